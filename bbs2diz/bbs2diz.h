@@ -1,0 +1,28 @@
+// bbs2diz.h — descriptions from the description list into the archives.
+#ifndef KELMOOR_BBS2DIZ_BBS2DIZ_H
+#define KELMOOR_BBS2DIZ_BBS2DIZ_H
+
+#include "platform/platform.h"
+
+enum { kDescriptionCapacity = 1024 };
+
+struct DescriptionLines {
+  KInt count;
+  ShortString* line[kDescriptionCapacity];  // blocks of 256 bytes, line[0] is line 1
+};
+
+struct ArchiveUpdate {
+  ShortString archivePath;
+  TextFile list;            // the description list, open only inside CollectDescription
+  ShortString currentLine;
+  DescriptionLines lines;
+};
+
+void Bbs2DizPass(const ShortString& directory);
+bool DescriptionPresent(const ShortString& archivePath);
+void UpdateArchiveDescription(const ShortString& archivePath);
+void CollectDescription(ArchiveUpdate& update);
+void AddDescriptionToArchive(ArchiveUpdate& update);
+void StripBracketPrefix(ShortString& text);
+
+#endif

@@ -1,0 +1,37 @@
+# The native build: platform/posix, unit tests on the fake platform, end-to-end tests.
+kel_core(kelcore ${CMAKE_SOURCE_DIR}/platform/posix)
+add_executable(kelmoor platform/posix/posix.cc)
+target_link_libraries(kelmoor PRIVATE kelcore)
+target_compile_options(kelmoor PRIVATE -Wall -Wextra)
+
+if(BUILD_TESTING)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+
+  # The core again, on the fake platform of tests/fake (DOS-family paths).
+  kel_core(kelcore_fake ${CMAKE_SOURCE_DIR}/tests/fake)
+  add_library(kelfake OBJECT tests/fake/fake_platform.cc)
+  target_include_directories(kelfake PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/fake)
+
+  # One test program per *_test.cc of tests/.
+  file(GLOB KEL_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cc)
+  foreach(src ${KEL_UNIT_TESTS})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src} $<TARGET_OBJECTS:kelfake>)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/fake)
+    target_link_libraries(${name} PRIVATE kelcore_fake GTest::gtest GTest::gtest_main)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  endforeach()
+
+  # End-to-end tests: each tests/e2e/*.sh runs the real program with real archivers.
+  file(GLOB KEL_E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)
+  foreach(script ${KEL_E2E_TESTS})
+    get_filename_component(name ${script} NAME_WE)
+    add_test(NAME e2e.${name} COMMAND bash ${script} $<TARGET_FILE:kelmoor>)
+    set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 300)
+  endforeach()
+
+  # The core must stay freestanding: it compiles as 16-bit code for the DOS build.
+  add_test(NAME core.freestanding16
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/freestanding16.sh ${CMAKE_SOURCE_DIR})
+endif()

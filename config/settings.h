@@ -1,0 +1,30 @@
+// settings.h — the global settings and the configuration reader.
+#ifndef KELMOOR_CONFIG_SETTINGS_H
+#define KELMOOR_CONFIG_SETTINGS_H
+
+#include "platform/platform.h"
+
+struct SettingsRecord {
+  ShortString ConfigFileName;  // "kelmoor.cfg", fixed
+  ShortString SELFLOG;         // "kelmoor.log"
+  ShortString FILESBBS;        // "files.bbs"
+  ShortString DESCNOFOUND;     // empty
+  ShortString DIZNAME;         // "file_id.diz"
+  int32_t DESCPOS;             // 14
+  int32_t MAXDESCLEN;          // 240
+  ShortString TMPDIR;          // empty: the current directory
+  ShortString TMPNAME;         // "file_id.diz"
+  ShortString FBBSTMPNAME;     // "falles.bbs"
+};
+
+extern SettingsRecord Settings;
+
+void DefaultSettings();  // the built-in defaults; the driver calls it at start
+
+ResultCode ReadConfiguration();  // 0 when the file opened
+ShortString LineValue(const ShortString& text, int capacity);
+void ApplyTextSetting(const char* key, ShortString& setting, int capacity, const ShortString& line);
+void ApplyNumberSetting(const char* key, int32_t& setting, const ShortString& line);
+bool IsContentLine(const ShortString& line);
+
+#endif

@@ -1,0 +1,14 @@
+// driver.h — program entry and run modes.
+#ifndef KELMOOR_DRIVER_DRIVER_H
+#define KELMOOR_DRIVER_DRIVER_H
+
+#include "text/shortstr.h"
+
+#define KEL_BANNER "-= kelmoor =- [v0.1." KEL_TAG "]"
+
+extern ShortString CommandLineDirectory;  // first argument; empty in section mode
+
+// The whole run after the platform's start-up; returns the exit code (0).
+int KelmoorMain();
+
+#endif

@@ -1,0 +1,27 @@
+// log.h — the activity log: time-stamped lines on the console and in the log file.
+#ifndef KELMOOR_LOG_LOG_H
+#define KELMOOR_LOG_LOG_H
+
+#include "platform/platform.h"
+
+struct ActivityLog {
+  bool unavailable;   // no log file open for writing
+  TextFile file;
+  ShortString title;  // the banner
+};
+
+extern ActivityLog Log;  // the one log of a run
+
+void OpenLog(ActivityLog& log, const ShortString& name);
+bool IsLogOpen(const ActivityLog& log);
+void LogLine(ActivityLog& log, const ShortString& text);     // stamp + text + line end
+void LogPartial(ActivityLog& log, const ShortString& text);  // stamp + text
+void LogText(ActivityLog& log, const ShortString& text);     // text
+void LogRawLine(ActivityLog& log, const ShortString& text);  // text + line end
+void LogError(ActivityLog& log, const ShortString& text);    // stamp + "[err] " + text + line end
+void CloseLog(ActivityLog& log);
+
+ShortString DateText();  // dd.mm.yy
+ShortString TimeText();  // hh:mm:ss
+
+#endif

@@ -1,0 +1,23 @@
+// kelcfg.h — what the portable core must know of the 16-bit DOS build.
+#ifndef KELMOOR_KELCFG_H
+#define KELMOOR_KELCFG_H
+
+#include <stdint.h>
+
+typedef int16_t KInt;       // DOS widths: result codes, TextToInt, counts
+typedef int16_t SysHandle;  // a DOS file handle
+
+#define KEL_TAG "DOS"
+
+enum {
+  kNameSeparator = '\\',
+  kDriveSeparator = ':',
+  kAllAttributes = 63,
+  kDosLineRules = 1,
+  kQuoteArguments = 0,      // the DOS command tail knows no quoting
+  kTextBufferSize = 128,
+  kSearchDataSize = 44,     // the disk transfer area of services 4Eh/4Fh
+  kTableCapacity = 1024
+};
+
+#endif

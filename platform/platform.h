@@ -1,0 +1,131 @@
+// platform.h — every service the portable core asks of its operating system.
+// Each build links one layer (platform/<build>/) that implements the system
+// part; platform/files.cc implements text and binary files, the console and
+// the pending failure once, on top of the raw services of platform/sys.h.
+#ifndef KELMOOR_PLATFORM_PLATFORM_H
+#define KELMOOR_PLATFORM_PLATFORM_H
+
+#include "kelcfg.h"
+#include "text/shortstr.h"
+
+typedef KInt ResultCode;  // 0 success, otherwise the platform's error number
+
+// Result codes the layers add to the system's own.
+enum {
+  kErrFileNotFound = 2, kErrPathNotFound = 3, kErrAccessDenied = 5,
+  kErrInvalidHandle = 6, kErrNoMemory = 8, kErrInvalidFormat = 11,
+  kErrNoMoreFiles = 18,
+  kErrRead = 100, kErrWrite = 101, kErrNotAssigned = 102, kErrNotOpen = 103,
+  kErrNotOpenForInput = 104, kErrNotOpenForOutput = 105,
+  kErrCritical = 150,       // plus the DOS critical-error index
+  kErrHeapOverflow = 203
+};
+
+// Attribute bits of a directory entry.
+enum {
+  kAttrReadOnly = 1, kAttrHidden = 2, kAttrSystem = 4, kAttrVolume = 8,
+  kAttrDirectory = 16, kAttrArchive = 32
+};
+
+// ---- directory search ----------------------------------------------------
+
+// One search. Searches never disturb each other; a search that is abandoned
+// after a successful step holds nothing that needs releasing by the caller.
+struct SearchState {
+  ShortString name;         // the found name
+  unsigned char attribute;
+  uint32_t time;
+  int32_t size;
+  alignas(8) unsigned char sys[kSearchDataSize];  // the layer's own data
+};
+
+// pattern: a path whose last part may hold "*" and "?". An entry is returned
+// when it has none of hidden, system, volume, directory that mask lacks.
+// Returns 0 with the entry in state, or the code why there is none.
+ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& state);
+ResultCode FindNextEntry(SearchState& state);
+
+// ---- programs and files --------------------------------------------------
+
+// Starts program (used as given: no search path, no extension added) with the
+// parameter line, waits for its end. 0 when it started, else the reason.
+// Anything the platform must do around a child (the DOS vector swap) is done here.
+ResultCode RunProgram(const ShortString& program, const ShortString& parameters);
+
+ResultCode EraseFile(const ShortString& name);  // 0 or the platform's code
+
+// ---- pending failure and the run-time error stop --------------------------
+
+// A failing file operation records its code as the pending failure (a later
+// failing open or close replaces it); while one is pending, text and console
+// reads and writes do nothing.
+ResultCode TakeFailure();   // unchecked use: the pending code (0: none), cleared
+void CheckFailure();        // checked use: the run-time error stop when one is pending
+void SetFailure(ResultCode code);
+
+// Writes "Runtime error N at LOC" to the console and ends the program with N
+// as exit code. Buffered files are written out first (FlushOpenFiles).
+[[noreturn]] void RunError(ResultCode code);
+
+// ---- text files ------------------------------------------------------------
+
+enum { kFileClosed = 0, kFileReading = 1, kFileWriting = 2 };
+
+struct TextFile {
+  ShortString name;
+  bool bound;
+  unsigned char mode;       // kFileClosed, kFileReading, kFileWriting
+  bool ended;               // reading met an end-of-file character (26)
+  SysHandle handle;
+  int position, filled;     // read: next byte and bytes held; write: bytes held
+  TextFile* nextOpen;       // chain of open files, written out at the error stop
+  char buffer[kTextBufferSize];
+};
+
+void AssignText(TextFile& f, const ShortString& name);
+void ResetText(TextFile& f);      // open an existing file for reading
+void RewriteText(TextFile& f);    // create a new empty file (an existing one is emptied)
+void AppendText(TextFile& f);     // open an existing file for appending; an end-of-file
+                                  // character in its last 128 bytes cuts it off there
+ShortString ReadLine(TextFile& f);  // up to 255 characters; the rest of the line is skipped
+bool AtEnd(TextFile& f);            // physical end or an end-of-file character
+void WriteText(TextFile& f, const ShortString& text);
+void WriteLineEnd(TextFile& f);     // CR LF
+void CloseText(TextFile& f);
+void FlushOpenFiles();              // write out every open file's buffer
+
+// ---- binary files ----------------------------------------------------------
+
+struct BinaryFile {
+  ShortString name;
+  bool bound;
+  bool open;
+  SysHandle handle;
+};
+
+void AssignBinary(BinaryFile& f, const ShortString& name);
+void OpenBinary(BinaryFile& f);     // an existing file, read and write access
+void CreateBinary(BinaryFile& f);   // as RewriteText
+int ReadBlock(BinaryFile& f, void* buffer, int count);   // bytes read
+void WriteBlock(BinaryFile& f, const void* buffer, int count);
+bool AtEndBinary(BinaryFile& f);
+void CloseBinary(BinaryFile& f);
+
+// ---- console, arguments, clock, memory, window title -----------------------
+
+void ConsoleWrite(const ShortString& text);  // standard output, written out at once
+void ConsoleLineEnd();
+
+ShortString ProgramArgument(int position);   // 1 is the first argument; empty when absent
+
+struct DateReading { int year, month, day, weekday; };
+struct TimeReading { int hour, minute, second, hundredths; };
+DateReading CurrentDate();
+TimeReading CurrentTime();
+
+void* GetBlock(unsigned size);               // the run-time error stop 203 when none is left
+void FreeBlock(void* block, unsigned size);
+
+void SetWindowTitle(const ShortString& text);  // shows the console title where there is one
+
+#endif

@@ -1,0 +1,28 @@
+// sys.h — the raw services each platform layer implements beneath platform/files.cc.
+#ifndef KELMOOR_PLATFORM_SYS_H
+#define KELMOOR_PLATFORM_SYS_H
+
+#include "platform/platform.h"
+
+enum {
+  kSysRead = 0,     // an existing file, read-only
+  kSysUpdate = 1,   // an existing file, read and write; others may read and write it too
+  kSysCreate = 2    // a new empty file (an existing one is emptied), read and write
+};
+enum { kSeekSet = 0, kSeekCurrent = 1, kSeekEnd = 2 };
+
+// Each returns 0 or the platform's code. Names are the program's texts: the
+// layer does any conversion (code page, letter case) itself.
+ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle);
+ResultCode SysRead(SysHandle handle, void* buffer, int32_t count, int32_t& done);
+ResultCode SysWrite(SysHandle handle, const void* buffer, int32_t count, int32_t& done);
+ResultCode SysSeek(SysHandle handle, int32_t offset, int whence, int32_t& position);
+ResultCode SysTruncate(SysHandle handle);   // cut the file at its current position
+ResultCode SysClose(SysHandle handle);
+
+// Standard output. The layer writes it out at once while it is a console
+// (the DOS layer buffers it when it is redirected to a file).
+void SysWriteConsole(const char* text, int32_t count);
+void SysConsoleLineEnd();                    // LF on POSIX, CR LF on the DOS family
+
+#endif

@@ -1,0 +1,65 @@
+// fake_platform.h — an in-memory platform for the core tests: a fake disk with
+// DOS-family names (case-insensitive, "\" and ":"), a recorded console, a set
+// clock, recorded program starts and failures on cue.
+#ifndef KELMOOR_TESTS_FAKE_PLATFORM_H
+#define KELMOOR_TESTS_FAKE_PLATFORM_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace fake {
+
+// Back to a fresh state: empty disk (the current directory "" always exists),
+// empty console, no arguments, no runs, clock at 07.03.2024 09:05:03, no faults.
+// Also resets the core's globals (settings, tables, log, command line).
+void Reset();
+
+// ---- disk ------------------------------------------------------------------
+// Paths are used as given: "C:\FILES\A.ZIP" lies in directory "C:\FILES\",
+// "A.ZIP" in the current directory "". Letter case is ignored when looking up.
+void MakeDirectory(const std::string& path);          // "C:\FILES" or "C:\FILES\"
+void PutFile(const std::string& path, const std::string& bytes,
+             int attributes = kAttrArchive);          // directory must exist
+bool HasFile(const std::string& path);
+std::string FileBytes(const std::string& path);       // "" when absent
+void SetAttributes(const std::string& path, int attributes);  // kAttrReadOnly: opens for writing fail 5
+void RemoveFile(const std::string& path);
+std::vector<std::string> Files();                     // every file path, in creation order
+
+// ---- console, arguments, clock ----------------------------------------------
+std::string Console();          // all standard output so far (line end: CR LF)
+void ClearConsole();
+void SetArguments(const std::vector<std::string>& arguments);  // ProgramArgument(1..)
+void SetClock(int year, int month, int day, int hour, int minute, int second);
+std::string WindowTitle();      // the last SetWindowTitle text ("" when none)
+
+// ---- programs -------------------------------------------------------------
+struct ProgramRun {
+  std::string program;
+  std::string parameters;
+  std::string consoleBefore;    // Console() at the moment of the start
+};
+std::vector<ProgramRun> Runs();
+// Called for each RunProgram after it is recorded; it may change the disk.
+// Its result is RunProgram's (0: started). Without a handler, every start is 0
+// for a program path that exists on the fake disk and 2 for one that does not.
+void OnRun(std::function<ResultCode(const std::string& program, const std::string& parameters)> handler);
+
+// ---- faults and the run-time error stop -------------------------------------
+enum Operation { kOpen, kCreate, kRead, kWrite, kSeek, kTruncate, kClose, kErase, kFind };
+// Make the nth (1 = next) operation of that kind fail with code, once.
+void FailOperation(Operation op, int nth, ResultCode code);
+// Blocks: make GetBlock fail (run-time error 203) once more than limit are held.
+void LimitBlocks(int limit);     // -1: no limit
+int BlocksHeld();
+
+// Runs body; returns -1 when it ends normally, else the code of the run-time
+// error stop that ended it (the stop's message is on the console).
+int RunGuarded(const std::function<void()>& body);
+
+}  // namespace fake
+
+#endif

@@ -1,0 +1,24 @@
+// kelcfg.h — the build facts of the fake platform that the core tests run on:
+// DOS-family paths (backslash and colon) with the 32-bit widths.
+#ifndef KELMOOR_KELCFG_H
+#define KELMOOR_KELCFG_H
+
+#include <stdint.h>
+
+typedef int32_t KInt;
+typedef intptr_t SysHandle;
+
+#define KEL_TAG "W32"
+
+enum {
+  kNameSeparator = '\\',
+  kDriveSeparator = ':',
+  kAllAttributes = 63,
+  kDosLineRules = 0,
+  kQuoteArguments = 1,
+  kTextBufferSize = 128,    // small, so tests cross buffer boundaries
+  kSearchDataSize = 64,
+  kTableCapacity = 1024
+};
+
+#endif
