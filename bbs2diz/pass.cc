@@ -1,0 +1,1 @@
+// pass.cc — (being written)

@@ -1,0 +1,1 @@
+# dos build: being written

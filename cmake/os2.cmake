@@ -1,0 +1,1 @@
+# os2 build: being written

@@ -1,0 +1,1 @@
+// settings.cc — (being written)

@@ -1,0 +1,1 @@
+// tables.cc — (being written)

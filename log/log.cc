@@ -1,0 +1,1 @@
+// log.cc — (being written)

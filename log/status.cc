@@ -1,0 +1,1 @@
+// status.cc — (being written)

@@ -1,0 +1,1 @@
+// files.cc — (being written)

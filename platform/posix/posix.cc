@@ -1,0 +1,1 @@
+// posix.cc — (being written)

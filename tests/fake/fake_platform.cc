@@ -1,0 +1,1 @@
+// fake_platform.cc — (being written)

@@ -1,0 +1,1 @@
+// shortstr.cc — (being written)
