@@ -1,1 +1,69 @@
-// tables.cc — (being written)
+// tables.cc — the ARCHIVER and DEARCHIVER tables and the SKIPLINE and SKIPFILE lists.
+#include "config/tables.h"
+
+#include "config/settings.h"
+#include "text/toolkit.h"
+
+ArchiverTable Archivers;
+ArchiverTable Dearchivers;
+PatternList SkipLines;
+PatternList SkipFiles;
+
+static void ClearTable(ArchiverTable& table) {
+  for (KInt i = 0; i < table.count; i++) {
+    FreeBlock(table.entry[i], sizeof(ArchiverEntry));
+    table.entry[i] = nullptr;
+  }
+  table.count = 0;
+}
+
+static void ClearList(PatternList& list) {
+  for (KInt i = 0; i < list.count; i++) {
+    FreeBlock(list.pattern[i], sizeof(ShortString));
+    list.pattern[i] = nullptr;
+  }
+  list.count = 0;
+}
+
+void ClearTables() {
+  ClearTable(Archivers);
+  ClearTable(Dearchivers);
+  ClearList(SkipLines);
+  ClearList(SkipFiles);
+}
+
+// key program extension "template"; other shapes give what the word
+// operations give (a line of one word repeats it in every field).
+// A line beyond the table's capacity is ignored.
+void AddArchiverEntry(ArchiverTable& table, const ShortString& line) {
+  if (table.count >= kTableCapacity) return;
+  ArchiverEntry* entry = static_cast<ArchiverEntry*>(GetBlock(sizeof(ArchiverEntry)));
+  ShortString rest = AfterFirstWord(line);
+  entry->program = To80(FirstWord(rest));
+  entry->extension = To80(FirstWord(AfterFirstWord(rest)));
+  entry->parameterTemplate = To80(LineValue(rest, kFieldCapacity));
+  table.entry[table.count] = entry;
+  table.count++;
+}
+
+void AddPattern(PatternList& list, const ShortString& line) {
+  if (list.count >= kTableCapacity) return;
+  ShortString* pattern = static_cast<ShortString*>(GetBlock(sizeof(ShortString)));
+  *pattern = LineValue(WithoutLeadingBlanks(line), kShortCapacity);
+  list.pattern[list.count] = pattern;
+  list.count++;
+}
+
+// Whole texts only, without regard to letter case; the text's leading
+// blanks do not count, the pattern's do.
+bool MatchesPattern(const PatternList& list, const ShortString& text) {
+  if (list.count == 0) return false;
+  ShortString wanted = UpperCase866(WithoutLeadingBlanks(text));
+  for (KInt i = 0; i < list.count; i++)
+    if (UpperCase866(*list.pattern[i]) == wanted) return true;
+  return false;
+}
+
+bool EntryFits(const ArchiverEntry& entry, const ShortString& path) {
+  return UpperCase866(From80(entry.extension)) == UpperCase866(ExtensionOf(NameOnly(path)));
+}

@@ -1,1 +1,87 @@
-// log.cc — (being written)
+// log.cc — the activity log: stamped and plain lines, on the console and in the log file.
+#include "log/log.h"
+
+#include "text/toolkit.h"
+
+ActivityLog Log;
+
+static ShortString TwoDigits(int value) {
+  return ZeroPad(NumberText(static_cast<unsigned>(value)), 2);
+}
+
+ShortString DateText() {
+  DateReading date = CurrentDate();
+  return TwoDigits(date.day) + CharStr('.') + TwoDigits(date.month) + CharStr('.') +
+         Copy(NumberText(static_cast<unsigned>(date.year)), 3, 2);
+}
+
+ShortString TimeText() {
+  TimeReading time = CurrentTime();
+  return TwoDigits(time.hour) + CharStr(':') + TwoDigits(time.minute) + CharStr(':') +
+         TwoDigits(time.second);
+}
+
+// " dd.mm.yy hh:mm:ss " + text, cut to 255 as a whole; the date is read first.
+static ShortString Stamped(const ShortString& text) {
+  ShortString date = DateText();
+  ShortString time = TimeText();
+  return CharStr(' ') + date + CharStr(' ') + time + CharStr(' ') + text;
+}
+
+// The line operations write in unchecked use and leave a failure pending.
+static void Emit(ActivityLog& log, const ShortString& text, bool lineEnd) {
+  if (!log.unavailable) {
+    WriteText(log.file, text);
+    if (lineEnd) WriteLineEnd(log.file);
+  }
+  ConsoleWrite(text);
+  if (lineEnd) ConsoleLineEnd();
+}
+
+void LogLine(ActivityLog& log, const ShortString& text) { Emit(log, Stamped(text), true); }
+void LogPartial(ActivityLog& log, const ShortString& text) { Emit(log, Stamped(text), false); }
+void LogText(ActivityLog& log, const ShortString& text) { Emit(log, text, false); }
+void LogRawLine(ActivityLog& log, const ShortString& text) { Emit(log, text, true); }
+
+void LogError(ActivityLog& log, const ShortString& text) {
+  Emit(log, Stamped(Str("[err] ") + text), true);
+}
+
+bool IsLogOpen(const ActivityLog& log) { return !log.unavailable; }
+
+void OpenLog(ActivityLog& log, const ShortString& name) {
+  // A log already open is written out and closed first, so none of its
+  // lines is lost when the log moves to another file.
+  if (!log.unavailable) {
+    CloseText(log.file);
+    CheckFailure();
+  }
+  AssignText(log.file, name);
+  ResetText(log.file);  // only to learn whether the file exists and can be read
+  if (TakeFailure() == 0) {
+    log.unavailable = false;
+    CloseText(log.file);
+    AppendText(log.file);
+    CheckFailure();
+  } else {
+    RewriteText(log.file);
+    if (TakeFailure() == 0) {
+      log.unavailable = false;
+      LogLine(log, Str(" * Made new log file"));
+    } else {
+      log.unavailable = true;
+      LogLine(log, Str(" ! I can't make log file!!!.."));
+    }
+  }
+  if (!log.unavailable) LogLine(log, log.title + Str(": started.."));
+}
+
+void CloseLog(ActivityLog& log) {
+  if (log.unavailable) return;
+  LogLine(log, Str("End.."));
+  WriteLineEnd(log.file);  // an empty line between this run and the next
+  ConsoleLineEnd();
+  CheckFailure();
+  CloseText(log.file);
+  CheckFailure();
+}
