@@ -1,1 +1,128 @@
-// update.cc — (being written)
+// update.cc — an archive's entry from its directory's description list, written as the
+// description file and added to the archive by the archivers.
+#include "bbs2diz/bbs2diz.h"
+#include "config/settings.h"
+#include "config/tables.h"
+#include "log/log.h"
+#include "log/status.h"
+#include "text/message.h"
+#include "text/template.h"
+#include "text/toolkit.h"
+
+enum { kLineBlock = 256 };
+
+// Lines beyond the store's capacity are left out.
+static ShortString* AddLine(DescriptionLines& lines, const ShortString& text) {
+  if (lines.count >= kDescriptionCapacity) return 0;
+  ShortString* line = static_cast<ShortString*>(GetBlock(kLineBlock));
+  *line = text;
+  lines.line[lines.count] = line;
+  ++lines.count;
+  return line;
+}
+
+static void EmptyLines(DescriptionLines& lines) {
+  for (KInt i = 0; i < lines.count; ++i) FreeBlock(lines.line[i], kLineBlock);
+  lines.count = 0;
+}
+
+static bool ListAtEnd(ArchiveUpdate& update) {
+  bool end = AtEnd(update.list);
+  CheckFailure();
+  return end;
+}
+
+void StripBracketPrefix(ShortString& text) {
+  ShortString rest = WithoutLeadingBlanks(text);
+  if (Length(rest) == 0 || At(rest, 1) != '[') return;
+  int close = PosChar(']', text);
+  if (close == 0) return;
+  Delete(text, 1, close);
+}
+
+void CollectDescription(ArchiveUpdate& update) {
+  AssignText(update.list, DirectoryPart(update.archivePath) + Settings.FILESBBS);
+  ResetText(update.list);
+  CheckFailure();  // no list in the archive's directory ends the run
+
+  ShortString name = NameOnly(update.archivePath);
+  for (;;) {
+    if (ListAtEnd(update)) {  // no entry: the store stays empty
+      CloseText(update.list);
+      CheckFailure();
+      return;
+    }
+    update.currentLine = NextNonEmptyLine(update.list);
+    if (SameText(FirstWord(update.currentLine), name)) break;
+  }
+
+  ShortString first = AfterFirstWord(update.currentLine);
+  if (!MatchesPattern(SkipLines, first)) {
+    ShortString* line = AddLine(update.lines, first);
+    if (line) StripBracketPrefix(*line);
+  }
+
+  // Continuation lines begin with a blank; the description starts in column DESCPOS.
+  int32_t column = Settings.DESCPOS;
+  while (!ListAtEnd(update)) {
+    update.currentLine = ReadLine(update.list);
+    CheckFailure();
+    const ShortString& current = update.currentLine;
+    if (Length(current) == 0 || At(current, 1) != ' ') break;
+    if (MatchesPattern(SkipLines, current)) continue;
+    ShortString text = current;
+    if (column > Length(current)) text.len = 0;
+    else if (column > 0) text = Copy(current, static_cast<int>(column), kShortCapacity);
+    ShortString* line = AddLine(update.lines, text);
+    if (line) StripBracketPrefix(*line);
+  }
+  CloseText(update.list);
+  CheckFailure();
+}
+
+void AddDescriptionToArchive(ArchiveUpdate& update) {
+  TextFile diz;
+  diz.bound = false;
+  diz.mode = kFileClosed;
+  AssignText(diz, Settings.DIZNAME);
+  RewriteText(diz);
+  CheckFailure();
+  if (update.lines.count == 0) {
+    WriteText(diz, Settings.DESCNOFOUND);
+    WriteLineEnd(diz);
+    CheckFailure();
+  }
+  for (KInt i = 0; i < update.lines.count; ++i) {
+    WriteText(diz, *update.lines.line[i]);
+    WriteLineEnd(diz);
+    CheckFailure();
+  }
+  CloseText(diz);
+  CheckFailure();
+  EmptyLines(update.lines);
+
+  bool ran = false;
+  for (KInt i = 0; i < Archivers.count; ++i) {
+    const ArchiverEntry& entry = *Archivers.entry[i];
+    if (!EntryFits(entry, update.archivePath)) continue;
+    ShortString parameters = ParameterLine(From80(entry.parameterTemplate), update.archivePath);
+    LogRawLine(Log, Str(", adding desctiption"));
+    ShowStatus(Log, Str("adding description to ") + update.archivePath);
+    ShortString program = From80(entry.program);
+    ResultCode code = RunProgram(program, parameters);
+    if (code != 0) LogLine(Log, ResultMessage(code, program));
+    ran = true;
+  }
+  if (!ran) LogRawLine(Log, Str(""));  // ends the line the presence check opened
+}
+
+void UpdateArchiveDescription(const ShortString& archivePath) {
+  ArchiveUpdate update;
+  update.archivePath = archivePath;
+  update.list.bound = false;
+  update.list.mode = kFileClosed;
+  update.currentLine.len = 0;
+  update.lines.count = 0;
+  CollectDescription(update);
+  AddDescriptionToArchive(update);
+}

@@ -1,1 +1,162 @@
-// import.cc — (being written)
+// import.cc — one file's description file, extracted by the dearchivers, appended to
+// the description list as a new entry.
+#include "diz2bbs/diz2bbs.h"
+#include "config/settings.h"
+#include "config/tables.h"
+#include "log/log.h"
+#include "log/status.h"
+#include "text/message.h"
+#include "text/template.h"
+#include "text/toolkit.h"
+
+static void CloseChecked(TextFile& file) {
+  CloseText(file);
+  CheckFailure();
+}
+
+static void WriteEntryLine(TextFile& list, const ShortString& line) {
+  WriteText(list, line);
+  WriteLineEnd(list);
+  CheckFailure();
+}
+
+// Removes a description file left at the scratch name before the dearchivers run, so
+// that it is never taken for this file's description. False when it stays there.
+static bool ClearScratchFile(const ShortString& scratch) {
+  ResultCode code = EraseFile(scratch);
+  if (code == 0) return true;
+  SearchState probe;
+  if (FindFirstEntry(scratch, kAttrArchive, probe) != 0) return true;  // nothing there
+  LogError(Log, ResultMessage(code, scratch) + Str(", can't erase file.."));
+  return false;
+}
+
+static void PadName(ShortString& line, int32_t width) {
+  while (Length(line) < width && Length(line) < kShortCapacity) AppendChar(line, ' ');
+}
+
+// The entry from the description file: the name padded to DESCPOS + 1 characters and
+// the first line whole, then each later line behind DESCPOS blanks, cut to MAXDESCLEN.
+static void WriteExtractedEntry(TextFile& list, const ShortString& name, TextFile& diz) {
+  ShortString line = name;
+  if (Settings.DESCPOS < kShortCapacity) PadName(line, Settings.DESCPOS + 1);
+  else PadName(line, kShortCapacity);
+  bool end = AtEnd(diz);
+  CheckFailure();
+  if (!end) {
+    line = line + ReadLine(diz);
+    CheckFailure();
+  }
+  WriteEntryLine(list, line);
+
+  KInt indent = static_cast<KInt>(Settings.DESCPOS);  // counts have the build's width
+  KInt taken = static_cast<KInt>(Settings.MAXDESCLEN);
+  for (;;) {
+    end = AtEnd(diz);
+    CheckFailure();
+    if (end) break;
+    ShortString text = ReadLine(diz);
+    CheckFailure();
+    if (taken <= 0) text.len = 0;
+    else if (taken < Length(text)) Cut(text, taken);
+    ShortString continuation;
+    continuation.len = 0;
+    PadName(continuation, indent);
+    WriteEntryLine(list, continuation + text);
+  }
+}
+
+bool IsListed(const ShortString& name) {
+  TextFile snapshot;
+  snapshot.bound = false;
+  snapshot.mode = kFileClosed;
+  AssignText(snapshot, Settings.TMPDIR + Settings.FBBSTMPNAME);
+  ResetText(snapshot);
+  if (TakeFailure() != 0) return false;
+  bool listed = false;
+  for (;;) {
+    bool end = AtEnd(snapshot);
+    CheckFailure();
+    if (end) break;
+    ShortString line = ReadLine(snapshot);
+    CheckFailure();
+    if (SameText(FirstWord(line), name)) {
+      listed = true;
+      break;
+    }
+  }
+  CloseChecked(snapshot);
+  return listed;
+}
+
+void ImportDescription(const ShortString& path) {
+  ShortString name = NameOnly(path);
+  if (MatchesPattern(SkipFiles, name)) return;
+  LogPartial(Log, Str(" [-] -> Searching for desc of ") + name);
+  ShowStatus(Log, Str(" [-] -> Searching for desc of ") + path);
+  if (IsListed(name)) {
+    LogRawLine(Log, Str(" - already existing..."));
+    return;
+  }
+
+  ShortString listPath = DirectoryPart(path) + Settings.FILESBBS;
+  TextFile list;
+  list.bound = false;
+  list.mode = kFileClosed;
+  AssignText(list, listPath);
+  bool created = false;
+  if (!FileExists(listPath)) {
+    RewriteText(list);
+    ResultCode code = TakeFailure();
+    if (code != 0) {
+      LogError(Log, ResultMessage(code, listPath));
+      return;
+    }
+    created = true;
+  }
+  if (Dearchivers.count <= 0) {
+    if (created) CloseChecked(list);
+    return;
+  }
+
+  ShortString scratch = Settings.TMPDIR + Settings.DIZNAME;
+  if (!ClearScratchFile(scratch)) {  // left out: a later run imports the file
+    if (created) CloseChecked(list);
+    return;
+  }
+  for (KInt i = 0; i < Dearchivers.count; ++i) {
+    const ArchiverEntry& entry = *Dearchivers.entry[i];
+    if (!EntryFits(entry, path)) continue;
+    ShortString program = From80(entry.program);
+    ResultCode code = RunProgram(program, ParameterLine(From80(entry.parameterTemplate), path));
+    if (code != 0) LogError(Log, ResultMessage(code, program));
+  }
+
+  AppendText(list);
+  CheckFailure();
+  SearchState probe;
+  if (FindFirstEntry(scratch, kAttrArchive, probe) != 0) {
+    LogText(Log, Str(" - not found"));
+    if (Length(Settings.DESCNOFOUND) == 0) {
+      LogRawLine(Log, Str(""));
+    } else {
+      LogRawLine(Log, Str(", using default description"));
+      ShortString line = name;
+      PadName(line, Settings.DESCPOS);
+      WriteEntryLine(list, line + Settings.DESCNOFOUND);
+    }
+  } else {
+    TextFile diz;
+    diz.bound = false;
+    diz.mode = kFileClosed;
+    AssignText(diz, scratch);
+    ResetText(diz);
+    CheckFailure();
+    WriteExtractedEntry(list, name, diz);
+    LogRawLine(Log, Str(" - ok"));
+    CloseChecked(diz);
+    ResultCode code = EraseFile(scratch);
+    if (code != 0) RunError(code);
+  }
+  CloseChecked(list);
+}

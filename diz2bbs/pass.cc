@@ -1,1 +1,77 @@
-// pass.cc — (being written)
+// pass.cc — the DIZ2BBS directory pass: the list snapshot, the visit of every file.
+#include "diz2bbs/diz2bbs.h"
+#include "config/settings.h"
+#include "log/log.h"
+#include "text/message.h"
+#include "text/toolkit.h"
+
+enum { kCopyBlock = 1024 };
+
+// The copy behind CopyFileInBlocks; sourceFailed tells which of the two opens failed.
+static ResultCode CopyBlocks(const ShortString& source, const ShortString& target,
+                             bool& sourceFailed) {
+  BinaryFile from, to;
+  from.bound = to.bound = false;
+  from.open = to.open = false;
+  AssignBinary(from, source);
+  AssignBinary(to, target);
+  OpenBinary(from);
+  ResultCode fromCode = TakeFailure();
+  CreateBinary(to);  // also after a failed source: the snapshot then stays empty
+  ResultCode toCode = TakeFailure();
+  sourceFailed = fromCode != 0;
+  if (fromCode != 0 || toCode != 0) {
+    if (from.open) CloseBinary(from);
+    if (to.open) CloseBinary(to);
+    TakeFailure();
+    return fromCode != 0 ? fromCode : toCode;
+  }
+
+  char buffer[kCopyBlock];
+  for (;;) {
+    bool end = AtEndBinary(from);
+    CheckFailure();
+    if (end) break;
+    int count = ReadBlock(from, buffer, kCopyBlock);
+    CheckFailure();
+    WriteBlock(to, buffer, count);
+    CheckFailure();
+    if (count != kCopyBlock) break;
+  }
+  CloseBinary(from);
+  CheckFailure();
+  CloseBinary(to);
+  CheckFailure();
+  return 0;
+}
+
+ResultCode CopyFileInBlocks(const ShortString& source, const ShortString& target) {
+  bool sourceFailed;
+  return CopyBlocks(source, target, sourceFailed);
+}
+
+void Diz2BbsPass(const ShortString& directory) {
+  LogLine(Log, Str(" [-] -> Parsing ") + directory);
+  ShortString listPath = DirectoryPart(directory) + Settings.FILESBBS;
+  ShortString snapshot = Settings.TMPDIR + Settings.FBBSTMPNAME;
+
+  // Without a snapshot of an existing list every listed file would look new and be
+  // appended again: then the directory is left as it is.
+  bool sourceFailed;
+  ResultCode copied = CopyBlocks(listPath, snapshot, sourceFailed);
+  if (copied != 0 && FileExists(listPath)) {
+    LogError(Log, ResultMessage(copied, sourceFailed ? listPath : snapshot) +
+                      Str(", can't make list snapshot.."));
+  } else {
+    SearchState state;
+    ResultCode step = FindFirstEntry(directory + Str("*.*"), kAttrArchive, state);
+    while (step == 0) {
+      ImportDescription(directory + state.name);
+      step = FindNextEntry(state);
+    }
+  }
+
+  ResultCode erased = EraseFile(snapshot);
+  if (erased != 0)
+    LogError(Log, ResultMessage(erased, snapshot) + Str(", can't erase file.."));
+}
