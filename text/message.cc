@@ -1,1 +1,18 @@
-// message.cc — (being written)
+// message.cc — result codes in words, for the log and the console.
+#include "text/message.h"
+
+// Only the file-related codes name the file; anything unlisted is unknown.
+ShortString ResultMessage(ResultCode code, const ShortString& name) {
+  switch (code) {
+    case 0: return Str("allright");
+    case 2: return Str("File ") + name + Str(" not found");
+    case 3: return Str("Path to file ") + name + Str(" not found");
+    case 5: return Str("Access to file ") + name + Str(" denied");
+    case 6: return Str("Invalid handle");
+    case 8: return Str("Not enough memory");
+    case 10: return Str("Invalid environment");
+    case 11: return Str("Invalid format");
+    case 18: return Str("No more files");
+    default: return Str("Unknown error... =)");
+  }
+}

@@ -1,1 +1,178 @@
-// template.cc — (being written)
+// template.cc — parameter templates: macros, field specifications, quoting.
+#include "text/template.h"
+
+#include "config/settings.h"
+#include "text/toolkit.h"
+
+// ---- the marks of inserted characters ----------------------------------------
+
+static bool Inserted(const Expansion& e, int pos) {
+  return (e.inserted[(pos - 1) >> 3] >> ((pos - 1) & 7)) & 1;
+}
+
+static void Mark(Expansion& e, int pos, bool inserted) {
+  unsigned char bit = static_cast<unsigned char>(1u << ((pos - 1) & 7));
+  if (inserted) e.inserted[(pos - 1) >> 3] |= bit;
+  else e.inserted[(pos - 1) >> 3] &= static_cast<unsigned char>(~bit);
+}
+
+static void Clear(Expansion& e) {
+  e.text.len = 0;
+  for (int i = 0; i < 32; i++) e.inserted[i] = 0;
+}
+
+// Appends count characters of src from position from, marks and all;
+// whatever passes the capacity is cut.
+static void AppendPart(Expansion& dst, const Expansion& src, int from, int count) {
+  for (int i = 0; i < count && dst.text.len < kShortCapacity; i++) {
+    AppendChar(dst.text, At(src.text, from + i));
+    Mark(dst, dst.text.len, Inserted(src, from + i));
+  }
+}
+
+static void AppendInserted(Expansion& dst, const ShortString& value) {
+  for (int i = 1; i <= value.len && dst.text.len < kShortCapacity; i++) {
+    AppendChar(dst.text, At(value, i));
+    Mark(dst, dst.text.len, true);
+  }
+}
+
+// First position where the (upper-cased) macro stands in template characters
+// only; 0 when nowhere.
+static int FindMacro(const Expansion& e, const ShortString& upperMacro) {
+  for (int p = 1; p + upperMacro.len - 1 <= e.text.len; p++) {
+    int i = 0;
+    while (i < upperMacro.len && !Inserted(e, p + i) &&
+           UpperCase866Char(static_cast<unsigned char>(At(e.text, p + i))) ==
+               static_cast<unsigned char>(At(upperMacro, i + 1)))
+      i++;
+    if (i == upperMacro.len) return p;
+  }
+  return 0;
+}
+
+// ---- expansion ---------------------------------------------------------------
+
+Expansion StartExpansion(const ShortString& templateText) {
+  Expansion e;
+  Clear(e);
+  e.text = templateText;
+  return e;
+}
+
+ShortString ExpandTemplate(const ShortString& templateText, const ShortString& value,
+                           const ShortString& macro) {
+  Expansion e = StartExpansion(templateText);
+  ExpandTemplate(e, value, macro);
+  return e.text;
+}
+
+void ExpandTemplate(Expansion& e, const ShortString& value, const ShortString& macro) {
+  ReplaceMacro(e, CharStr(' '), Str("@Space"));
+  ShortString lineBreak = CharStr('\n');
+  AppendChar(lineBreak, '\r');
+  ReplaceMacro(e, lineBreak, Str("\\n"));
+  if (macro.len > 0) ReplaceMacro(e, value, macro);
+}
+
+// Every replacement takes template characters away and puts in only marked
+// ones, so the search from the start ends however the value reads.
+void ReplaceMacro(Expansion& e, const ShortString& value, const ShortString& macro) {
+  ShortString upperMacro = UpperCase866(macro);
+  if (upperMacro.len == 0) return;
+  for (;;) {
+    int p = FindMacro(e, upperMacro);
+    if (p == 0) return;
+    Expansion rest;
+    Clear(rest);
+    AppendPart(rest, e, 1, p - 1);
+    AppendPart(rest, e, p + upperMacro.len, e.text.len - (p + upperMacro.len) + 1);
+    e = rest;
+    if (p <= e.text.len && At(e.text, p) == '(' && !Inserted(e, p)) {
+      FormatField(e, p, value);
+    } else {
+      Expansion joined;
+      Clear(joined);
+      AppendPart(joined, e, 1, p - 1);
+      AppendInserted(joined, value);
+      AppendPart(joined, e, p, e.text.len - p + 1);
+      e = joined;
+    }
+  }
+}
+
+// The specification runs from the "(" at p to the first ")" of the template
+// (not one inside an inserted value); macro, parentheses and specification
+// give way to the padded value.
+void FormatField(Expansion& e, int p, const ShortString& value) {
+  int close = 0;
+  for (int q = p + 1; q <= e.text.len && close == 0; q++)
+    if (At(e.text, q) == ')' && !Inserted(e, q)) close = q;
+  ShortString spec = close > 0 ? Copy(e.text, p + 1, close - p - 1) : Str("");
+  int after = close > 0 ? close + 1 : p + 1;
+
+  KInt width;
+  char align = 'R';
+  int comma = PosChar(',', spec);
+  if (comma > 0) {
+    width = TextToInt(FirstWord(Copy(spec, 1, comma - 1)));
+    ShortString word = FirstWord(Copy(spec, comma + 1, spec.len));
+    if (word.len > 0) {
+      char c = At(word, 1);
+      align = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    }
+  } else {
+    width = TextToInt(spec);
+  }
+  int fieldWidth = static_cast<unsigned char>(width);  // held in 8 bits
+
+  ShortString padded = value;
+  bool behind = true;  // centred: the first blank goes behind
+  while (padded.len < fieldWidth) {
+    if (align == 'L' || (align == 'C' && behind)) AppendChar(padded, ' ');
+    else padded = CharStr(' ') + padded;
+    behind = !behind;
+  }
+
+  Expansion joined;
+  Clear(joined);
+  AppendPart(joined, e, 1, p - 1);
+  AppendInserted(joined, padded);
+  AppendPart(joined, e, after, e.text.len - after + 1);
+  e = joined;
+}
+
+// ---- the parameter line --------------------------------------------------------
+
+// The C runtime's rule: inside quotes, backslashes count only before a quote,
+// so those (and the ones before the closing quote) are doubled.
+ShortString QuoteArgument(const ShortString& value) {
+  if (!kQuoteArguments) return value;
+  if (PosChar(' ', value) == 0 && PosChar('\t', value) == 0 && PosChar('"', value) == 0)
+    return value;
+  ShortString quoted = CharStr('"');
+  int backslashes = 0;  // the run of backslashes just written
+  for (int i = 1; i <= value.len; i++) {
+    char c = At(value, i);
+    if (c == '"') {
+      for (int k = 0; k < backslashes + 1; k++) AppendChar(quoted, '\\');
+      backslashes = 0;
+    } else {
+      backslashes = c == '\\' ? backslashes + 1 : 0;
+    }
+    AppendChar(quoted, c);
+  }
+  for (int k = 0; k < backslashes; k++) AppendChar(quoted, '\\');
+  AppendChar(quoted, '"');
+  return quoted;
+}
+
+ShortString ParameterLine(const ShortString& templateText, const ShortString& path) {
+  Expansion e = StartExpansion(templateText);
+  ExpandTemplate(e, QuoteArgument(path), Str("@File"));
+  ExpandTemplate(e, QuoteArgument(Settings.DIZNAME), Str("@FDiz"));
+  ExpandTemplate(e, QuoteArgument(Settings.FILESBBS), Str("@fBBS"));
+  ExpandTemplate(e, QuoteArgument(Settings.TMPDIR), Str("@tmpDir"));
+  ExpandTemplate(e, QuoteArgument(Settings.TMPNAME), Str("@tmpName"));
+  return e.text;
+}
