@@ -1,1 +1,350 @@
-// files.cc — (being written)
+// files.cc — text and binary files, the console and the pending failure, on the raw services of sys.h.
+#include "platform/sys.h"
+
+namespace {
+
+ResultCode pending = 0;        // the pending failure; 0: none
+TextFile* openFiles = nullptr; // chain of open text files (TextFile::nextOpen)
+
+enum { kEndOfFile = 26, kAppendTail = 128 };
+
+// Opens and closes always record their failure; the others keep an older one.
+void Fail(ResultCode code, bool replace) {
+  if (replace || pending == 0) pending = code;
+}
+
+bool InChain(const TextFile* f) {
+  for (TextFile* p = openFiles; p; p = p->nextOpen)
+    if (p == f) return true;
+  return false;
+}
+
+void Unchain(TextFile* f) {
+  for (TextFile** p = &openFiles; *p; p = &(*p)->nextOpen)
+    if (*p == f) {
+      *p = f->nextOpen;
+      f->nextOpen = nullptr;
+      return;
+    }
+}
+
+void Chain(TextFile* f) {
+  f->nextOpen = openFiles;
+  openFiles = f;
+}
+
+// Writes count bytes; 0 or the failure (a short write without a code is 101).
+ResultCode WriteAll(SysHandle h, const void* data, int32_t count) {
+  int32_t done = 0;
+  ResultCode r = SysWrite(h, data, count, done);
+  if (r == 0 && done < count) r = kErrWrite;
+  return r;
+}
+
+// Writes out a text file's buffer; the buffer is empty afterwards whatever happened.
+ResultCode FlushText(TextFile& f) {
+  int32_t count = f.filled;
+  f.filled = 0;
+  return count > 0 ? WriteAll(f.handle, f.buffer, count) : 0;
+}
+
+// Fills an empty read buffer; false at the physical end or on a failure.
+bool FillText(TextFile& f) {
+  int32_t done = 0;
+  f.position = 0;
+  f.filled = 0;
+  ResultCode r = SysRead(f.handle, f.buffer, kTextBufferSize, done);
+  if (r != 0) {
+    Fail(r, false);
+    return false;
+  }
+  f.filled = done > 0 ? static_cast<int>(done) : 0;
+  return f.filled > 0;
+}
+
+// The next byte without taking it; -1 at the physical end.
+int PeekText(TextFile& f) {
+  if (f.position >= f.filled && !FillText(f)) return -1;
+  return static_cast<unsigned char>(f.buffer[f.position]);
+}
+
+// The state error of a text operation that needs the given mode, or 0.
+ResultCode TextStateError(const TextFile& f, int needed) {
+  if (f.mode == needed && InChain(&f)) return 0;
+  if (f.mode == kFileClosed || !InChain(&f)) return kErrNotOpen;
+  return needed == kFileReading ? kErrNotOpenForInput : kErrNotOpenForOutput;
+}
+
+// Opens a text file in the given way; an open file is closed first.
+bool OpenText(TextFile& f, int how) {
+  if (InChain(&f)) CloseText(f);
+  f.mode = kFileClosed;
+  f.ended = false;
+  f.position = 0;
+  f.filled = 0;
+  if (!f.bound) {
+    Fail(kErrNotAssigned, true);
+    return false;
+  }
+  ResultCode r = SysOpen(f.name, how, f.handle);
+  if (r != 0) {
+    Fail(r, true);
+    return false;
+  }
+  return true;
+}
+
+// Cuts a file opened for appending at the first end-of-file character of its
+// last 128 bytes and leaves the position at the end; 0 or the failure.
+ResultCode PrepareAppend(SysHandle h) {
+  int32_t size = 0, at = 0, done = 0;
+  ResultCode r = SysSeek(h, 0, kSeekEnd, size);
+  if (r != 0 || size == 0) return r;
+  int32_t tail = size < kAppendTail ? size : static_cast<int32_t>(kAppendTail);
+  char last[kAppendTail];
+  if ((r = SysSeek(h, size - tail, kSeekSet, at)) != 0) return r;
+  if ((r = SysRead(h, last, tail, done)) != 0) return r;
+  for (int32_t i = 0; i < done; i++)
+    if (static_cast<unsigned char>(last[i]) == kEndOfFile) {
+      if ((r = SysSeek(h, size - tail + i, kSeekSet, at)) != 0) return r;
+      return SysTruncate(h);
+    }
+  return SysSeek(h, 0, kSeekEnd, at);
+}
+
+}  // namespace
+
+// ---- pending failure ----------------------------------------------------------
+
+ResultCode TakeFailure() {
+  ResultCode r = pending;
+  pending = 0;
+  return r;
+}
+
+void CheckFailure() {
+  if (pending != 0) RunError(TakeFailure());
+}
+
+void SetFailure(ResultCode code) { pending = code; }
+
+void ResetFileLayer() {
+  pending = 0;
+  openFiles = nullptr;
+}
+
+// ---- text files ------------------------------------------------------------------
+
+void AssignText(TextFile& f, const ShortString& name) {
+  if (InChain(&f)) {   // rebinding an open file: let go of it quietly
+    Unchain(&f);
+    SysClose(f.handle);
+  }
+  f.name = name;
+  f.bound = true;
+  f.mode = kFileClosed;
+  f.ended = false;
+  f.position = 0;
+  f.filled = 0;
+  f.nextOpen = nullptr;
+}
+
+void ResetText(TextFile& f) {
+  if (!OpenText(f, kSysRead)) return;
+  f.mode = kFileReading;
+  Chain(&f);
+}
+
+void RewriteText(TextFile& f) {
+  if (!OpenText(f, kSysCreate)) return;
+  f.mode = kFileWriting;
+  Chain(&f);
+}
+
+void AppendText(TextFile& f) {
+  if (!OpenText(f, kSysUpdate)) return;
+  ResultCode r = PrepareAppend(f.handle);
+  if (r != 0) {
+    SysClose(f.handle);
+    Fail(r, true);
+    return;
+  }
+  f.mode = kFileWriting;
+  Chain(&f);
+}
+
+ShortString ReadLine(TextFile& f) {
+  ShortString line;
+  line.len = 0;
+  if (pending != 0) return line;
+  ResultCode r = TextStateError(f, kFileReading);
+  if (r != 0) {
+    Fail(r, false);
+    return line;
+  }
+  while (!f.ended) {
+    int c = PeekText(f);
+    if (c < 0) break;
+    if (c == kEndOfFile) {    // ends the text; stays unread
+      f.ended = true;
+      break;
+    }
+    f.position++;
+    if (kDosLineRules) {
+      if (c == '\r') {
+        if (PeekText(f) == '\n') f.position++;
+        break;
+      }
+    } else {
+      if (c == '\n') break;
+      if (c == '\r') continue;
+    }
+    if (line.len < kShortCapacity) line.ch[line.len++] = static_cast<char>(c);
+  }
+  return line;
+}
+
+bool AtEnd(TextFile& f) {
+  if (pending != 0) return true;
+  ResultCode r = TextStateError(f, kFileReading);
+  if (r != 0) {
+    Fail(r, false);
+    return true;
+  }
+  if (f.ended) return true;
+  int c = PeekText(f);
+  if (c == kEndOfFile) f.ended = true;
+  return c < 0 || c == kEndOfFile;
+}
+
+void WriteText(TextFile& f, const ShortString& text) {
+  if (pending != 0) return;
+  ResultCode r = TextStateError(f, kFileWriting);
+  if (r != 0) {
+    Fail(r, false);
+    return;
+  }
+  for (int i = 0; i < text.len; i++) {
+    if (f.filled >= kTextBufferSize && (r = FlushText(f)) != 0) {
+      Fail(r, false);
+      return;
+    }
+    f.buffer[f.filled++] = text.ch[i];
+  }
+}
+
+void WriteLineEnd(TextFile& f) {
+  ShortString end;
+  end.len = 2;
+  end.ch[0] = '\r';
+  end.ch[1] = '\n';
+  WriteText(f, end);
+}
+
+void CloseText(TextFile& f) {
+  if (!InChain(&f) || f.mode == kFileClosed) {
+    Fail(kErrNotOpen, true);
+    return;
+  }
+  ResultCode r = f.mode == kFileWriting ? FlushText(f) : 0;
+  ResultCode c = SysClose(f.handle);
+  Unchain(&f);
+  f.mode = kFileClosed;
+  if (r == 0) r = c;
+  if (r != 0) Fail(r, true);
+}
+
+void FlushOpenFiles() {
+  for (TextFile* p = openFiles; p; p = p->nextOpen)
+    if (p->mode == kFileWriting) FlushText(*p);
+}
+
+// ---- binary files ----------------------------------------------------------------
+
+void AssignBinary(BinaryFile& f, const ShortString& name) {
+  f.name = name;
+  f.bound = true;
+  f.open = false;
+}
+
+static void OpenBinaryAs(BinaryFile& f, int how) {
+  if (f.open) CloseBinary(f);
+  if (!f.bound) {
+    Fail(kErrNotAssigned, true);
+    return;
+  }
+  ResultCode r = SysOpen(f.name, how, f.handle);
+  if (r != 0) {
+    Fail(r, true);
+    return;
+  }
+  f.open = true;
+}
+
+void OpenBinary(BinaryFile& f) { OpenBinaryAs(f, kSysUpdate); }
+void CreateBinary(BinaryFile& f) { OpenBinaryAs(f, kSysCreate); }
+
+int ReadBlock(BinaryFile& f, void* buffer, int count) {
+  if (!f.open) {
+    Fail(kErrNotOpen, false);
+    return 0;
+  }
+  char* p = static_cast<char*>(buffer);
+  int got = 0;
+  while (got < count) {
+    int32_t done = 0;
+    ResultCode r = SysRead(f.handle, p + got, count - got, done);
+    if (r != 0) {
+      Fail(r, false);
+      break;
+    }
+    if (done <= 0) break;
+    got += static_cast<int>(done);
+  }
+  return got;
+}
+
+void WriteBlock(BinaryFile& f, const void* buffer, int count) {
+  if (!f.open) {
+    Fail(kErrNotOpen, false);
+    return;
+  }
+  ResultCode r = WriteAll(f.handle, buffer, count);
+  if (r != 0) Fail(r, false);
+}
+
+bool AtEndBinary(BinaryFile& f) {
+  if (!f.open) {
+    Fail(kErrNotOpen, false);
+    return true;
+  }
+  int32_t here = 0, size = 0, back = 0;
+  ResultCode r = SysSeek(f.handle, 0, kSeekCurrent, here);
+  if (r == 0) r = SysSeek(f.handle, 0, kSeekEnd, size);
+  if (r == 0) r = SysSeek(f.handle, here, kSeekSet, back);
+  if (r != 0) {
+    Fail(r, false);
+    return true;
+  }
+  return here >= size;
+}
+
+void CloseBinary(BinaryFile& f) {
+  if (!f.open) {
+    Fail(kErrNotOpen, true);
+    return;
+  }
+  f.open = false;
+  ResultCode r = SysClose(f.handle);
+  if (r != 0) Fail(r, true);
+}
+
+// ---- console ---------------------------------------------------------------------
+
+void ConsoleWrite(const ShortString& text) {
+  if (pending == 0 && text.len > 0) SysWriteConsole(text.ch, text.len);
+}
+
+void ConsoleLineEnd() {
+  if (pending == 0) SysConsoleLineEnd();
+}

@@ -25,4 +25,8 @@ ResultCode SysClose(SysHandle handle);
 void SysWriteConsole(const char* text, int32_t count);
 void SysConsoleLineEnd();                    // LF on POSIX, CR LF on the DOS family
 
+// Implemented by files.cc: forgets the pending failure and every open text
+// file without touching them (a test harness starting afresh).
+void ResetFileLayer();
+
 #endif

@@ -1,1 +1,530 @@
-// fake_platform.cc — (being written)
+// fake_platform.cc — the in-memory platform the core tests run on.
+#include "tests/fake/fake_platform.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "config/settings.h"
+#include "config/tables.h"
+#include "driver/driver.h"
+#include "log/log.h"
+#include "platform/sys.h"
+
+namespace {
+
+struct FileData {
+  std::string path;      // as first spelled
+  std::string bytes;
+  int attributes;
+  long order;
+};
+
+struct Directory {
+  std::string path;      // as first spelled, with its closing separator
+  long order;
+};
+
+struct Handle {
+  std::shared_ptr<FileData> file;
+  int32_t position;
+  bool writable;
+};
+
+struct Fault {
+  fake::Operation op;
+  int remaining;
+  ResultCode code;
+};
+
+struct Search {
+  std::vector<std::string> keys;  // the matching entries when the search began
+  size_t next;
+  int mask;
+};
+
+struct World {
+  std::map<std::string, std::shared_ptr<FileData>> files;  // by upper-cased path
+  std::map<std::string, Directory> directories;            // by upper-cased path
+  long order = 0;
+  std::map<SysHandle, Handle> handles;
+  SysHandle nextHandle = 5;
+  std::vector<Search> searches;
+  std::string console;
+  std::vector<std::string> arguments;
+  std::vector<fake::ProgramRun> runs;
+  std::function<ResultCode(const std::string&, const std::string&)> onRun;
+  int year, month, day, hour, minute, second;
+  std::string title;
+  std::vector<Fault> faults;
+  int shortWriteCountdown = 0;   // the write that stops short (0: none)
+  int32_t shortWriteBytes = 0;
+  int blockLimit = -1;
+  int blocksHeld = 0;
+};
+
+World world;
+std::jmp_buf* guard = nullptr;
+ResultCode stopCode = 0;  // the code of the run-time error stop that jumped
+
+unsigned char Fold(unsigned char c) {  // the letters of code page 866
+  if (c >= 'a' && c <= 'z') return c - 32;
+  if (c >= 160 && c <= 175) return c - 32;
+  if (c >= 224 && c <= 239) return c - 80;
+  return c;
+}
+
+std::string Upper(const std::string& s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(Fold(static_cast<unsigned char>(c)));
+  return u;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == ':'; }
+
+// "C:\FILES\A.ZIP" -> "C:\FILES\" and "A.ZIP".
+void SplitPath(const std::string& path, std::string& dir, std::string& name) {
+  size_t i = path.size();
+  while (i > 0 && !IsSeparator(path[i - 1])) i--;
+  dir = path.substr(0, i);
+  name = path.substr(i);
+}
+
+bool DirectoryExists(const std::string& dir) {
+  return dir.empty() || world.directories.count(Upper(dir)) > 0;
+}
+
+bool IsDirectoryName(const std::string& path) {
+  return !path.empty() && world.directories.count(Upper(path) + "\\") > 0;
+}
+
+std::shared_ptr<FileData> FindFile(const std::string& path) {
+  auto it = world.files.find(Upper(path));
+  return it == world.files.end() ? nullptr : it->second;
+}
+
+std::string Text(const ShortString& s) { return std::string(s.ch, s.len); }
+
+ShortString Short(const std::string& s) {
+  ShortString r;
+  r.len = static_cast<unsigned char>(s.size() < size_t(kShortCapacity) ? s.size() : size_t(kShortCapacity));
+  std::memcpy(r.ch, s.data(), r.len);
+  return r;
+}
+
+// Counts an operation against the faults set up for it; the code of the one
+// that strikes now, or 0.
+ResultCode Strike(fake::Operation op) {
+  ResultCode code = 0;
+  for (size_t i = 0; i < world.faults.size();) {
+    Fault& f = world.faults[i];
+    if (f.op == op && --f.remaining <= 0) {
+      if (code == 0) {
+        code = f.code;
+        world.faults.erase(world.faults.begin() + i);
+        continue;
+      }
+      f.remaining = 1;  // two faults on one operation: the second strikes next
+    }
+    i++;
+  }
+  return code;
+}
+
+// DOS wildcards, letter case ignored: "*" any run, "?" one character.
+bool Glob(const char* p, const char* n) {
+  for (; *p; p++, n++) {
+    if (*p == '*') {
+      for (const char* t = n;; t++) {
+        if (Glob(p + 1, t)) return true;
+        if (!*t) return false;
+      }
+    }
+    if (!*n) return false;
+    if (*p != '?' && Fold(static_cast<unsigned char>(*p)) != Fold(static_cast<unsigned char>(*n))) return false;
+  }
+  return !*n;
+}
+
+bool Matches(const std::string& pattern, const std::string& name) {
+  if (Glob(pattern.c_str(), name.c_str())) return true;
+  // "X.*" also takes names without any extension: "*.*" matches README
+  size_t n = pattern.size();
+  return n >= 2 && pattern.compare(n - 2, 2, ".*") == 0 && name.find('.') == std::string::npos &&
+         Glob(pattern.substr(0, n - 2).c_str(), name.c_str());
+}
+
+enum { kKeptOut = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory };
+
+// Fills state from the entry key ("F" + file key or "D" + directory key); false when gone.
+bool Describe(const std::string& key, int mask, SearchState& state) {
+  std::string dir, name;
+  int attributes = 0;
+  int32_t size = 0;
+  if (key[0] == 'F') {
+    auto it = world.files.find(key.substr(1));
+    if (it == world.files.end()) return false;
+    SplitPath(it->second->path, dir, name);
+    attributes = it->second->attributes;
+    size = static_cast<int32_t>(it->second->bytes.size());
+  } else {
+    auto it = world.directories.find(key.substr(1));
+    if (it == world.directories.end()) return false;
+    SplitPath(it->second.path.substr(0, it->second.path.size() - 1), dir, name);
+    attributes = kAttrDirectory;
+  }
+  if (attributes & kKeptOut & ~mask) return false;
+  state.name = Short(name);
+  state.attribute = static_cast<unsigned char>(attributes);
+  state.time = 0;
+  state.size = size;
+  return true;
+}
+
+struct SearchSlot {
+  int32_t id;
+  int32_t magic;
+};
+const int32_t kSearchMagic = 0x4b454c53;
+
+ResultCode NextOf(Search& s, SearchState& state) {
+  while (s.next < s.keys.size())
+    if (Describe(s.keys[s.next++], s.mask, state)) return 0;
+  return kErrNoMoreFiles;
+}
+
+}  // namespace
+
+// ---- the platform interface -------------------------------------------------------
+
+ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& state) {
+  SearchSlot slot = {-1, kSearchMagic};
+  std::memcpy(state.sys, &slot, sizeof slot);
+  if (ResultCode r = Strike(fake::kFind)) return r;
+  std::string dir, name;
+  SplitPath(Text(pattern), dir, name);
+  if (!DirectoryExists(dir)) return kErrPathNotFound;
+  std::vector<std::pair<long, std::string>> found;
+  std::string dirKey = Upper(dir);
+  for (auto& f : world.files) {
+    std::string d, n;
+    SplitPath(f.second->path, d, n);
+    if (Upper(d) == dirKey && Matches(name, n)) found.push_back({f.second->order, "F" + f.first});
+  }
+  for (auto& d : world.directories) {
+    const std::string& path = d.second.path;  // drives and roots are no entries
+    if (path.size() < 2 || path.back() != '\\' || IsSeparator(path[path.size() - 2])) continue;
+    std::string parent, n;
+    SplitPath(path.substr(0, path.size() - 1), parent, n);
+    if (Upper(parent) == dirKey && Matches(name, n)) found.push_back({d.second.order, "D" + d.first});
+  }
+  std::sort(found.begin(), found.end());
+  Search s;
+  for (auto& f : found) s.keys.push_back(f.second);
+  s.next = 0;
+  s.mask = mask;
+  if (NextOf(s, state) != 0) return kErrFileNotFound;
+  world.searches.push_back(s);
+  slot.id = static_cast<int32_t>(world.searches.size() - 1);
+  std::memcpy(state.sys, &slot, sizeof slot);
+  return 0;
+}
+
+ResultCode FindNextEntry(SearchState& state) {
+  SearchSlot slot;
+  std::memcpy(&slot, state.sys, sizeof slot);
+  if (ResultCode r = Strike(fake::kFind)) return r;
+  if (slot.magic != kSearchMagic || slot.id < 0 || slot.id >= static_cast<int32_t>(world.searches.size()))
+    return kErrNoMoreFiles;
+  return NextOf(world.searches[slot.id], state);
+}
+
+ResultCode RunProgram(const ShortString& program, const ShortString& parameters) {
+  std::string p = Text(program), a = Text(parameters);
+  world.runs.push_back({p, a, world.console});
+  if (world.onRun) {
+    auto handler = world.onRun;  // the handler may install another
+    return handler(p, a);
+  }
+  return FindFile(p) ? 0 : kErrFileNotFound;
+}
+
+ResultCode EraseFile(const ShortString& name) {
+  if (ResultCode r = Strike(fake::kErase)) return r;
+  std::string path = Text(name), dir, n;
+  SplitPath(path, dir, n);
+  if (!DirectoryExists(dir)) return kErrPathNotFound;
+  if (IsDirectoryName(path)) return kErrAccessDenied;
+  auto f = FindFile(path);
+  if (!f) return kErrFileNotFound;
+  if (f->attributes & kAttrReadOnly) return kErrAccessDenied;
+  world.files.erase(Upper(path));
+  return 0;
+}
+
+[[noreturn]] void RunError(ResultCode code) {
+  FlushOpenFiles();
+  world.console += "Runtime error " + std::to_string(code) + " at 0000:0000.\r\n";
+  if (!guard) {
+    std::fprintf(stderr, "Runtime error %d outside fake::RunGuarded\n", static_cast<int>(code));
+    std::abort();
+  }
+  stopCode = code;
+  std::longjmp(*guard, 1);
+}
+
+ShortString ProgramArgument(int position) {
+  if (position < 1 || position > static_cast<int>(world.arguments.size())) return Short("");
+  return Short(world.arguments[position - 1]);
+}
+
+DateReading CurrentDate() {
+  static const int offset[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  int y = world.year - (world.month < 3);
+  int weekday = (y + y / 4 - y / 100 + y / 400 + offset[(world.month + 11) % 12] + world.day) % 7;
+  return {world.year, world.month, world.day, weekday};
+}
+
+TimeReading CurrentTime() { return {world.hour, world.minute, world.second, 0}; }
+
+void* GetBlock(unsigned size) {
+  if (world.blockLimit >= 0 && world.blocksHeld >= world.blockLimit) RunError(kErrHeapOverflow);
+  world.blocksHeld++;
+  return std::calloc(1, size ? size : 1);
+}
+
+void FreeBlock(void* block, unsigned) {
+  if (!block) return;
+  world.blocksHeld--;
+  std::free(block);
+}
+
+void SetWindowTitle(const ShortString& text) { world.title = Text(text); }
+
+// ---- raw file services ---------------------------------------------------------------
+
+ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
+  if (ResultCode r = Strike(how == kSysCreate ? fake::kCreate : fake::kOpen)) return r;
+  std::string path = Text(name), dir, n;
+  SplitPath(path, dir, n);
+  if (!DirectoryExists(dir)) return kErrPathNotFound;
+  if (n.empty() || IsDirectoryName(path)) return kErrAccessDenied;
+  auto f = FindFile(path);
+  if (how == kSysCreate) {
+    if (f && (f->attributes & kAttrReadOnly)) return kErrAccessDenied;
+    if (f) {
+      f->bytes.clear();
+    } else {
+      f = std::make_shared<FileData>(FileData{path, "", kAttrArchive, world.order++});
+      world.files[Upper(path)] = f;
+    }
+  } else {
+    if (!f) return kErrFileNotFound;
+    if (how == kSysUpdate && (f->attributes & kAttrReadOnly)) return kErrAccessDenied;
+  }
+  handle = world.nextHandle++;
+  world.handles[handle] = Handle{f, 0, how != kSysRead};
+  return 0;
+}
+
+ResultCode SysRead(SysHandle handle, void* buffer, int32_t count, int32_t& done) {
+  done = 0;
+  if (ResultCode r = Strike(fake::kRead)) return r;
+  auto it = world.handles.find(handle);
+  if (it == world.handles.end()) return kErrInvalidHandle;
+  Handle& h = it->second;
+  int32_t size = static_cast<int32_t>(h.file->bytes.size());
+  if (h.position < size && count > 0) {
+    done = size - h.position < count ? size - h.position : count;
+    std::memcpy(buffer, h.file->bytes.data() + h.position, done);
+    h.position += done;
+  }
+  return 0;
+}
+
+ResultCode SysWrite(SysHandle handle, const void* buffer, int32_t count, int32_t& done) {
+  done = 0;
+  if (ResultCode r = Strike(fake::kWrite)) return r;
+  auto it = world.handles.find(handle);
+  if (it == world.handles.end()) return kErrInvalidHandle;
+  Handle& h = it->second;
+  if (!h.writable) return kErrAccessDenied;
+  if (world.shortWriteCountdown > 0 && --world.shortWriteCountdown == 0 && count > world.shortWriteBytes)
+    count = world.shortWriteBytes;
+  std::string& bytes = h.file->bytes;
+  if (static_cast<int32_t>(bytes.size()) < h.position + count) bytes.resize(h.position + count);
+  bytes.replace(h.position, count, static_cast<const char*>(buffer), count);
+  h.position += count;
+  done = count;
+  return 0;
+}
+
+ResultCode SysSeek(SysHandle handle, int32_t offset, int whence, int32_t& position) {
+  if (ResultCode r = Strike(fake::kSeek)) return r;
+  auto it = world.handles.find(handle);
+  if (it == world.handles.end()) return kErrInvalidHandle;
+  Handle& h = it->second;
+  int32_t base = whence == kSeekSet ? 0 : whence == kSeekCurrent ? h.position
+                                                                   : static_cast<int32_t>(h.file->bytes.size());
+  if (base + offset < 0) return 131;  // DOS: negative seek
+  h.position = base + offset;
+  position = h.position;
+  return 0;
+}
+
+ResultCode SysTruncate(SysHandle handle) {
+  if (ResultCode r = Strike(fake::kTruncate)) return r;
+  auto it = world.handles.find(handle);
+  if (it == world.handles.end()) return kErrInvalidHandle;
+  Handle& h = it->second;
+  if (!h.writable) return kErrAccessDenied;
+  h.file->bytes.resize(h.position);
+  return 0;
+}
+
+ResultCode SysClose(SysHandle handle) {
+  auto it = world.handles.find(handle);
+  if (it == world.handles.end()) return kErrInvalidHandle;
+  world.handles.erase(it);  // closed even when the close is made to fail
+  if (ResultCode r = Strike(fake::kClose)) return r;
+  return 0;
+}
+
+void SysWriteConsole(const char* text, int32_t count) { world.console.append(text, count); }
+void SysConsoleLineEnd() { world.console += "\r\n"; }
+
+// ---- the test side -------------------------------------------------------------------
+
+namespace fake {
+
+void Reset() {
+  ResetFileLayer();
+  ClearTables();
+  world.files.clear();
+  world.directories.clear();
+  world.order = 0;
+  world.handles.clear();
+  world.nextHandle = 5;
+  world.searches.clear();
+  world.console.clear();
+  world.arguments.clear();
+  world.runs.clear();
+  world.onRun = nullptr;
+  SetClock(2024, 3, 7, 9, 5, 3);
+  world.title.clear();
+  world.faults.clear();
+  world.shortWriteCountdown = 0;
+  world.blockLimit = -1;
+  world.blocksHeld = 0;
+  DefaultSettings();
+  Log.unavailable = true;
+  Log.title.len = 0;
+  Log.file.nextOpen = nullptr;
+  Log.file.mode = kFileClosed;
+  CommandLineDirectory.len = 0;
+}
+
+void MakeDirectory(const std::string& path) {
+  std::string p = path;
+  if (p.empty()) return;
+  if (!IsSeparator(p.back())) p += '\\';
+  for (size_t i = 0; i < p.size(); i++)
+    if (IsSeparator(p[i])) {
+      std::string prefix = p.substr(0, i + 1);
+      std::string key = Upper(prefix);
+      if (!world.directories.count(key)) world.directories[key] = Directory{prefix, world.order++};
+    }
+}
+
+void PutFile(const std::string& path, const std::string& bytes, int attributes) {
+  std::string dir, name;
+  SplitPath(path, dir, name);
+  if (!DirectoryExists(dir) || name.empty()) {
+    std::fprintf(stderr, "fake::PutFile: no directory for %s\n", path.c_str());
+    std::abort();
+  }
+  auto f = FindFile(path);
+  if (f) {
+    f->bytes = bytes;
+    f->attributes = attributes;
+  } else {
+    world.files[Upper(path)] = std::make_shared<FileData>(FileData{path, bytes, attributes, world.order++});
+  }
+}
+
+bool HasFile(const std::string& path) { return FindFile(path) != nullptr; }
+
+std::string FileBytes(const std::string& path) {
+  auto f = FindFile(path);
+  return f ? f->bytes : std::string();
+}
+
+void SetAttributes(const std::string& path, int attributes) {
+  if (auto f = FindFile(path)) f->attributes = attributes;
+}
+
+void RemoveFile(const std::string& path) { world.files.erase(Upper(path)); }
+
+std::vector<std::string> Files() {
+  std::vector<std::pair<long, std::string>> all;
+  for (auto& f : world.files) all.push_back({f.second->order, f.second->path});
+  std::sort(all.begin(), all.end());
+  std::vector<std::string> paths;
+  for (auto& f : all) paths.push_back(f.second);
+  return paths;
+}
+
+int OpenHandles() { return static_cast<int>(world.handles.size()); }
+
+std::string Console() { return world.console; }
+void ClearConsole() { world.console.clear(); }
+void SetArguments(const std::vector<std::string>& arguments) { world.arguments = arguments; }
+
+void SetClock(int year, int month, int day, int hour, int minute, int second) {
+  world.year = year;
+  world.month = month;
+  world.day = day;
+  world.hour = hour;
+  world.minute = minute;
+  world.second = second;
+}
+
+std::string WindowTitle() { return world.title; }
+
+std::vector<ProgramRun> Runs() { return world.runs; }
+
+void OnRun(std::function<ResultCode(const std::string&, const std::string&)> handler) {
+  world.onRun = std::move(handler);
+}
+
+void FailOperation(Operation op, int nth, ResultCode code) {
+  if (nth >= 1) world.faults.push_back(Fault{op, nth, code});
+}
+
+void ShortenWrite(int nth, int bytes) {
+  world.shortWriteCountdown = nth;
+  world.shortWriteBytes = bytes;
+}
+
+void LimitBlocks(int limit) { world.blockLimit = limit; }
+int BlocksHeld() { return world.blocksHeld; }
+
+int RunGuarded(const std::function<void()>& body) {
+  std::jmp_buf here;
+  std::jmp_buf* outer = guard;
+  guard = &here;
+  if (setjmp(here) == 0) {
+    body();
+    guard = outer;
+    return -1;
+  }
+  guard = outer;
+  return stopCode;
+}
+
+}  // namespace fake

@@ -28,6 +28,7 @@ std::string FileBytes(const std::string& path);       // "" when absent
 void SetAttributes(const std::string& path, int attributes);  // kAttrReadOnly: opens for writing fail 5
 void RemoveFile(const std::string& path);
 std::vector<std::string> Files();                     // every file path, in creation order
+int OpenHandles();                                    // files the core holds open now
 
 // ---- console, arguments, clock ----------------------------------------------
 std::string Console();          // all standard output so far (line end: CR LF)
@@ -52,6 +53,8 @@ void OnRun(std::function<ResultCode(const std::string& program, const std::strin
 enum Operation { kOpen, kCreate, kRead, kWrite, kSeek, kTruncate, kClose, kErase, kFind };
 // Make the nth (1 = next) operation of that kind fail with code, once.
 void FailOperation(Operation op, int nth, ResultCode code);
+// Make the nth write put down only bytes bytes and report no error (a full disk).
+void ShortenWrite(int nth, int bytes);
 // Blocks: make GetBlock fail (run-time error 203) once more than limit are held.
 void LimitBlocks(int limit);     // -1: no limit
 int BlocksHeld();

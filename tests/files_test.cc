@@ -1,0 +1,332 @@
+// files_test.cc — the shared file layer (text and binary files, pending failure) on the fake platform.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/fake/fake_platform.h"
+
+namespace {
+
+ShortString S(const std::string& s) {
+  ShortString r;
+  r.len = static_cast<unsigned char>(s.size() > 255 ? 255 : s.size());
+  std::memcpy(r.ch, s.data(), r.len);
+  return r;
+}
+
+std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    fake::MakeDirectory("C:\\FILES");
+  }
+  void TearDown() override { fake::Reset(); }
+
+  // Every line of a file, read as the core reads lists.
+  static std::vector<std::string> Lines(const std::string& path) {
+    static TextFile f;
+    AssignText(f, S(path));
+    ResetText(f);
+    EXPECT_EQ(0, TakeFailure());
+    std::vector<std::string> lines;
+    while (!AtEnd(f) && lines.size() < 100) lines.push_back(T(ReadLine(f)));
+    EXPECT_EQ(0, TakeFailure());
+    CloseText(f);
+    return lines;
+  }
+};
+
+TEST_F(Files, LineEndsOfThe32BitBuilds) {
+  const std::string x300(300, 'x'), x255(255, 'x'), x127(127, 'y');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+      {"LF only", "one\ntwo\n", {"one", "two"}},
+      {"last line without end", "one\r\ntwo", {"one", "two"}},
+      {"lone CR is dropped", "a\rb\r\nc", {"ab", "c"}},
+      {"CR CR LF", "a\r\r\nb", {"a", "b"}},
+      {"empty lines", "\r\n\r\nx", {"", "", "x"}},
+      {"empty file", "", {}},
+      {"26 in the middle of a line", std::string("ab\x1a" "cd\r\nef"), {"ab"}},
+      {"26 at a line start", std::string("ab\r\n\x1a" "cd\r\n"), {"ab"}},
+      {"26 alone", std::string("\x1a"), {}},
+      {"long line cut, rest skipped", x300 + "\r\nnext", {x255, "next"}},
+      {"255 characters stay whole", x255 + "\r\n", {x255}},
+      {"CR LF split by the buffer", x127 + "\r\nz", {x127, "z"}},
+  };
+  for (const Case& c : cases) {
+    fake::PutFile("C:\\FILES\\L.TXT", c.bytes);
+    EXPECT_EQ(c.lines, Lines("C:\\FILES\\L.TXT")) << c.what;
+  }
+}
+
+TEST_F(Files, TheEndOfFileCharacterStaysUnread) {
+  fake::PutFile("A.TXT", std::string("ab\x1a\r\nmore\r\n"));
+  TextFile f;
+  AssignText(f, S("A.TXT"));
+  ResetText(f);
+  EXPECT_FALSE(AtEnd(f));
+  EXPECT_EQ("ab", T(ReadLine(f)));
+  EXPECT_TRUE(AtEnd(f));
+  EXPECT_EQ("", T(ReadLine(f)));
+  EXPECT_TRUE(AtEnd(f));
+  CloseText(f);
+  EXPECT_EQ(0, TakeFailure());
+}
+
+TEST_F(Files, WritingUsesCrLfAndCrossesTheBuffer) {
+  TextFile f;
+  AssignText(f, S("C:\\FILES\\OUT.TXT"));
+  RewriteText(f);
+  std::string expected;
+  for (int i = 0; i < 20; i++) {
+    std::string line = "line " + std::to_string(i) + std::string(i * 7, '-');
+    WriteText(f, S(line));
+    WriteLineEnd(f);
+    expected += line + "\r\n";
+  }
+  CloseText(f);
+  EXPECT_EQ(0, TakeFailure());
+  EXPECT_EQ(expected, fake::FileBytes("C:\\FILES\\OUT.TXT"));
+  EXPECT_EQ(0, fake::OpenHandles());
+}
+
+TEST_F(Files, RewriteEmptiesTheFileOfAnySpelling) {
+  fake::PutFile("C:\\FILES\\FILES.BBS", "old\r\n");
+  TextFile f;
+  AssignText(f, S("c:\\files\\files.bbs"));
+  RewriteText(f);
+  WriteText(f, S("new"));
+  CloseText(f);
+  EXPECT_EQ(0, TakeFailure());
+  EXPECT_EQ(std::vector<std::string>{"C:\\FILES\\FILES.BBS"}, fake::Files());
+  EXPECT_EQ("new", fake::FileBytes("C:\\FILES\\FILES.BBS"));
+}
+
+TEST_F(Files, AppendCutsAtAnEndOfFileCharacterInTheLast128Bytes) {
+  const std::string x200(200, 'x'), x127(127, 'x'), x128(128, 'x');
+  struct Case {
+    const char* what;
+    std::string before, after;
+  } cases[] = {
+      {"no 26", "abc\r\n", "abc\r\nNEW\r\n"},
+      {"26 at the end", std::string("abc\r\n\x1a"), "abc\r\nNEW\r\n"},
+      {"first 26 counts", std::string("abc\x1a junk \x1a"), "abcNEW\r\n"},
+      {"26 beyond the last 128", std::string("a\x1a") + x200, std::string("a\x1a") + x200 + "NEW\r\n"},
+      {"26 is the 128th from the end", std::string("a\x1a") + x127, "aNEW\r\n"},
+      {"26 is the 129th from the end", std::string("a\x1a") + x128, std::string("a\x1a") + x128 + "NEW\r\n"},
+      {"empty file", "", "NEW\r\n"},
+  };
+  for (const Case& c : cases) {
+    fake::PutFile("C:\\FILES\\FILES.BBS", c.before);
+    TextFile f;
+    AssignText(f, S("C:\\FILES\\files.bbs"));
+    AppendText(f);
+    WriteText(f, S("NEW"));
+    WriteLineEnd(f);
+    CloseText(f);
+    EXPECT_EQ(0, TakeFailure()) << c.what;
+    EXPECT_EQ(c.after, fake::FileBytes("C:\\FILES\\FILES.BBS")) << c.what;
+  }
+}
+
+TEST_F(Files, OpenFailuresAndStateErrors) {
+  fake::PutFile("C:\\FILES\\RO.TXT", "x", kAttrReadOnly | kAttrArchive);
+  struct Case {
+    const char* what;
+    void (*open)(TextFile&);
+    const char* name;
+    ResultCode code;
+  } cases[] = {
+      {"read a missing file", ResetText, "C:\\FILES\\NONE.TXT", 2},
+      {"read in a missing directory", ResetText, "C:\\NONE\\A.TXT", 3},
+      {"append to a missing file", AppendText, "C:\\FILES\\NONE.TXT", 2},
+      {"create in a missing directory", RewriteText, "C:\\NONE\\A.TXT", 3},
+      {"create over a read-only file", RewriteText, "C:\\FILES\\RO.TXT", 5},
+      {"append to a read-only file", AppendText, "C:\\FILES\\RO.TXT", 5},
+      {"open a directory", ResetText, "C:\\FILES", 5},
+  };
+  for (const Case& c : cases) {
+    TextFile f;
+    AssignText(f, S(c.name));
+    c.open(f);
+    EXPECT_EQ(c.code, TakeFailure()) << c.what;
+    EXPECT_EQ(0, fake::OpenHandles()) << c.what;
+  }
+  EXPECT_EQ("x", fake::FileBytes("C:\\FILES\\RO.TXT"));
+
+  static TextFile unbound;  // zero-filled: never bound to a name
+  ResetText(unbound);
+  EXPECT_EQ(kErrNotAssigned, TakeFailure());
+
+  TextFile f;
+  AssignText(f, S("W.TXT"));
+  ReadLine(f);
+  EXPECT_EQ(kErrNotOpen, TakeFailure());
+  CloseText(f);
+  EXPECT_EQ(kErrNotOpen, TakeFailure());
+  RewriteText(f);
+  ReadLine(f);
+  EXPECT_EQ(kErrNotOpenForInput, TakeFailure());
+  CloseText(f);
+  ResetText(f);
+  WriteText(f, S("x"));
+  EXPECT_EQ(kErrNotOpenForOutput, TakeFailure());
+  CloseText(f);
+  EXPECT_EQ(0, TakeFailure());
+}
+
+TEST_F(Files, NothingIsReadOrWrittenWhileAFailureIsPending) {
+  fake::PutFile("IN.TXT", "first\r\nsecond\r\n");
+  TextFile in, out, missing;
+  AssignText(in, S("IN.TXT"));
+  ResetText(in);
+  AssignText(out, S("OUT.TXT"));
+  RewriteText(out);
+  AssignText(missing, S("NONE.TXT"));
+  ResetText(missing);  // pending: 2
+
+  EXPECT_EQ("", T(ReadLine(in)));
+  EXPECT_TRUE(AtEnd(in));  // so no read loop spins while the failure waits
+  WriteText(out, S("lost"));
+  WriteLineEnd(out);
+  ConsoleWrite(S("lost"));
+  ConsoleLineEnd();
+  EXPECT_EQ("", fake::Console());
+
+  AssignText(missing, S("C:\\NONE\\X.TXT"));
+  ResetText(missing);  // a later failing open replaces the pending failure
+  EXPECT_EQ(3, TakeFailure());
+  EXPECT_EQ(0, TakeFailure());
+
+  EXPECT_EQ("first", T(ReadLine(in)));
+  WriteText(out, S("kept"));
+  ConsoleWrite(S("shown"));
+  ConsoleLineEnd();
+  CloseText(in);
+  CloseText(out);
+  EXPECT_EQ(0, TakeFailure());
+  EXPECT_EQ("kept", fake::FileBytes("OUT.TXT"));
+  EXPECT_EQ("shown\r\n", fake::Console());
+
+  SetFailure(5);
+  CloseText(out);  // a failing close replaces it too
+  EXPECT_EQ(kErrNotOpen, TakeFailure());
+}
+
+TEST_F(Files, WriteFaultsAreReportedAndCloseStillReleasesTheFile) {
+  struct Case {
+    const char* what;
+    void (*fault)();
+    ResultCode code;
+    size_t kept;  // bytes that reached the disk
+  } cases[] = {
+      {"second buffer write fails", [] { fake::FailOperation(fake::kWrite, 2, 101); }, 101, 128},
+      {"a short write is a write error", [] { fake::ShortenWrite(1, 100); }, 101, 100},
+      {"the write at close fails", [] { fake::FailOperation(fake::kWrite, 3, 29); }, 29, 256},
+      {"close fails", [] { fake::FailOperation(fake::kClose, 1, 6); }, 6, 300},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    c.fault();
+    TextFile f;
+    AssignText(f, S("OUT.TXT"));
+    RewriteText(f);
+    for (int i = 0; i < 3; i++) WriteText(f, S(std::string(100, 'a' + i)));
+    CloseText(f);
+    EXPECT_EQ(c.code, TakeFailure()) << c.what;
+    EXPECT_EQ(c.kept, fake::FileBytes("OUT.TXT").size()) << c.what;
+    EXPECT_EQ(0, fake::OpenHandles()) << c.what;
+  }
+}
+
+TEST_F(Files, ReadFaultEndsTheLineAndIsReported) {
+  fake::PutFile("IN.TXT", std::string(200, 'r') + "\r\nnext\r\n");
+  fake::FailOperation(fake::kRead, 2, 30);
+  TextFile f;
+  AssignText(f, S("IN.TXT"));
+  ResetText(f);
+  EXPECT_EQ(std::string(128, 'r'), T(ReadLine(f)));
+  EXPECT_EQ(30, TakeFailure());
+  CloseText(f);
+}
+
+TEST_F(Files, BinaryCopyInBlocks) {
+  for (int size : {0, 1, 1023, 1024, 1025, 2048, 5000}) {
+    std::string bytes;
+    for (int i = 0; i < size; i++) bytes += static_cast<char>((i * 7 + size) & 0xff);
+    fake::PutFile("C:\\FILES\\SRC.BIN", bytes);
+    fake::PutFile("C:\\FILES\\DST.BIN", "older and longer content");
+    BinaryFile src, dst;
+    AssignBinary(src, S("C:\\FILES\\SRC.BIN"));
+    AssignBinary(dst, S("C:\\FILES\\DST.BIN"));
+    OpenBinary(src);
+    CreateBinary(dst);
+    char buffer[1024];
+    int rounds = 0;
+    while (!AtEndBinary(src)) {
+      int n = ReadBlock(src, buffer, sizeof buffer);
+      if (n < 1024) EXPECT_TRUE(AtEndBinary(src)) << size;
+      WriteBlock(dst, buffer, n);
+      rounds++;
+    }
+    EXPECT_EQ((size + 1023) / 1024, rounds) << size;
+    EXPECT_EQ(0, ReadBlock(src, buffer, sizeof buffer)) << size;
+    CloseBinary(src);
+    CloseBinary(dst);
+    EXPECT_EQ(0, TakeFailure()) << size;
+    EXPECT_EQ(bytes, fake::FileBytes("C:\\FILES\\DST.BIN")) << size;
+  }
+}
+
+TEST_F(Files, BinaryFailures) {
+  fake::PutFile("RO.BIN", "x", kAttrReadOnly);
+  BinaryFile f;
+  AssignBinary(f, S("RO.BIN"));
+  OpenBinary(f);  // read and write access
+  EXPECT_EQ(5, TakeFailure());
+  AssignBinary(f, S("NONE.BIN"));
+  OpenBinary(f);
+  EXPECT_EQ(2, TakeFailure());
+  char b[4];
+  EXPECT_EQ(0, ReadBlock(f, b, 4));
+  EXPECT_EQ(kErrNotOpen, TakeFailure());
+
+  AssignBinary(f, S("OUT.BIN"));
+  CreateBinary(f);
+  fake::ShortenWrite(1, 3);
+  WriteBlock(f, "abcdef", 6);
+  EXPECT_EQ(kErrWrite, TakeFailure());
+  CloseBinary(f);
+  EXPECT_EQ(0, TakeFailure());
+}
+
+TEST_F(Files, RunErrorWritesOutOpenFilesFirst) {
+  TextFile log;
+  AssignText(log, S("KELMOOR.LOG"));
+  RewriteText(log);
+  int code = fake::RunGuarded([&] {
+    WriteText(log, S("before the stop"));
+    WriteLineEnd(log);
+    TextFile missing;
+    AssignText(missing, S("C:\\NONE\\A"));
+    ResetText(missing);
+    CheckFailure();
+    ADD_FAILURE() << "CheckFailure returned";
+  });
+  EXPECT_EQ(3, code);
+  EXPECT_EQ(0, TakeFailure());
+  EXPECT_EQ("before the stop\r\n", fake::FileBytes("KELMOOR.LOG"));
+  EXPECT_EQ("Runtime error 3 at 0000:0000.\r\n", fake::Console());
+  EXPECT_EQ(-1, fake::RunGuarded([] { CheckFailure(); }));
+}
+
+}  // namespace
