@@ -1,0 +1,369 @@
+// config_test.cc — configuration lines, settings and the sections of kelmoor.cfg.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "config/tables.h"
+#include "driver/driver.h"
+#include "fake_platform.h"
+#include "log/log.h"
+
+namespace {
+
+ShortString S(const std::string& text) { return Str(text.c_str(), static_cast<int>(text.size())); }
+std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The passes a run made, from the log lines they write: "B:" for BBS2DIZ
+// (" [-] -> searching for desc of ") and "D:" for DIZ2BBS (" [-] -> Searching
+// for desc of "), each followed by the directory of its " [-] -> Parsing " line.
+std::string PassesIn(const std::string& output) {
+  const std::string parsing = " [-] -> Parsing ", searching = "earching for desc of ";
+  std::string passes;
+  size_t at = 0;
+  while ((at = output.find(parsing, at)) != std::string::npos) {
+    size_t end = output.find("\r\n", at);
+    std::string directory = output.substr(at + parsing.size(), end - at - parsing.size());
+    size_t next = output.find(parsing, end);
+    size_t seen = output.find(searching, end);
+    char kind = '?';
+    if (seen != std::string::npos && seen < next) kind = output[seen - 1] == 's' ? 'B' : 'D';
+    passes += std::string(1, kind) + ":" + directory + " ";
+    at = end;
+  }
+  return passes;
+}
+
+// Directories A\ to F\ that each hold one file, so a pass shows its direction.
+void MakeArea() {
+  for (const char* d : {"A", "B", "C", "D", "E", "F"}) {
+    fake::MakeDirectory(d);
+    fake::PutFile(std::string(d) + "\\X.ZIP", "PK");
+  }
+}
+
+class ConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    Log.title = Str("-= kelmoor =- [v0.1.W32]");
+  }
+};
+
+TEST(LineValueTest, Cases) {
+  struct Case {
+    std::string text;
+    int capacity;
+    std::string value;
+  } cases[] = {
+      {"TMPDIR C:\\TMP\\", 255, "C:\\TMP\\"},
+      {"TMPDIR    C:\\TMP\\  ", 255, "C:\\TMP\\  "},
+      {"DESCNOFOUND \"No description\" here", 255, "No description"},
+      {"DESCNOFOUND \"Open end", 255, "Open end"},
+      {"DESCNOFOUND \" padded \"", 255, " padded "},
+      {"KEY a \"b\" c", 255, "b"},       // the quotes win wherever they stand
+      {"KEY a\"b", 255, "b"},
+      {"KEY value \"", 255, ""},
+      {"KEY ", 255, ""},
+      {"KEY    ", 255, ""},
+      {"KEY", 255, "KEY"},               // no blank: nothing is removed
+      {"KEY\tvalue", 255, "KEY\tvalue"},
+      {"KEY one two ; comment", 255, "one two ; comment"},
+      {"KEY abcdef", 3, "abc"},
+      {"KEY \"abcdef\"", 2, "ab"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(T(LineValue(S(c.text), c.capacity)), c.value) << c.text;
+}
+
+TEST(ApplyTextSettingTest, Cases) {
+  struct Case {
+    std::string line, result;  // the setting starts as "old"
+  } cases[] = {
+      {"FILESBBS", "old"},                 // alone without a blank: no key word
+      {"FILESBBS ", ""},
+      {"FILESBBS   ", ""},
+      {"filesbbs Files.Lst", "Files.Lst"},
+      {"FILESBBS\tFiles.Lst", "old"},
+      {"FILESBBS\t Files.Lst", "old"},
+      {"   FILESBBS files.bbs", "files.bbs"},
+      {"FILESBBS files.bbs  ", "files.bbs  "},
+      {"FILESBBSX a", "old"},
+      {"FILES a", "old"},
+      {"FILESBBS \"a b\" c", "a b"},
+      {"FILESBBS=a b", "old"},
+      {"; FILESBBS a", "old"},
+  };
+  for (const Case& c : cases) {
+    ShortString setting = S("old");
+    ApplyTextSetting("FILESBBS", setting, 255, S(c.line));
+    EXPECT_EQ(T(setting), c.result) << c.line;
+  }
+  ShortString cut = S("old");
+  ApplyTextSetting("TMPDIR", cut, 4, S("TMPDIR C:\\TEMP\\"));
+  EXPECT_EQ(T(cut), "C:\\T");
+}
+
+TEST(ApplyNumberSettingTest, Cases) {
+  struct Case {
+    std::string line;
+    int32_t result;  // the setting starts as 99
+  } cases[] = {
+      {"DESCPOS 20", 20},
+      {"DESCPOS 20 ", 0},
+      {"DESCPOS \"20\"", 20},
+      {"DESCPOS \" 20\"", 20},
+      {"DESCPOS $10", 16},
+      {"DESCPOS $ff", 255},
+      {"DESCPOS -5", -5},
+      {"DESCPOS +7", 7},
+      {"descpos 3", 3},
+      {"DESCPOS abc", 0},
+      {"DESCPOS = 20", 0},
+      {"DESCPOS ", 0},
+      {"DESCPOS", 99},
+      {"DESCPOS 70000", 70000},            // 32 bits in every build
+      {"DESCPOS -2147483648", INT32_MIN},
+      {"DESCPOS 2147483648", 0},
+      {"DESCPOS 99999999999999999999", 0},
+      {"DESCPOS 1x", 0},
+      {"DESCPOS -", 0},
+      {"DESCPOSX 1", 99},
+  };
+  for (const Case& c : cases) {
+    int32_t setting = 99;
+    ApplyNumberSetting("DESCPOS", setting, S(c.line));
+    EXPECT_EQ(setting, c.result) << c.line;
+  }
+}
+
+TEST(IsContentLineTest, Cases) {
+  struct Case {
+    std::string line;
+    bool content;
+  } cases[] = {
+      {"", true},          {"C:\\A\\", true},   {";C:\\B\\", false}, {"#C:\\C\\", false},
+      {"\\\\SERVER\\D\\", false}, {"\\", true}, {"\\FILES\\", true}, {" ;x", true},
+      {";", false},        {"#", false},        {" ", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsContentLine(S(c.line)), c.content) << c.line;
+}
+
+TEST_F(ConfigTest, DefaultsWithoutConfigurationFile) {
+  EXPECT_NE(ReadConfiguration(), 0);
+  EXPECT_EQ(fake::Console(), "");
+  EXPECT_EQ(T(Settings.ConfigFileName), "kelmoor.cfg");
+  EXPECT_EQ(T(Settings.SELFLOG), "kelmoor.log");
+  EXPECT_EQ(T(Settings.FILESBBS), "files.bbs");
+  EXPECT_EQ(T(Settings.DESCNOFOUND), "");
+  EXPECT_EQ(T(Settings.DIZNAME), "file_id.diz");
+  EXPECT_EQ(T(Settings.TMPDIR), "");
+  EXPECT_EQ(T(Settings.TMPNAME), "file_id.diz");
+  EXPECT_EQ(T(Settings.FBBSTMPNAME), "falles.bbs");
+  EXPECT_EQ(Settings.DESCPOS, 14);
+  EXPECT_EQ(Settings.MAXDESCLEN, 240);
+  EXPECT_EQ(Archivers.count + Dearchivers.count + SkipLines.count + SkipFiles.count, 0);
+  EXPECT_TRUE(fake::Files().empty());
+}
+
+TEST_F(ConfigTest, ConfigurationThatIsADirectoryLeavesTheDefaults) {
+  fake::MakeDirectory("kelmoor.cfg");
+  EXPECT_NE(ReadConfiguration(), 0);
+  EXPECT_EQ(T(Settings.FILESBBS), "files.bbs");
+}
+
+TEST_F(ConfigTest, KeyLinesTakeEffect) {
+  fake::PutFile("kelmoor.cfg", Lines({
+      "; a comment matches no key",
+      "FILESBBS",
+      "FILESBBS   ",
+      "DIZNAME file_id.txt",
+      "   TMPDIR C:\\TMP\\  ",
+      "filesbbs Files.Lst",
+      "DESCNOFOUND \"No description\" here",
+      "FBBSTMPNAME\tsnap.bbs",
+      "TMPNAME\t found.diz",
+      "DESCPOS $10",
+      "MAXDESCLEN abc",
+      "ARCHIVER C:\\ARC\\PACK.EXE ZIP \"a -ex @File @FDiz\"",
+      "  dearchiver C:\\ARC\\UNPACK.EXE zip \"e @File @tmpDir\"",
+      "SKIPLINE Uploaded by a user",
+      "SKIPFILE README.TXT",
+      "SKIPFILE ",
+      "UNKNOWN key",
+      "\x01\xff\"[",
+  }));
+  EXPECT_EQ(ReadConfiguration(), 0);
+  EXPECT_EQ(T(Settings.FILESBBS), "Files.Lst");
+  EXPECT_EQ(T(Settings.DIZNAME), "file_id.txt");
+  EXPECT_EQ(T(Settings.TMPDIR), "C:\\TMP\\  ");
+  EXPECT_EQ(T(Settings.DESCNOFOUND), "No description");
+  EXPECT_EQ(T(Settings.FBBSTMPNAME), "falles.bbs");
+  EXPECT_EQ(T(Settings.TMPNAME), "file_id.diz");
+  EXPECT_EQ(Settings.DESCPOS, 16);
+  EXPECT_EQ(Settings.MAXDESCLEN, 0);
+  ASSERT_EQ(Archivers.count, 1);
+  ASSERT_EQ(Dearchivers.count, 1);
+  EXPECT_EQ(T(From80(Dearchivers.entry[0]->parameterTemplate)), "e @File @tmpDir");
+  EXPECT_EQ(SkipLines.count, 1);
+  EXPECT_EQ(SkipFiles.count, 2);
+  EXPECT_EQ(fake::Console(), "");  // no section and no SELFLOG: nothing opens the log
+  EXPECT_FALSE(fake::HasFile("kelmoor.log"));
+}
+
+TEST_F(ConfigTest, SelflogNamesTheLogAndOpensItAtOnce) {
+  struct Case {
+    std::string line, setting, file;  // file: "" when none can be made
+  } cases[] = {
+      {"SELFLOG C:\\LOG\\RUN.LOG", "C:\\LOG\\RUN.LOG", "C:\\LOG\\RUN.LOG"},
+      {"   selflog C:\\LOG\\RUN.LOG", "C:\\LOG\\RUN.LOG", "C:\\LOG\\RUN.LOG"},
+      {"SELFLOG", "SELFLOG", "SELFLOG"},
+      {"SELFLOG \"C:\\LOG\\RUN.LOG\"", "\"C:\\LOG\\RUN.LOG\"", ""},
+      {"SELFLOG RUN.LOG ; my log", "RUN.LOG ; my log", "RUN.LOG ; my log"},
+      {"SELFLOG C:\\MISSING\\RUN.LOG", "C:\\MISSING\\RUN.LOG", ""},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    Log.title = Str("-= kelmoor =- [v0.1.W32]");
+    fake::MakeDirectory("C:\\LOG");
+    fake::PutFile("kelmoor.cfg", Lines({c.line}));
+    ReadConfiguration();
+    EXPECT_EQ(T(Settings.SELFLOG), c.setting) << c.line;
+    EXPECT_FALSE(fake::HasFile("kelmoor.log")) << c.line;
+    EXPECT_EQ(IsLogOpen(Log), !c.file.empty()) << c.line;
+    if (!c.file.empty()) {
+      CloseLog(Log);
+      EXPECT_EQ(fake::FileBytes(c.file),
+                " 07.03.24 09:05:03  * Made new log file\r\n"
+                " 07.03.24 09:05:03 -= kelmoor =- [v0.1.W32]: started..\r\n"
+                " 07.03.24 09:05:03 End..\r\n\r\n") << c.line;
+    }
+  }
+}
+
+TEST_F(ConfigTest, SectionsRunTheirPassesInOrder) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string passes;
+  } cases[] = {
+      {{"[BBS2DIZ]", "A\\", ";C:\\B\\", "#C:\\C\\", "\\\\SERVER\\D\\", "E\\"}, "B:A\\ B:E\\ "},
+      {{"[bbs2diz]", "A\\"}, "B:A\\ "},
+      {{"[BBS2DIZ] ", "A\\"}, ""},
+      {{" [BBS2DIZ]", "A\\"}, ""},
+      {{"[BBS2DIZ]", "A\\", "[DIZ2BBS]", "B\\"}, "B:A\\ D:B\\ "},
+      {{"[DIZ2BBS]", "B\\", "[BBS2DIZ]", "A\\"}, "D:B\\ "},
+      {{"[DIZ2BBS]", "B\\", "[END]", "[BBS2DIZ]", "A\\"}, "D:B\\ B:A\\ "},
+      {{"[BBS2DIZ]", "A\\", "[BBS2DIZ]", "C\\"}, "B:A\\ "},
+      {{"[DIZ2BBS]", "", "B\\", "", "C\\"}, "D: D:B\\ D: D:C\\ "},
+      {{"[DIZ2BBS]", "B\\", "[END]", "A\\", "[diz2bbs]", "C\\"}, "D:B\\ D:C\\ "},
+      {{"[BBS2DIZ]"}, ""},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    Log.title = Str("-= kelmoor =- [v0.1.W32]");
+    MakeArea();
+    fake::PutFile("kelmoor.cfg", Lines(c.lines));
+    ASSERT_EQ(fake::RunGuarded([] { ReadConfiguration(); }), -1) << c.lines[0];
+    EXPECT_EQ(PassesIn(fake::Console()), c.passes) << c.lines[0] << " ... " << c.lines.back();
+  }
+}
+
+TEST_F(ConfigTest, SectionOpensTheLogBeforeItsFirstPass) {
+  MakeArea();
+  fake::PutFile("kelmoor.cfg", Lines({"[DIZ2BBS]", "B\\"}));
+  ReadConfiguration();
+  ASSERT_TRUE(IsLogOpen(Log));
+  const std::string console = fake::Console();
+  size_t started = console.find("-= kelmoor =- [v0.1.W32]: started..");
+  ASSERT_NE(started, std::string::npos);
+  EXPECT_LT(started, console.find(" [-] -> Parsing B\\"));
+}
+
+TEST_F(ConfigTest, PassesSeeOnlyTheLinesAboveThem) {
+  MakeArea();
+  fake::PutFile("kelmoor.cfg", Lines({
+      "[DIZ2BBS]", "A\\", "[END]",
+      "DEARCHIVER UNPACK.EXE ZIP \"e @File\"",
+      "[DIZ2BBS]", "B\\",
+      "DEARCHIVER INBODY.EXE ZIP \"x\"",  // a directory line here, not a key
+      "C\\",
+  }));
+  fake::PutFile("UNPACK.EXE", "");
+  ReadConfiguration();
+  std::vector<fake::ProgramRun> runs = fake::Runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].program, "UNPACK.EXE");
+  EXPECT_EQ(runs[0].parameters, "e B\\X.ZIP");
+  EXPECT_EQ(runs[1].parameters, "e C\\X.ZIP");
+  EXPECT_EQ(Dearchivers.count, 1);
+  EXPECT_EQ(PassesIn(fake::Console()), "D:A\\ D:B\\ ?:DEARCHIVER INBODY.EXE ZIP \"x\" D:C\\ ");
+}
+
+TEST_F(ConfigTest, SingleDirectoryModeReadsSectionsAsKeyLines) {
+  MakeArea();
+  CommandLineDirectory = Str("A\\");
+  fake::PutFile("kelmoor.cfg", Lines({
+      "DESCPOS 20",
+      "[BBS2DIZ]", "B\\", "FILESBBS files.lst",
+      "[DIZ2BBS]", "C\\", "SKIPFILE X.ZIP",
+      "[END]", "MAXDESCLEN 60",
+  }));
+  ReadConfiguration();
+  EXPECT_EQ(PassesIn(fake::Console()), "");
+  EXPECT_FALSE(IsLogOpen(Log));
+  EXPECT_EQ(Settings.DESCPOS, 20);
+  EXPECT_EQ(T(Settings.FILESBBS), "files.lst");
+  EXPECT_EQ(SkipFiles.count, 1);
+  EXPECT_EQ(Settings.MAXDESCLEN, 60);
+}
+
+TEST_F(ConfigTest, FailedReadOfTheConfigurationStopsTheRun) {
+  fake::PutFile("kelmoor.cfg", Lines({"DESCPOS 20", "MAXDESCLEN 60"}));
+  fake::FailOperation(fake::kRead, 1, kErrRead);
+  EXPECT_EQ(fake::RunGuarded([] { ReadConfiguration(); }), kErrRead);
+}
+
+TEST_F(ConfigTest, LongLinesAreCutAndTheRestSkipped) {
+  fake::PutFile("kelmoor.cfg", Lines({
+      "FILESBBS " + std::string(300, 'f'),
+      "DIZNAME \"" + std::string(250, 'd') + "\" DESCPOS 5",
+      "DESCPOS 7",
+  }));
+  ReadConfiguration();
+  EXPECT_EQ(T(Settings.FILESBBS), std::string(246, 'f'));
+  EXPECT_EQ(T(Settings.DIZNAME), std::string(246, 'd'));  // its closing quote was cut off
+  EXPECT_EQ(Settings.DESCPOS, 7);
+}
+
+// Lines made of key words, quotes, blanks, tabs, signs and stray bytes never
+// crash the reader nor stop the run.
+TEST_F(ConfigTest, JunkLinesAreTakenWithoutHarm) {
+  const std::vector<std::string> pieces = {
+      "FILESBBS", "DESCNOFOUND", "DIZNAME", "TMPDIR", "TMPNAME", "FBBSTMPNAME", "MAXDESCLEN",
+      "DESCPOS", "SELFLOG", "ARCHIVER", "DEARCHIVER", "SKIPLINE", "SKIPFILE", " ", "   ", "\t", "\"",
+      "$", "-", "+", "9", "$7fffffff", "2147483648", "[", "]", "(", "@File", ";", "#",
+      "\\\\", "\x1a", "\r", "\xff\xa0\xf1", std::string(200, 'z'), std::string(1, '\0')};
+  std::mt19937 random(12345);
+  for (int round = 0; round < 200; round++) {
+    fake::Reset();
+    CommandLineDirectory = Str("Q\\");
+    std::string text;
+    for (int line = 0; line < 30; line++) {
+      int count = static_cast<int>(random() % 8);
+      for (int i = 0; i < count; i++) text += pieces[random() % pieces.size()];
+      text += random() % 2 ? "\r\n" : "\n";
+    }
+    fake::PutFile("kelmoor.cfg", text);
+    ASSERT_EQ(fake::RunGuarded([] { ReadConfiguration(); }), -1) << round;
+    ASSERT_LE(Archivers.count, kTableCapacity);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// driver_test.cc — whole runs: run modes, the log of a run, SELFLOG around sections.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "config/tables.h"
+#include "driver/driver.h"
+#include "fake_platform.h"
+#include "log/log.h"
+
+namespace {
+
+const std::string kStamp = " 07.03.24 09:05:03 ";
+const std::string kMade = kStamp + " * Made new log file\r\n";
+const std::string kStarted = kStamp + "-= kelmoor =- [v0.1.W32]: started..\r\n";
+const std::string kEnd = kStamp + "End..\r\n\r\n";
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The passes in a log or on the console: "B:" + directory for BBS2DIZ,
+// "D:" + directory for DIZ2BBS, told apart by the per-file line that follows
+// " [-] -> Parsing " (" [-] -> searching ..." or " [-] -> Searching ...").
+std::string PassesIn(const std::string& output) {
+  const std::string parsing = " [-] -> Parsing ", searching = "earching for desc of ";
+  std::string passes;
+  size_t at = 0;
+  while ((at = output.find(parsing, at)) != std::string::npos) {
+    size_t end = output.find("\r\n", at);
+    std::string directory = output.substr(at + parsing.size(), end - at - parsing.size());
+    size_t next = output.find(parsing, end);
+    size_t seen = output.find(searching, end);
+    char kind = '?';
+    if (seen != std::string::npos && seen < next) kind = output[seen - 1] == 's' ? 'B' : 'D';
+    passes += std::string(1, kind) + ":" + directory + " ";
+    at = end;
+  }
+  return passes;
+}
+
+int Run() {
+  int result = 99;
+  int stop = fake::RunGuarded([&result] { result = KelmoorMain(); });
+  EXPECT_EQ(stop, -1) << fake::Console();
+  return result;
+}
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    fake::MakeDirectory("C:\\FILES");
+    fake::PutFile("C:\\FILES\\ARC.ZIP", "PK");
+    fake::MakeDirectory("A");
+    fake::PutFile("A\\X.ZIP", "PK");
+    fake::MakeDirectory("B");
+    fake::PutFile("B\\Y.ZIP", "PK");
+    fake::MakeDirectory("C:\\LOG");
+  }
+};
+
+TEST_F(DriverTest, RunWithoutConfigurationOrArguments) {
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(fake::FileBytes("kelmoor.log"), kMade + kStarted + kEnd);
+  EXPECT_EQ(fake::Console(), kMade + kStarted + kEnd);
+  EXPECT_EQ(fake::Runs().size(), 0u);
+
+  // the next run appends after the empty line
+  fake::ClearConsole();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(fake::FileBytes("kelmoor.log"), kMade + kStarted + kEnd + kStarted + kEnd);
+}
+
+TEST_F(DriverTest, SingleDirectoryModeChoosesTheDirection) {
+  fake::PutFile("-BBS2DIZ.ZIP", "PK");  // so that a pass on the text -BBS2DIZ finds a file
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string passes;
+  } cases[] = {
+      {{"C:\\FILES\\", "-bbs2diz"}, "B:C:\\FILES\\ "},
+      {{"C:\\FILES\\", "-BBS2DIZ"}, "B:C:\\FILES\\ "},
+      {{"C:\\FILES\\", "-BbS2dIz", "extra"}, "B:C:\\FILES\\ "},
+      {{"C:\\FILES\\", "-BBS2DIZX"}, "D:C:\\FILES\\ "},
+      {{"C:\\FILES\\", "/BBS2DIZ"}, "D:C:\\FILES\\ "},
+      {{"C:\\FILES\\", "BBS2DIZ"}, "D:C:\\FILES\\ "},
+      {{"C:\\FILES\\", "-DIZ2BBS"}, "D:C:\\FILES\\ "},
+      {{"C:\\FILES\\"}, "D:C:\\FILES\\ "},
+      {{"C:\\FILES\\", ""}, "D:C:\\FILES\\ "},
+      {{"-BBS2DIZ", "C:\\FILES\\"}, "D:-BBS2DIZ "},
+      {{"c:\\files\\", "-BBS2DIZ"}, "B:c:\\files\\ "},  // the directory is taken as typed
+  };
+  for (const Case& c : cases) {
+    fake::RemoveFile("kelmoor.log");
+    fake::ClearConsole();
+    fake::SetArguments(c.arguments);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(PassesIn(fake::Console()), c.passes) << c.arguments[0];
+    EXPECT_EQ(fake::FileBytes("kelmoor.log"), fake::Console()) << c.arguments[0];
+    EXPECT_EQ(fake::Console().rfind(kEnd), fake::Console().size() - kEnd.size());
+  }
+}
+
+TEST_F(DriverTest, SingleDirectoryModeTakesEveryKeyLineAndRunsNoSection) {
+  fake::PutFile("kelmoor.cfg", Lines({
+      "DESCPOS 20",
+      "[BBS2DIZ]", "A\\", "FILESBBS files.lst",
+      "[DIZ2BBS]", "B\\", "DEARCHIVER UNPACK.EXE ZIP \"e @File\"",
+      "[END]", "MAXDESCLEN 60",
+  }));
+  fake::PutFile("UNPACK.EXE", "");
+  fake::SetArguments({"C:\\FILES\\"});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(PassesIn(fake::Console()), "D:C:\\FILES\\ ");
+  EXPECT_EQ(Settings.DESCPOS, 20);
+  EXPECT_EQ(Settings.MAXDESCLEN, 60);
+  EXPECT_EQ(std::string(Settings.FILESBBS.ch, Settings.FILESBBS.len), "files.lst");
+  // the pass saw the dearchiver written below the sections
+  ASSERT_EQ(fake::Runs().size(), 1u);
+  EXPECT_EQ(fake::Runs()[0].parameters, "e C:\\FILES\\ARC.ZIP");
+  EXPECT_EQ(fake::FileBytes("kelmoor.log").substr(0, kMade.size() + kStarted.size()), kMade + kStarted);
+}
+
+TEST_F(DriverTest, SectionModeRunsTheSectionsAndNothingElse) {
+  fake::PutFile("kelmoor.cfg", Lines({"[BBS2DIZ]", "A\\", "[DIZ2BBS]", "B\\"}));
+  EXPECT_EQ(Run(), 0);
+  const std::string log = fake::FileBytes("kelmoor.log");
+  EXPECT_EQ(PassesIn(log), "B:A\\ D:B\\ ");
+  EXPECT_EQ(log.substr(0, kMade.size() + kStarted.size()), kMade + kStarted);
+  EXPECT_EQ(log.substr(log.size() - kEnd.size()), kEnd);
+  EXPECT_EQ(fake::Console(), log);
+}
+
+TEST_F(DriverTest, SelflogAboveTheSectionsTakesTheWholeRun) {
+  fake::PutFile("kelmoor.cfg", Lines({"SELFLOG C:\\LOG\\RUN.LOG", "[DIZ2BBS]", "B\\"}));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(fake::HasFile("kelmoor.log"));
+  const std::string log = fake::FileBytes("C:\\LOG\\RUN.LOG");
+  EXPECT_EQ(log.substr(0, kMade.size() + kStarted.size()), kMade + kStarted);
+  EXPECT_EQ(PassesIn(log), "D:B\\ ");
+  EXPECT_EQ(log.substr(log.size() - kEnd.size()), kEnd);
+}
+
+TEST_F(DriverTest, SelflogBelowASectionMovesTheRestOfTheRun) {
+  fake::PutFile("kelmoor.cfg", Lines({"[DIZ2BBS]", "A\\", "[END]", "SELFLOG C:\\LOG\\RUN.LOG",
+                                      "[DIZ2BBS]", "B\\"}));
+  EXPECT_EQ(Run(), 0);
+  const std::string first = fake::FileBytes("kelmoor.log");
+  const std::string second = fake::FileBytes("C:\\LOG\\RUN.LOG");
+  EXPECT_EQ(first.substr(0, kMade.size() + kStarted.size()), kMade + kStarted);
+  EXPECT_EQ(PassesIn(first), "D:A\\ ");
+  EXPECT_EQ(first.find("End.."), std::string::npos);
+  EXPECT_EQ(first.substr(first.size() - 2), "\r\n");  // its last line is complete
+  EXPECT_EQ(second.substr(0, kMade.size() + kStarted.size()), kMade + kStarted);
+  EXPECT_EQ(PassesIn(second), "D:B\\ ");
+  EXPECT_EQ(second.substr(second.size() - kEnd.size()), kEnd);
+  EXPECT_EQ(fake::Console(), first + second);
+}
+
+TEST_F(DriverTest, UnavailableLogIsTriedAgainAndTheRunGoesOn) {
+  fake::PutFile("kelmoor.cfg", Lines({"SELFLOG C:\\MISSING\\RUN.LOG", "[DIZ2BBS]", "B\\"}));
+  EXPECT_EQ(Run(), 0);
+  const std::string console = fake::Console();
+  const std::string cannot = kStamp + " ! I can't make log file!!!..\r\n";
+  // at the SELFLOG line, at the header and once more after the configuration
+  EXPECT_EQ(console.substr(0, 2 * cannot.size()), cannot + cannot);
+  EXPECT_EQ(console.substr(console.size() - cannot.size()), cannot);
+  EXPECT_EQ(PassesIn(console), "D:B\\ ");
+  EXPECT_EQ(console.find("End.."), std::string::npos);
+  EXPECT_EQ(console.find("started.."), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// log_test.cc — the activity log's line kinds, opening, rebinding and closing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_platform.h"
+#include "log/log.h"
+
+namespace {
+
+const std::string kStamp = " 07.03.24 09:05:03 ";
+const std::string kBanner = "-= kelmoor =- [v0.1.W32]";
+
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    Log.title = Str(kBanner.c_str());
+  }
+};
+
+ShortString S(const std::string& text) { return Str(text.c_str(), static_cast<int>(text.size())); }
+
+TEST_F(LogTest, LineKindsGiveTheSameBytesOnConsoleAndInFile) {
+  fake::PutFile("kelmoor.log", "");
+  OpenLog(Log, S("kelmoor.log"));
+  fake::ClearConsole();
+  const std::string long240(240, 'x');
+  struct Case {
+    void (*op)(ActivityLog&, const ShortString&);
+    std::string text, expected;
+  } cases[] = {
+      {LogLine, "X", kStamp + "X\r\n"},
+      {LogLine, " [-] -> Parsing C:\\FILES\\", kStamp + " [-] -> Parsing C:\\FILES\\\r\n"},
+      {LogPartial, " [-] -> searching for desc of A.ZIP", kStamp + " [-] -> searching for desc of A.ZIP"},
+      {LogRawLine, " ....skip", " ....skip\r\n"},
+      {LogText, " - ok", " - ok"},
+      {LogRawLine, "", "\r\n"},
+      {LogError, "File not found", kStamp + "[err] File not found\r\n"},
+      // stamped lines are cut to 255 as a whole
+      {LogLine, long240, kStamp + std::string(236, 'x') + "\r\n"},
+      {LogError, long240, kStamp + "[err] " + std::string(230, 'x') + "\r\n"},
+  };
+  std::string expected;
+  for (const Case& c : cases) {
+    c.op(Log, S(c.text));
+    expected += c.expected;
+  }
+  EXPECT_EQ(fake::Console(), expected);
+  CloseLog(Log);
+  EXPECT_EQ(fake::FileBytes("kelmoor.log"),
+            kStamp + kBanner + ": started..\r\n" + expected + kStamp + "End..\r\n\r\n");
+}
+
+TEST_F(LogTest, DateUsesTheLastTwoDigitsOfTheYear) {
+  fake::SetClock(2000, 1, 1, 0, 0, 0);
+  EXPECT_EQ(std::string(DateText().ch, DateText().len), "01.01.00");
+  fake::SetClock(2024, 12, 31, 23, 59, 58);
+  EXPECT_EQ(std::string(DateText().ch, DateText().len), "31.12.24");
+  EXPECT_EQ(std::string(TimeText().ch, TimeText().len), "23:59:58");
+}
+
+TEST_F(LogTest, FirstRunCreatesTheLogAndSecondRunAppends) {
+  OpenLog(Log, S("kelmoor.log"));
+  LogLine(Log, S("one"));
+  CloseLog(Log);
+  const std::string first = kStamp + " * Made new log file\r\n" + kStamp + kBanner +
+                            ": started..\r\n" + kStamp + "one\r\n" + kStamp + "End..\r\n\r\n";
+  EXPECT_EQ(fake::FileBytes("kelmoor.log"), first);
+  EXPECT_EQ(fake::Console(), first);
+
+  Log.unavailable = true;
+  OpenLog(Log, S("KELMOOR.LOG"));  // the same file, in other letter case
+  CloseLog(Log);
+  EXPECT_EQ(fake::FileBytes("kelmoor.log"),
+            first + kStamp + kBanner + ": started..\r\n" + kStamp + "End..\r\n\r\n");
+}
+
+TEST_F(LogTest, LogThatCannotBeMadeLeavesTheConsoleOnly) {
+  OpenLog(Log, S("C:\\NOWHERE\\RUN.LOG"));
+  EXPECT_FALSE(IsLogOpen(Log));
+  LogLine(Log, S("still shown"));
+  CloseLog(Log);  // writes nothing at all
+  EXPECT_EQ(fake::Console(),
+            kStamp + " ! I can't make log file!!!..\r\n" + kStamp + "still shown\r\n");
+  EXPECT_TRUE(fake::Files().empty());
+}
+
+TEST_F(LogTest, DirectoryAsLogNameIsUnavailable) {
+  fake::MakeDirectory("C:\\LOGS");
+  OpenLog(Log, S("C:\\LOGS"));
+  EXPECT_FALSE(IsLogOpen(Log));
+}
+
+TEST_F(LogTest, ReadOnlyExistingLogStopsTheRun) {
+  fake::PutFile("kelmoor.log", "old\r\n", kAttrArchive | kAttrReadOnly);
+  int stop = fake::RunGuarded([] { OpenLog(Log, S("kelmoor.log")); });
+  EXPECT_EQ(stop, kErrAccessDenied);
+  EXPECT_EQ(fake::FileBytes("kelmoor.log"), "old\r\n");
+}
+
+TEST_F(LogTest, AppendingReplacesAnEndOfFileCharacter) {
+  fake::PutFile("kelmoor.log", std::string("old\r\n\x1a", 6));
+  OpenLog(Log, S("kelmoor.log"));
+  CloseLog(Log);
+  EXPECT_EQ(fake::FileBytes("kelmoor.log"),
+            "old\r\n" + kStamp + kBanner + ": started..\r\n" + kStamp + "End..\r\n\r\n");
+}
+
+TEST_F(LogTest, RebindingKeepsEveryLineOfTheEarlierFile) {
+  OpenLog(Log, S("FIRST.LOG"));
+  LogLine(Log, S("for the first"));
+  OpenLog(Log, S("SECOND.LOG"));
+  LogLine(Log, S("for the second"));
+  CloseLog(Log);
+  // the earlier file gets no End.., but nothing written to it is lost
+  EXPECT_EQ(fake::FileBytes("FIRST.LOG"), kStamp + " * Made new log file\r\n" + kStamp +
+                                              kBanner + ": started..\r\n" + kStamp +
+                                              "for the first\r\n");
+  EXPECT_EQ(fake::FileBytes("SECOND.LOG"), kStamp + " * Made new log file\r\n" + kStamp +
+                                               kBanner + ": started..\r\n" + kStamp +
+                                               "for the second\r\n" + kStamp + "End..\r\n\r\n");
+}
+
+TEST_F(LogTest, RebindingToTheSameFileLosesNothing) {
+  OpenLog(Log, S("RUN.LOG"));
+  LogLine(Log, S("before"));
+  OpenLog(Log, S("run.log"));
+  CloseLog(Log);
+  EXPECT_EQ(fake::FileBytes("RUN.LOG"), kStamp + " * Made new log file\r\n" + kStamp + kBanner +
+                                            ": started..\r\n" + kStamp + "before\r\n" + kStamp +
+                                            kBanner + ": started..\r\n" + kStamp +
+                                            "End..\r\n\r\n");
+}
+
+TEST_F(LogTest, FailedLogWriteStopsTheRunAtTheClose) {
+  OpenLog(Log, S("kelmoor.log"));
+  fake::FailOperation(fake::kWrite, 1, kErrWrite);
+  int stop = fake::RunGuarded([] {
+    LogLine(Log, S("lost"));
+    CloseLog(Log);
+  });
+  EXPECT_EQ(stop, kErrWrite);
+}
+
+TEST_F(LogTest, FailedCloseOfTheEarlierLogStopsTheRun) {
+  OpenLog(Log, S("FIRST.LOG"));
+  fake::FailOperation(fake::kClose, 1, kErrWrite);
+  EXPECT_EQ(fake::RunGuarded([] { OpenLog(Log, S("SECOND.LOG")); }), kErrWrite);
+}
+
+}  // namespace

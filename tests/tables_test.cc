@@ -1,0 +1,148 @@
+// tables_test.cc — archiver entries, their choice by extension, pattern lists.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/tables.h"
+#include "fake_platform.h"
+
+namespace {
+
+ShortString S(const std::string& text) { return Str(text.c_str(), static_cast<int>(text.size())); }
+std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
+std::string T(const String80& s) { return std::string(s.ch, s.len); }
+
+class TablesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::Reset(); }
+};
+
+TEST_F(TablesTest, ArchiverLineShapes) {
+  struct Case {
+    std::string line, program, extension, parameters;
+  } cases[] = {
+      {"ARCHIVER C:\\ARC\\PACK.EXE ZIP \"a -ex @File @FDiz\"", "C:\\ARC\\PACK.EXE", "ZIP", "a -ex @File @FDiz"},
+      {"   ARCHIVER   C:\\ARC\\PACK.EXE    ZIP   \"a -ex @File @FDiz\"", "C:\\ARC\\PACK.EXE", "ZIP", "a -ex @File @FDiz"},
+      {"archiver pkzip.exe zip \"-a @File\" trailing", "pkzip.exe", "zip", "-a @File"},
+      {"ARCHIVER P E T1 T2", "P", "E", "E T1 T2"},
+      {"ARCHIVER P E", "P", "E", "E"},
+      {"ARCHIVER P", "P", "P", "P"},
+      {"ARCHIVER ", "", "", ""},
+      {"ARCHIVER", "ARCHIVER", "ARCHIVER", "ARCHIVER"},
+      {"ARCHIVER P E \"open end", "P", "E", "open end"},
+      // every field keeps at most 80 characters
+      {"ARCHIVER " + std::string(90, 'p') + " E \"" + std::string(85, 't') + "\"",
+       std::string(80, 'p'), "E", std::string(80, 't')},
+  };
+  for (const Case& c : cases) {
+    ClearTables();
+    AddArchiverEntry(Archivers, S(c.line));
+    ASSERT_EQ(Archivers.count, 1) << c.line;
+    const ArchiverEntry& e = *Archivers.entry[0];
+    EXPECT_EQ(T(e.program), c.program) << c.line;
+    EXPECT_EQ(T(e.extension), c.extension) << c.line;
+    EXPECT_EQ(T(e.parameterTemplate), c.parameters) << c.line;
+  }
+}
+
+TEST_F(TablesTest, EntriesKeepLineOrderAndFitByExtension) {
+  AddArchiverEntry(Archivers, S("ARCHIVER ONE.EXE ZIP \"1\""));
+  AddArchiverEntry(Archivers, S("ARCHIVER ARJ.EXE ARJ \"2\""));
+  AddArchiverEntry(Archivers, S("ARCHIVER TWO.EXE zip \"3\""));
+  ASSERT_EQ(Archivers.count, 3);
+  std::string zipUsers, arjUsers;
+  for (KInt i = 0; i < Archivers.count; i++) {
+    if (EntryFits(*Archivers.entry[i], S("C:\\FILES\\a.zip"))) zipUsers += T(Archivers.entry[i]->program) + " ";
+    if (EntryFits(*Archivers.entry[i], S("C:\\FILES\\B.ARJ"))) arjUsers += T(Archivers.entry[i]->program) + " ";
+  }
+  EXPECT_EQ(zipUsers, "ONE.EXE TWO.EXE ");
+  EXPECT_EQ(arjUsers, "ARJ.EXE ");
+}
+
+TEST_F(TablesTest, EntryFitsComparesTheWholeExtension) {
+  struct Case {
+    std::string extension, path;
+    bool fits;
+  } cases[] = {
+      {"zip", "A.ZIP", true},
+      {"ZIP", "C:\\FILES\\a.zip", true},
+      {"TGZ", "A.TAR.GZ", false},
+      {"TAR", "A.TAR.GZ", true},
+      {"JPE", "PIC.JPEG", true},
+      {"JPEG", "PIC.JPEG", false},
+      {"", "C:\\FILES\\README", true},
+      {"", "C:\\FILES.OLD\\README", true},  // dots of directories do not count
+      {"", "A.ZIP", false},
+      {"ZI", "A.ZIP", false},
+      {"\xa0\xe0\xe5", "A.\x80\x90\x95", true},  // Cyrillic letters fold too
+  };
+  for (const Case& c : cases) {
+    ClearTables();
+    // only a line of the key and a blank gives an empty extension
+    AddArchiverEntry(Dearchivers, S(c.extension.empty() ? "DEARCHIVER " : "DEARCHIVER X.EXE " + c.extension + " \"t\""));
+    EXPECT_EQ(EntryFits(*Dearchivers.entry[0], S(c.path)), c.fits) << c.extension << " " << c.path;
+  }
+}
+
+TEST_F(TablesTest, PatternsMatchWholeTextsWithoutRegardToCase) {
+  struct Case {
+    std::string line, text;
+    bool matches;
+  } cases[] = {
+      {"SKIPLINE Uploaded by a user", "uploaded BY A USER", true},
+      {"SKIPLINE Uploaded by a user", "    Uploaded by a user", true},
+      {"SKIPLINE Uploaded by a user", "Uploaded by a user.", false},
+      {"SKIPLINE Uploaded by a user", "Uploaded by a user ", false},
+      {"SKIPLINE Uploaded by a user", "Uploaded by", false},
+      {"   SKIPLINE Uploaded by a user", "Uploaded by a user", true},
+      {"SKIPLINE Uploaded by a user  ", "Uploaded by a user  ", true},
+      {"SKIPLINE \" Uploaded\"", " Uploaded", false},  // texts lose their leading blanks
+      {"SKIPLINE \"quoted\" rest", "quoted", true},
+      {"SKIPFILE README.TXT", "readme.txt", true},
+      {"SKIPFILE README.TXT", "README.TXT.BAK", false},
+      {"SKIPLINE ", "", true},
+      {"SKIPLINE ", "    ", true},
+      {"SKIPLINE ", "x", false},
+      {"SKIPLINE \xa0\xaf\xe0", "\x80\x8f\x90", true},
+      {"SKIPLINE \xf1", "\xf0", false},  // 241 is not folded
+  };
+  for (const Case& c : cases) {
+    ClearTables();
+    AddPattern(SkipLines, S(c.line));
+    EXPECT_EQ(MatchesPattern(SkipLines, S(c.text)), c.matches) << c.line << " / " << c.text;
+  }
+}
+
+TEST_F(TablesTest, EmptyListMatchesNothing) {
+  EXPECT_FALSE(MatchesPattern(SkipFiles, S("")));
+  EXPECT_FALSE(MatchesPattern(SkipFiles, S("A.ZIP")));
+}
+
+TEST_F(TablesTest, LineBeyondTheCapacityIsIgnored) {
+  for (int i = 1; i <= kTableCapacity + 1; i++) {
+    std::string n = std::to_string(i);
+    AddArchiverEntry(Dearchivers, S("DEARCHIVER P" + n + " ZIP \"" + n + "\""));
+    AddPattern(SkipFiles, S("SKIPFILE F" + n));
+  }
+  ASSERT_EQ(Dearchivers.count, kTableCapacity);
+  ASSERT_EQ(SkipFiles.count, kTableCapacity);
+  EXPECT_EQ(T(Dearchivers.entry[0]->program), "P1");
+  EXPECT_EQ(T(Dearchivers.entry[kTableCapacity - 1]->program), "P1024");
+  EXPECT_EQ(T(*SkipFiles.pattern[kTableCapacity - 1]), "F1024");
+  EXPECT_TRUE(MatchesPattern(SkipFiles, S("f1024")));
+  EXPECT_FALSE(MatchesPattern(SkipFiles, S("F1025")));
+  EXPECT_EQ(fake::BlocksHeld(), 2 * kTableCapacity);
+}
+
+TEST_F(TablesTest, ExhaustedMemoryIsTheRunTimeErrorStop) {
+  fake::LimitBlocks(2);
+  int stop = fake::RunGuarded([] {
+    AddArchiverEntry(Archivers, S("ARCHIVER A ZIP \"1\""));
+    AddPattern(SkipLines, S("SKIPLINE x"));
+    AddArchiverEntry(Archivers, S("ARCHIVER B ZIP \"2\""));
+  });
+  EXPECT_EQ(stop, kErrHeapOverflow);
+  EXPECT_EQ(Archivers.count, 1);
+}
+
+}  // namespace
