@@ -1,0 +1,132 @@
+// doscalls.h — the DOSCALLS services the OS/2 layer uses, with only the types
+// and values it passes. On OS/2 they come from DOSCALLS.DLL; elsewhere the
+// stand-in of platform/os2/standin/ provides them.
+#ifndef KELMOOR_PLATFORM_OS2_DOSCALLS_H
+#define KELMOOR_PLATFORM_OS2_DOSCALLS_H
+
+#include <stdint.h>
+
+#if defined(__OS2__)
+#define KEL_OSCALL _System   // the system's 32-bit calling convention
+#else
+#define KEL_OSCALL
+#endif
+
+typedef uint32_t OsResult;   // 0 or an OS/2 error code
+typedef uint32_t OsFile;     // a file handle; 0, 1 and 2 are the standard ones
+typedef uint32_t OsSearch;   // a directory search handle
+
+// Error codes the layer looks at or hands on.
+enum : OsResult {
+  kOsNoError = 0,
+  kOsFileNotFound = 2,
+  kOsPathNotFound = 3,
+  kOsAccessDenied = 5,
+  kOsInvalidHandle = 6,
+  kOsNoMoreFiles = 18,
+  kOsInvalidParameter = 87,
+  kOsOpenFailed = 110,
+  kOsDiskFull = 112,
+  kOsNoMoreSearchHandles = 113
+};
+
+// ---- directory search (DosFindFirst 264, DosFindNext 265, DosFindClose 263)
+
+enum : OsSearch { kOsSearchCreate = 0xFFFFFFFFu };  // ask for a new search handle
+enum : uint32_t { kOsStandardLevel = 1 };           // information level of OsFindEntry
+
+// One entry at the standard information level. Dates and times are the
+// packed FAT forms: date = (year-1980)<<9 | month<<5 | day,
+// time = hour<<11 | minute<<5 | second/2.
+struct OsFindEntry {
+  uint32_t nextOffset;        // 0: last entry in the buffer
+  uint16_t createdDate, createdTime;
+  uint16_t accessedDate, accessedTime;
+  uint16_t writtenDate, writtenTime;
+  uint32_t size;
+  uint32_t allocated;
+  uint32_t attributes;
+  uint8_t nameLength;
+  char name[256];             // zero-terminated
+};
+
+// ---- programs (DosExecPgm 283) --------------------------------------------
+
+enum : uint32_t { kOsExecSync = 0 };   // wait for the child's end
+
+struct OsExecResult {
+  uint32_t termination;       // how the child ended (0: it exited)
+  uint32_t exitCode;          // its exit code
+};
+
+// ---- files (DosOpen 273 and friends) ----------------------------------------
+
+// What DosOpen does when the file exists / does not exist.
+enum : uint32_t {
+  kOsIfExistsFail = 0x00, kOsIfExistsOpen = 0x01, kOsIfExistsReplace = 0x02,
+  kOsIfNewFail = 0x00, kOsIfNewCreate = 0x10
+};
+// Access, sharing and inheritance of the handle DosOpen gives.
+enum : uint32_t {
+  kOsReadOnly = 0x00, kOsWriteOnly = 0x01, kOsReadWrite = 0x02,
+  kOsDenyNone = 0x40,
+  kOsNoInherit = 0x80         // a started program does not get the handle
+};
+enum : uint32_t { kOsNormalFile = 0 };     // attributes of a created file
+enum : uint32_t { kOsFromStart = 0, kOsFromCurrent = 1, kOsFromEnd = 2 };
+
+// ---- clock and exit ---------------------------------------------------------
+
+struct OsDateTime {
+  uint8_t hours, minutes, seconds, hundredths;
+  uint8_t day, month;
+  uint16_t year;
+  int16_t timezone;           // minutes from UTC, -1 when unknown
+  uint8_t weekday;            // 0 Sunday
+};
+
+enum : uint32_t { kOsExitProcess = 1 };
+
+// ---- the process's own command line (DosGetInfoBlocks 312) ------------------
+
+struct OsThreadInfo;          // not looked into
+struct OsProcessInfo {
+  uint32_t processId, parentId, module;
+  char* commandLine;          // program name, 0, arguments, 0, 0
+  char* environment;
+  uint32_t status, type;
+};
+
+extern "C" {
+OsResult KEL_OSCALL DosFindFirst(const char* pattern, OsSearch* search, uint32_t attributes,
+                                 void* buffer, uint32_t bufferSize, uint32_t* count,
+                                 uint32_t level);
+OsResult KEL_OSCALL DosFindNext(OsSearch search, void* buffer, uint32_t bufferSize,
+                                uint32_t* count);
+OsResult KEL_OSCALL DosFindClose(OsSearch search);
+
+// failName receives the module that could not be loaded. arguments: the
+// program name, 0, the parameter line, 0, 0. environment 0: this process's.
+OsResult KEL_OSCALL DosExecPgm(char* failName, int32_t failNameSize, uint32_t how,
+                               const char* arguments, const char* environment,
+                               OsExecResult* result, const char* program);
+
+OsResult KEL_OSCALL DosDelete(const char* name);
+
+// action receives 1 existed, 2 created, 3 replaced. extended: 0.
+OsResult KEL_OSCALL DosOpen(const char* name, OsFile* file, uint32_t* action,
+                            uint32_t initialSize, uint32_t attributes, uint32_t openFlags,
+                            uint32_t openMode, void* extended);
+OsResult KEL_OSCALL DosRead(OsFile file, void* buffer, uint32_t count, uint32_t* done);
+OsResult KEL_OSCALL DosWrite(OsFile file, const void* buffer, uint32_t count, uint32_t* done);
+OsResult KEL_OSCALL DosSetFilePtr(OsFile file, int32_t offset, uint32_t method,
+                                  uint32_t* position);
+OsResult KEL_OSCALL DosSetFileSize(OsFile file, uint32_t size);
+OsResult KEL_OSCALL DosClose(OsFile file);
+
+OsResult KEL_OSCALL DosGetDateTime(OsDateTime* now);
+OsResult KEL_OSCALL DosGetInfoBlocks(OsThreadInfo** thread, OsProcessInfo** process);
+void KEL_OSCALL DosExit(uint32_t action, uint32_t result);
+}
+
+#endif

@@ -1,0 +1,23 @@
+// kelcfg.h — what the portable core must know of the 32-bit OS/2 build.
+#ifndef KELMOOR_KELCFG_H
+#define KELMOOR_KELCFG_H
+
+#include <stdint.h>
+
+typedef int32_t KInt;       // result codes, TextToInt, table and line counts
+typedef uint32_t SysHandle; // an OS/2 file handle (HFILE)
+
+#define KEL_TAG "OS2"
+
+enum {
+  kNameSeparator = '\\',
+  kDriveSeparator = ':',
+  kAllAttributes = 55,      // every kind of entry but the volume label
+  kDosLineRules = 0,        // LF ends a line, CR dropped
+  kQuoteArguments = 1,      // the child's C runtime splits at blanks, quotes group
+  kTextBufferSize = 4096,
+  kSearchDataSize = 16,     // the search handle and its state
+  kTableCapacity = 1024
+};
+
+#endif

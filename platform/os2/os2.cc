@@ -1,0 +1,313 @@
+// os2.cc — the OS/2 platform layer: directory search, program start, files,
+// console, arguments, clock, memory and the run-time error stop on DOSCALLS.
+#include <stdlib.h>
+
+#include "platform/os2/doscalls.h"
+#include "platform/platform.h"
+#include "platform/sys.h"
+
+namespace {
+
+void ToName(const ShortString& s, char* out) { ToCString(s, out); }
+
+bool HasWildcards(const ShortString& s) {
+  for (int i = 1; i <= Length(s); ++i)
+    if (At(s, i) == '*' || At(s, i) == '?') return true;
+  return false;
+}
+
+// ---- search handles -------------------------------------------------------
+// A search that the program abandons after a successful step still holds its
+// OS/2 search handle, and a process has only a few of them. So every open
+// handle is kept here under its SearchState: a new search on the same state
+// closes the old one, and when the table is full the oldest one is closed.
+
+struct SearchData {      // lives in SearchState::sys
+  OsSearch handle;
+  uint32_t open;         // 1 while the handle is open
+  uint32_t serial;       // which table slot owns it
+};
+static_assert(sizeof(SearchData) <= kSearchDataSize, "search data too large");
+
+enum { kOpenSearches = 16 };
+struct OpenSearch { SearchState* state; OsSearch handle; uint32_t serial; };
+OpenSearch openSearches[kOpenSearches];
+uint32_t nextSerial = 1;
+
+SearchData& DataOf(SearchState& state) {
+  return *reinterpret_cast<SearchData*>(state.sys);
+}
+
+// The slot of a state is found by its address and serial number; a slot is
+// only ever reused, never written through, so a SearchState that went out of
+// scope is never touched.
+OpenSearch* SlotOf(SearchState& state) {
+  SearchData& d = DataOf(state);
+  if (!d.open) return nullptr;
+  for (OpenSearch& o : openSearches)
+    if (o.state == &state && o.serial == d.serial) return &o;
+  return nullptr;
+}
+
+void CloseSearch(SearchState& state) {
+  if (OpenSearch* o = SlotOf(state)) {
+    DosFindClose(o->handle);
+    o->state = nullptr;
+  }
+  DataOf(state).open = 0;
+}
+
+void RememberSearch(SearchState& state) {
+  SearchData& d = DataOf(state);
+  OpenSearch* slot = nullptr;
+  for (OpenSearch& o : openSearches)
+    if (!o.state) { slot = &o; break; }
+  if (!slot) {                      // full: close the oldest
+    slot = &openSearches[0];
+    for (OpenSearch& o : openSearches)
+      if (o.serial < slot->serial) slot = &o;
+    DosFindClose(slot->handle);
+  }
+  d.open = 1;
+  d.serial = nextSerial++;
+  slot->state = &state;
+  slot->handle = d.handle;
+  slot->serial = d.serial;
+}
+
+void TakeEntry(const OsFindEntry& e, SearchState& state) {
+  state.name = Str(e.name, e.nameLength);
+  state.attribute = static_cast<unsigned char>(e.attributes);
+  state.time = static_cast<uint32_t>(e.writtenDate) << 16 | e.writtenTime;
+  state.size = static_cast<int32_t>(e.size);
+}
+
+}  // namespace
+
+ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& state) {
+  CloseSearch(state);          // a new search on the same state ends the old one
+  SearchData& d = DataOf(state);
+
+  char name[256];
+  ToName(pattern, name);
+  OsFindEntry entry;
+  uint32_t count = 1;
+  d.handle = kOsSearchCreate;
+  // OS/2 applies hidden, system and directory itself; it knows no volume labels.
+  uint32_t attributes = static_cast<uint32_t>(mask) & ~static_cast<uint32_t>(kAttrVolume) & 0x37;
+  OsResult rc = DosFindFirst(name, &d.handle, attributes, &entry, sizeof entry, &count,
+                             kOsStandardLevel);
+  if (rc == kOsNoError && count == 0) rc = kOsNoMoreFiles;
+  if (rc != kOsNoError) return static_cast<ResultCode>(rc);
+  TakeEntry(entry, state);
+  if (HasWildcards(pattern)) {
+    RememberSearch(state);
+  } else {
+    DosFindClose(d.handle);     // an exact name has no next entry
+  }
+  return 0;
+}
+
+ResultCode FindNextEntry(SearchState& state) {
+  SearchData& d = DataOf(state);
+  if (!SlotOf(state)) return kErrNoMoreFiles;   // ended, or closed as the oldest
+  OsFindEntry entry;
+  uint32_t count = 1;
+  OsResult rc = DosFindNext(d.handle, &entry, sizeof entry, &count);
+  if (rc == kOsNoError && count == 0) rc = kOsNoMoreFiles;
+  if (rc != kOsNoError) {
+    CloseSearch(state);
+    return static_cast<ResultCode>(rc);
+  }
+  TakeEntry(entry, state);
+  return 0;
+}
+
+// ---- programs and erasing ----------------------------------------------------
+
+namespace {
+// The argument area must not cross a 64 KB boundary: 1024-byte alignment keeps
+// it inside one segment, and it is never longer than 255 + 1 + 255 + 2 bytes.
+alignas(1024) char argumentArea[1024];
+}
+
+ResultCode RunProgram(const ShortString& program, const ShortString& parameters) {
+  char path[256];
+  ToName(program, path);
+  int n = 0;
+  for (int i = 1; i <= Length(program); ++i) argumentArea[n++] = At(program, i);
+  argumentArea[n++] = 0;
+  for (int i = 1; i <= Length(parameters); ++i) argumentArea[n++] = At(parameters, i);
+  argumentArea[n++] = 0;
+  argumentArea[n++] = 0;
+  char failName[256];
+  OsExecResult result;
+  return static_cast<ResultCode>(DosExecPgm(failName, sizeof failName, kOsExecSync,
+                                            argumentArea, nullptr, &result, path));
+}
+
+ResultCode EraseFile(const ShortString& name) {
+  char n[256];
+  ToName(name, n);
+  return static_cast<ResultCode>(DosDelete(n));
+}
+
+// ---- raw file services ---------------------------------------------------------
+
+ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
+  char n[256];
+  ToName(name, n);
+  uint32_t flags = kOsIfExistsOpen | kOsIfNewFail;
+  uint32_t mode = kOsReadWrite;
+  if (how == kSysRead) mode = kOsReadOnly;
+  if (how == kSysCreate) flags = kOsIfExistsReplace | kOsIfNewCreate;
+  OsFile file = 0;
+  uint32_t action = 0;
+  OsResult rc = DosOpen(n, &file, &action, 0, kOsNormalFile, flags,
+                        mode | kOsDenyNone | kOsNoInherit, nullptr);
+  // Told not to create, OS/2 answers a missing file with "open failed".
+  if (rc == kOsOpenFailed && how != kSysCreate) return kErrFileNotFound;
+  if (rc != kOsNoError) return static_cast<ResultCode>(rc);
+  handle = file;
+  return 0;
+}
+
+ResultCode SysRead(SysHandle handle, void* buffer, int32_t count, int32_t& done) {
+  uint32_t got = 0;
+  OsResult rc = DosRead(handle, buffer, static_cast<uint32_t>(count), &got);
+  done = static_cast<int32_t>(got);
+  return static_cast<ResultCode>(rc);
+}
+
+ResultCode SysWrite(SysHandle handle, const void* buffer, int32_t count, int32_t& done) {
+  uint32_t put = 0;
+  OsResult rc = DosWrite(handle, buffer, static_cast<uint32_t>(count), &put);
+  done = static_cast<int32_t>(put);
+  if (rc == kOsDiskFull) return kErrWrite;
+  return static_cast<ResultCode>(rc);
+}
+
+ResultCode SysSeek(SysHandle handle, int32_t offset, int whence, int32_t& position) {
+  uint32_t method = whence == kSeekEnd ? kOsFromEnd
+                  : whence == kSeekCurrent ? kOsFromCurrent : kOsFromStart;
+  uint32_t at = 0;
+  OsResult rc = DosSetFilePtr(handle, offset, method, &at);
+  position = static_cast<int32_t>(at);
+  return static_cast<ResultCode>(rc);
+}
+
+ResultCode SysTruncate(SysHandle handle) {
+  uint32_t at = 0;
+  OsResult rc = DosSetFilePtr(handle, 0, kOsFromCurrent, &at);
+  if (rc == kOsNoError) rc = DosSetFileSize(handle, at);
+  return static_cast<ResultCode>(rc);
+}
+
+ResultCode SysClose(SysHandle handle) { return static_cast<ResultCode>(DosClose(handle)); }
+
+void SysWriteConsole(const char* text, int32_t count) {
+  while (count > 0) {           // no buffer: the text is out before a child writes
+    uint32_t put = 0;
+    if (DosWrite(1, text, static_cast<uint32_t>(count), &put) != kOsNoError || put == 0) return;
+    text += put;
+    count -= static_cast<int32_t>(put);
+  }
+}
+
+void SysConsoleLineEnd() { SysWriteConsole("\r\n", 2); }
+
+// ---- arguments --------------------------------------------------------------------
+
+// The arguments follow the program name in the process's command line. Runs of
+// characters 1 to 32 separate them; a double quote starts a stretch that runs
+// to the next one, blanks included, and the quotes are dropped; an empty pair
+// between arguments is passed over.
+static ShortString ArgumentOf(const char* line, int position) {
+  int index = 0;
+  const char* p = line;
+  for (;;) {
+    while (*p >= 1 && *p <= 32) ++p;
+    if (!*p) return Str("");
+    ShortString arg = Str("");
+    bool any = false;
+    while (*p && !(*p >= 1 && *p <= 32)) {
+      if (*p == '"') {
+        ++p;
+        while (*p && *p != '"') { AppendChar(arg, *p++); any = true; }
+        if (*p == '"') ++p;
+      } else {
+        AppendChar(arg, *p++);
+        any = true;
+      }
+    }
+    if (!any) continue;         // an empty pair of quotes
+    if (++index == position) return arg;
+  }
+}
+
+ShortString ProgramArgument(int position) {
+  if (position < 1) return Str("");
+  OsThreadInfo* thread = nullptr;
+  OsProcessInfo* process = nullptr;
+  if (DosGetInfoBlocks(&thread, &process) != kOsNoError || !process || !process->commandLine)
+    return Str("");
+  const char* p = process->commandLine;
+  while (*p) ++p;               // past the program name
+  return ArgumentOf(p + 1, position);
+}
+
+// ---- clock, memory, title ------------------------------------------------------------
+
+DateReading CurrentDate() {
+  OsDateTime now;
+  DosGetDateTime(&now);
+  return DateReading{now.year, now.month, now.day, now.weekday};
+}
+
+TimeReading CurrentTime() {
+  OsDateTime now;
+  DosGetDateTime(&now);
+  return TimeReading{now.hours, now.minutes, now.seconds, now.hundredths};
+}
+
+void* GetBlock(unsigned size) {
+  void* block = malloc(size ? size : 1);
+  if (!block) RunError(kErrHeapOverflow);
+  return block;
+}
+
+void FreeBlock(void* block, unsigned) { free(block); }
+
+void SetWindowTitle(const ShortString&) {}   // the OS/2 build shows no title
+
+// ---- the run-time error stop ------------------------------------------------------------
+
+namespace {
+void Hex8(uint32_t v, char* out) {
+  for (int i = 7; i >= 0; --i) {
+    out[i] = "0123456789ABCDEF"[v & 15];
+    v >>= 4;
+  }
+}
+}
+
+[[noreturn]] void RunError(ResultCode code) {
+  uint32_t at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
+  FlushOpenFiles();
+  char text[64];
+  int n = 0;
+  for (const char* s = "Runtime error "; *s; ++s) text[n++] = *s;
+  char digits[12];
+  int d = 0;
+  uint32_t v = static_cast<uint32_t>(code);
+  do { digits[d++] = static_cast<char>('0' + v % 10); v /= 10; } while (v);
+  while (d) text[n++] = digits[--d];
+  for (const char* s = " at "; *s; ++s) text[n++] = *s;
+  Hex8(at, text + n);
+  n += 8;
+  text[n++] = '.';
+  SysWriteConsole(text, n);
+  SysConsoleLineEnd();
+  DosExit(kOsExitProcess, static_cast<uint32_t>(code));
+  __builtin_unreachable();
+}

@@ -1,0 +1,527 @@
+// standin.cc — the DOSCALLS services of doscalls.h over POSIX, with OS/2's
+// behaviour: drive letters, "\" paths, names found without regard to letter
+// case, OS/2 return codes. Not part of the OS/2 build; it lets the layer run
+// and be tested on Linux.
+#include "platform/os2/standin/standin.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// OS/2 return codes the stand-in gives beyond those of doscalls.h.
+enum : OsResult {
+  kTooManyOpen = 4, kNoMemory = 8, kInvalidDrive = 15, kGeneralFailure = 31,
+  kSharing = 32, kFileExists = 80, kOpenFailed = kOsOpenFailed, kBufferOverflow = 111,
+  kInvalidName = 123, kNegativeSeek = 131, kSeekOnDevice = 132,
+  kNameTooLong = 206, kBadExeFormat = 193
+};
+
+OsResult FromErrno(int e) {
+  switch (e) {
+    case ENOENT: return kOsFileNotFound;
+    case ENOTDIR: return kOsPathNotFound;
+    case EACCES: case EPERM: case EROFS: case EISDIR: return kOsAccessDenied;
+    case EMFILE: case ENFILE: return kTooManyOpen;
+    case EBADF: return kOsInvalidHandle;
+    case ENOMEM: return kNoMemory;
+    case ENOSPC: return kOsDiskFull;
+    case ENAMETOOLONG: return kNameTooLong;
+    case EBUSY: case ETXTBSY: return kSharing;
+    case EEXIST: return kFileExists;
+    case EINVAL: return kOsInvalidParameter;
+    case ENOEXEC: return kBadExeFormat;
+    default: return kGeneralFailure;
+  }
+}
+
+// Letter case as OS/2 folds it with code page 866: Latin and Cyrillic.
+unsigned char Fold(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  if (c >= 160 && c <= 175) return c - 32;
+  if (c >= 224 && c <= 239) return c - 80;
+  return c;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+bool HasWild(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+// "*" any run, "?" one character; a last ".*" also matches a name without a dot.
+bool Match(const char* p, const char* n) {
+  if (!*p) return !*n;
+  if (*p == '*') {
+    for (const char* m = n;; ++m) {
+      if (Match(p + 1, m)) return true;
+      if (!*m) return false;
+    }
+  }
+  if (!*n) return false;
+  if (*p != '?' && Fold(*p) != Fold(*n)) return false;
+  return Match(p + 1, n + 1);
+}
+
+bool MatchName(const std::string& pattern, const std::string& name) {
+  if (Match(pattern.c_str(), name.c_str())) return true;
+  size_t n = pattern.size();
+  if (n >= 2 && pattern.compare(n - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
+    return Match(pattern.substr(0, n - 2).c_str(), name.c_str());
+  return false;
+}
+
+// An OS/2 name taken apart: the Linux directory it lies in (resolved without
+// regard to letter case) and its last component as written.
+struct Place {
+  std::string dir;      // ends in "/"
+  std::string last;     // may be empty (a name ending in a separator)
+};
+
+// The entry of dir whose name equals name: the exact spelling first, then one
+// that differs only in letter case. Empty when there is none.
+std::string FindInDir(const std::string& dir, const std::string& name) {
+  struct stat st;
+  if (lstat((dir + name).c_str(), &st) == 0) return name;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return "";
+  std::string found;
+  while (dirent* e = readdir(d)) {
+    if (SameName(e->d_name, name)) { found = e->d_name; break; }
+  }
+  closedir(d);
+  return found;
+}
+
+OsResult Locate(const char* os2, Place& place) {
+  std::string s = os2 ? os2 : "";
+  size_t at = 0;
+  if (s.size() >= 2 && s[1] == ':') {
+    if (Fold(s[0]) != 'Z') return kInvalidDrive;
+    at = 2;
+  }
+  std::vector<std::string> parts;
+  bool absolute = at < s.size() && (s[at] == '\\' || s[at] == '/');
+  std::string cur;
+  for (size_t i = at; i < s.size(); ++i) {
+    if (s[i] == '\\' || s[i] == '/') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += s[i];
+    }
+  }
+  place.last = cur;
+  place.dir = absolute ? "/" : "./";
+  for (const std::string& part : parts) {
+    std::string name = part == "." || part == ".." ? part : FindInDir(place.dir, part);
+    struct stat st;
+    if (name.empty() || stat((place.dir + name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return kOsPathNotFound;
+    place.dir += name + "/";
+  }
+  if (place.last.size() > 255) return kNameTooLong;
+  return kOsNoError;
+}
+
+// The Linux path of an existing entry, or of the name as written when there is none.
+std::string PathOf(const Place& place, bool* exists) {
+  std::string name = place.last.empty() ? "" : FindInDir(place.dir, place.last);
+  *exists = !name.empty();
+  return place.dir + (name.empty() ? place.last : name);
+}
+
+bool ReadOnly(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
+
+uint32_t AttributesOf(const std::string& path, const std::string& name) {
+  struct stat st;
+  uint32_t a = 0;
+  if (stat(path.c_str(), &st) != 0) return 4;           // a dangling link
+  if (S_ISDIR(st.st_mode)) a |= 16;
+  else if (S_ISREG(st.st_mode)) a |= 32;
+  else a |= 4;
+  if (name[0] == '.') a |= 2;
+  if (ReadOnly(st)) a |= 1;
+  return a;
+}
+
+// ---- directory searches ----------------------------------------------------
+
+struct Found {
+  std::string name;
+  uint32_t attributes;
+  struct stat st;
+};
+struct Search {
+  std::vector<Found> entries;
+  size_t next = 0;
+};
+std::map<OsSearch, Search> searches;
+enum : OsSearch { kSystemSearch = 1 };
+
+OsResult Fill(Search& s, void* buffer, uint32_t size, uint32_t* count) {
+  if (s.next >= s.entries.size()) {
+    *count = 0;
+    return kOsNoMoreFiles;
+  }
+  const Found& f = s.entries[s.next];
+  if (size < offsetof(OsFindEntry, name) + f.name.size() + 1) return kBufferOverflow;
+  ++s.next;
+  OsFindEntry* e = static_cast<OsFindEntry*>(buffer);
+  memset(e, 0, offsetof(OsFindEntry, name));
+  struct tm tm;
+  time_t t = f.st.st_mtime;
+  localtime_r(&t, &tm);
+  int year = tm.tm_year + 1900 < 1980 ? 0 : tm.tm_year + 1900 - 1980;
+  e->writtenDate = static_cast<uint16_t>(year << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+  e->writtenTime = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+  e->createdDate = e->accessedDate = e->writtenDate;
+  e->createdTime = e->accessedTime = e->writtenTime;
+  e->size = S_ISREG(f.st.st_mode) ? static_cast<uint32_t>(f.st.st_size) : 0;
+  e->allocated = e->size;
+  e->attributes = f.attributes;
+  e->nameLength = static_cast<uint8_t>(f.name.size());
+  memcpy(e->name, f.name.c_str(), f.name.size() + 1);
+  *count = 1;
+  return kOsNoError;
+}
+
+// ---- the process's command line ----------------------------------------------
+
+std::string commandLine;   // program, 0, arguments, 0, 0
+OsProcessInfo processInfo;
+
+void BuildCommandLine() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  std::string cur;
+  for (char c : raw) {
+    if (c) cur += c;
+    else { args.push_back(cur); cur.clear(); }
+  }
+  std::string line;
+  for (size_t i = 1; i < args.size(); ++i) {   // as one would type them at an OS/2 prompt
+    if (i > 1) line += ' ';
+    bool quote = args[i].empty() || args[i].find_first_of(" \t") != std::string::npos;
+    line += quote ? "\"" + args[i] + "\"" : args[i];
+  }
+  StandinSetCommandLine(args.empty() ? "" : args[0].c_str(), line.c_str());
+}
+
+// The parameter line split as an OS/2 C runtime splits it: blanks and tabs
+// separate, double quotes group and are dropped; before a quote, 2n
+// backslashes give n and the quote groups, 2n+1 give n and a quote.
+std::vector<std::string> SplitParameters(const char* p) {
+  std::vector<std::string> out;
+  for (;;) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p) return out;
+    std::string arg;
+    bool quoted = false;
+    while (*p && (quoted || (*p != ' ' && *p != '\t'))) {
+      if (*p == '\\') {
+        size_t n = 0;
+        while (*p == '\\') { ++n; ++p; }
+        if (*p == '"') {
+          arg.append(n / 2, '\\');
+          if (n % 2) { arg += '"'; ++p; }
+        } else {
+          arg.append(n, '\\');
+        }
+      } else if (*p == '"') {
+        if (quoted && p[1] == '"') { arg += '"'; p += 2; continue; }
+        quoted = !quoted;
+        ++p;
+      } else {
+        arg += *p++;
+      }
+    }
+    out.push_back(arg);
+  }
+}
+
+}  // namespace
+
+void StandinSetCommandLine(const char* program, const char* arguments) {
+  commandLine.assign(program);
+  commandLine += '\0';
+  commandLine += arguments;
+  commandLine += '\0';
+  commandLine += '\0';
+  processInfo.processId = static_cast<uint32_t>(getpid());
+  processInfo.parentId = static_cast<uint32_t>(getppid());
+  processInfo.commandLine = &commandLine[0];
+  processInfo.environment = nullptr;
+}
+
+int StandinOpenSearches() { return static_cast<int>(searches.size()); }
+
+extern "C" {
+
+OsResult DosFindFirst(const char* pattern, OsSearch* search, uint32_t attributes,
+                      void* buffer, uint32_t bufferSize, uint32_t* count, uint32_t level) {
+  if (level != kOsStandardLevel || !search || !buffer || !count) return kOsInvalidParameter;
+  if (attributes & ~0x37u) return kOsInvalidParameter;   // volume labels are not searched
+  OsSearch handle = *search;
+  if (handle == kOsSearchCreate) {
+    if (searches.size() >= kStandinSearchHandles) return kOsNoMoreSearchHandles;
+    handle = 2;
+    while (searches.count(handle)) ++handle;
+  } else if (handle != kSystemSearch && !searches.count(handle)) {
+    return kOsInvalidHandle;
+  }
+  Place place;
+  OsResult rc = Locate(pattern, place);
+  if (rc != kOsNoError) return rc;
+  if (place.last.empty()) return kOsFileNotFound;
+  Search s;
+  DIR* d = opendir(place.dir.c_str());
+  if (!d) return FromErrno(errno) == kOsFileNotFound ? kOsPathNotFound : FromErrno(errno);
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == ".." || !MatchName(place.last, name)) continue;
+    Found f;
+    f.name = name;
+    f.attributes = AttributesOf(place.dir + name, name);
+    if (f.attributes & (2 | 4 | 16) & ~attributes) continue;   // kept out by the mask
+    if (stat((place.dir + name).c_str(), &f.st) != 0) lstat((place.dir + name).c_str(), &f.st);
+    s.entries.push_back(f);
+  }
+  closedir(d);
+  if (s.entries.empty()) return HasWild(place.last) ? kOsNoMoreFiles : kOsFileNotFound;
+  rc = Fill(s, buffer, bufferSize, count);
+  if (rc != kOsNoError) return rc;
+  searches[handle] = s;
+  *search = handle;
+  return kOsNoError;
+}
+
+OsResult DosFindNext(OsSearch search, void* buffer, uint32_t bufferSize, uint32_t* count) {
+  auto it = searches.find(search);
+  if (it == searches.end()) return kOsInvalidHandle;
+  if (!buffer || !count) return kOsInvalidParameter;
+  return Fill(it->second, buffer, bufferSize, count);
+}
+
+OsResult DosFindClose(OsSearch search) {
+  return searches.erase(search) ? kOsNoError : kOsInvalidHandle;
+}
+
+OsResult DosExecPgm(char* failName, int32_t failNameSize, uint32_t how, const char* arguments,
+                    const char* environment, OsExecResult* result, const char* program) {
+  if (how != kOsExecSync || !result) return kOsInvalidParameter;
+  if (failName && failNameSize > 0) failName[0] = 0;
+  std::vector<std::string> args;
+  if (arguments) {
+    // The area must lie within one 64 KB segment, as the system thunks it.
+    size_t first = strlen(arguments);
+    size_t size = first + 1 + strlen(arguments + first + 1) + 2;
+    if ((reinterpret_cast<uintptr_t>(arguments) & 0xFFFF) + size > 0x10000)
+      return kOsInvalidParameter;
+    args = SplitParameters(arguments + first + 1);
+  }
+  Place place;
+  OsResult rc = Locate(program, place);
+  bool exists = false;
+  std::string path;
+  if (rc == kOsNoError) {
+    path = PathOf(place, &exists);
+    struct stat st;
+    if (!exists || place.last.empty()) rc = kOsFileNotFound;
+    else if (stat(path.c_str(), &st) != 0) rc = kOsFileNotFound;
+    else if (S_ISDIR(st.st_mode)) rc = kOsAccessDenied;
+  }
+  if (rc == kOsNoError) {
+    std::vector<char*> argv;
+    argv.push_back(&path[0]);
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    std::vector<std::string> envs;
+    std::vector<char*> envp;
+    char** env = environ;
+    if (environment) {
+      for (const char* e = environment; *e; e += strlen(e) + 1) envs.push_back(e);
+      for (std::string& e : envs) envp.push_back(&e[0]);
+      envp.push_back(nullptr);
+      env = envp.data();
+    }
+    pid_t pid;
+    int e = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), env);
+    if (e != 0) {
+      rc = FromErrno(e);
+    } else {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+      result->termination = WIFEXITED(status) ? 0 : 1;
+      result->exitCode = WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status)) : 0;
+      return kOsNoError;
+    }
+  }
+  if (failName && failNameSize > 0 && program) {
+    strncpy(failName, program, static_cast<size_t>(failNameSize) - 1);
+    failName[failNameSize - 1] = 0;
+  }
+  return rc;
+}
+
+OsResult DosDelete(const char* name) {
+  Place place;
+  OsResult rc = Locate(name, place);
+  if (rc != kOsNoError) return rc;
+  bool exists = false;
+  std::string path = PathOf(place, &exists);
+  if (!exists || HasWild(place.last)) return kOsFileNotFound;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return FromErrno(errno);
+  if (S_ISDIR(st.st_mode)) return kOsAccessDenied;
+  if (!S_ISLNK(st.st_mode) && ReadOnly(st)) return kOsAccessDenied;   // OS/2 keeps read-only files
+  return unlink(path.c_str()) == 0 ? kOsNoError : FromErrno(errno);
+}
+
+OsResult DosOpen(const char* name, OsFile* file, uint32_t* action, uint32_t initialSize,
+                 uint32_t, uint32_t openFlags, uint32_t openMode, void*) {
+  if (!file || !action) return kOsInvalidParameter;
+  Place place;
+  OsResult rc = Locate(name, place);
+  if (rc != kOsNoError) return rc;
+  if (place.last.empty()) return kOsFileNotFound;
+  if (HasWild(place.last)) return kInvalidName;
+  bool exists = false;
+  std::string path = PathOf(place, &exists);
+  uint32_t access = openMode & 7;
+  int flags = access == kOsReadOnly ? O_RDONLY : access == kOsWriteOnly ? O_WRONLY : O_RDWR;
+  if (openMode & kOsNoInherit) flags |= O_CLOEXEC;
+  uint32_t ifExists = openFlags & 0x0F, ifNew = openFlags & 0xF0;
+  struct stat st;
+  if (exists && stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return kOsAccessDenied;
+    if (ifExists == kOsIfExistsFail) return kOpenFailed;
+    if ((access != kOsReadOnly || ifExists == kOsIfExistsReplace) && ReadOnly(st))
+      return kOsAccessDenied;
+    if (ifExists == kOsIfExistsReplace) flags |= O_TRUNC;
+    *action = ifExists == kOsIfExistsReplace ? 3 : 1;
+  } else {
+    // OS/2 answers "open failed", not "file not found", when told not to create.
+    if (ifNew != kOsIfNewCreate) return kOpenFailed;
+    flags |= O_CREAT | O_EXCL;
+    *action = 2;
+  }
+  int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0) return FromErrno(errno);
+  if (*action != 1 && initialSize && ftruncate(fd, initialSize) != 0) {
+    close(fd);
+    return FromErrno(errno);
+  }
+  *file = static_cast<OsFile>(fd);
+  return kOsNoError;
+}
+
+OsResult DosRead(OsFile file, void* buffer, uint32_t count, uint32_t* done) {
+  if (!done) return kOsInvalidParameter;
+  *done = 0;
+  char* p = static_cast<char*>(buffer);
+  while (*done < count) {
+    ssize_t n = read(static_cast<int>(file), p + *done, count - *done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (errno == EBADF && fcntl(static_cast<int>(file), F_GETFD) >= 0) return kOsAccessDenied;
+      return FromErrno(errno);
+    }
+    if (n == 0) break;
+    *done += static_cast<uint32_t>(n);
+    if (isatty(static_cast<int>(file))) break;
+  }
+  return kOsNoError;
+}
+
+OsResult DosWrite(OsFile file, const void* buffer, uint32_t count, uint32_t* done) {
+  if (!done) return kOsInvalidParameter;
+  *done = 0;
+  const char* p = static_cast<const char*>(buffer);
+  while (*done < count) {
+    ssize_t n = write(static_cast<int>(file), p + *done, count - *done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (errno == EBADF && fcntl(static_cast<int>(file), F_GETFD) >= 0) return kOsAccessDenied;
+      return FromErrno(errno);
+    }
+    *done += static_cast<uint32_t>(n);
+  }
+  return kOsNoError;
+}
+
+OsResult DosSetFilePtr(OsFile file, int32_t offset, uint32_t method, uint32_t* position) {
+  int whence = method == kOsFromStart ? SEEK_SET : method == kOsFromCurrent ? SEEK_CUR
+             : method == kOsFromEnd ? SEEK_END : -1;
+  if (whence < 0 || !position) return kOsInvalidParameter;
+  off_t base = lseek(static_cast<int>(file), 0, whence == SEEK_SET ? SEEK_CUR : whence);
+  if (base < 0) return errno == ESPIPE ? kSeekOnDevice : FromErrno(errno);
+  off_t target = (whence == SEEK_SET ? 0 : base) + offset;
+  if (target < 0) return kNegativeSeek;
+  off_t at = lseek(static_cast<int>(file), target, SEEK_SET);
+  if (at < 0) return FromErrno(errno);
+  *position = static_cast<uint32_t>(at);
+  return kOsNoError;
+}
+
+OsResult DosSetFileSize(OsFile file, uint32_t size) {
+  if (ftruncate(static_cast<int>(file), static_cast<off_t>(size)) == 0) return kOsNoError;
+  if (errno == EINVAL || errno == EBADF) {
+    if (fcntl(static_cast<int>(file), F_GETFD) >= 0) return kOsAccessDenied;  // not open for writing
+  }
+  return FromErrno(errno);
+}
+
+OsResult DosClose(OsFile file) {
+  return close(static_cast<int>(file)) == 0 ? kOsNoError : FromErrno(errno);
+}
+
+OsResult DosGetDateTime(OsDateTime* now) {
+  if (!now) return kOsInvalidParameter;
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm tm;
+  localtime_r(&ts.tv_sec, &tm);
+  now->hours = static_cast<uint8_t>(tm.tm_hour);
+  now->minutes = static_cast<uint8_t>(tm.tm_min);
+  now->seconds = static_cast<uint8_t>(tm.tm_sec);
+  now->hundredths = static_cast<uint8_t>(ts.tv_nsec / 10000000);
+  now->day = static_cast<uint8_t>(tm.tm_mday);
+  now->month = static_cast<uint8_t>(tm.tm_mon + 1);
+  now->year = static_cast<uint16_t>(tm.tm_year + 1900);
+  now->timezone = -1;
+  now->weekday = static_cast<uint8_t>(tm.tm_wday);
+  return kOsNoError;
+}
+
+OsResult DosGetInfoBlocks(OsThreadInfo** thread, OsProcessInfo** process) {
+  if (commandLine.empty()) BuildCommandLine();
+  if (thread) *thread = nullptr;
+  if (process) *process = &processInfo;
+  return kOsNoError;
+}
+
+void DosExit(uint32_t, uint32_t result) { exit(static_cast<int>(result)); }
+
+}  // extern "C"

@@ -1,0 +1,307 @@
+// standin_test.cc — the DOSCALLS stand-in on its own: OS/2 names on Linux,
+// return codes, search masks and handles, and how DosExecPgm hands the
+// argument area to a Linux program.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/os2/standin/standin.h"
+
+namespace {
+
+// A scratch directory, made the current one; its OS/2 name is Z:\tmp\...
+class Standin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kelos2.XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    getcwd(old_, sizeof old_);
+    chdir(dir_.c_str());
+    os2_ = "Z:" + dir_;
+    for (char& c : os2_) if (c == '/') c = '\\';
+  }
+  void TearDown() override {
+    chdir(old_);
+    system(("chmod -R u+w " + dir_ + " && rm -rf " + dir_).c_str());
+  }
+  void Put(const std::string& rel, const std::string& bytes, mode_t mode = 0644) {
+    std::ofstream(dir_ + "/" + rel, std::ios::binary) << bytes;
+    chmod((dir_ + "/" + rel).c_str(), mode);
+  }
+  std::string Read(const std::string& rel) {
+    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool Exists(const std::string& rel) {
+    struct stat st;
+    return lstat((dir_ + "/" + rel).c_str(), &st) == 0;
+  }
+  std::string Os2(const std::string& rel) { return os2_ + "\\" + rel; }
+
+  OsResult Open(const std::string& name, uint32_t flags, uint32_t mode, OsFile* f = nullptr) {
+    OsFile file = 0;
+    uint32_t action = 0;
+    OsResult rc = DosOpen(name.c_str(), &file, &action, 0, kOsNormalFile, flags, mode, nullptr);
+    if (rc == kOsNoError) {
+      if (f) *f = file;
+      else DosClose(file);
+    }
+    return rc;
+  }
+
+  // Every name a search with mask gives, in a set; rc of the first step.
+  std::set<std::string> Names(const std::string& pattern, uint32_t mask, OsResult* first) {
+    std::set<std::string> names;
+    OsSearch h = kOsSearchCreate;
+    OsFindEntry e;
+    uint32_t count = 1;
+    *first = DosFindFirst(pattern.c_str(), &h, mask, &e, sizeof e, &count, kOsStandardLevel);
+    if (*first != kOsNoError) return names;
+    do {
+      names.insert(std::string(e.name, e.nameLength));
+      count = 1;
+    } while (DosFindNext(h, &e, sizeof e, &count) == kOsNoError);
+    EXPECT_EQ(kOsNoError, DosFindClose(h));
+    return names;
+  }
+
+  std::string dir_, os2_;
+  char old_[4096];
+};
+
+TEST_F(Standin, NamesAreFoundWithoutRegardToCaseAndCodesAreOs2s) {
+  mkdir("Files", 0755);
+  mkdir("Files/Sub", 0755);
+  Put("Files/Readme.TXT", "hello");
+  struct Case { std::string name; OsResult rc; } cases[] = {
+    {Os2("FILES\\README.TXT"), 0},
+    {Os2("files\\sub\\..\\readme.txt"), 0},
+    {"files\\readme.txt", 0},                 // relative to the current directory
+    {"Files/Readme.TXT", 0},                  // OS/2 takes "/" too
+    {"\\" + dir_.substr(1) + "\\files\\README.txt", 0},  // root of the current drive
+    {Os2("FILES\\MISSING.TXT"), kOsOpenFailed},   // not told to create
+    {Os2("NOPE\\README.TXT"), kOsPathNotFound},
+    {Os2("FILES\\README.TXT\\X"), kOsPathNotFound},
+    {"C:\\FILES\\README.TXT", 15},             // only Z: is mapped
+    {Os2("FILES\\SUB"), kOsAccessDenied},      // a directory
+    {Os2("FILES\\R*.TXT"), 123},               // no wildcards in names
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.rc, Open(c.name, kOsIfExistsOpen | kOsIfNewFail, kOsReadOnly)) << c.name;
+}
+
+TEST_F(Standin, CreatingKeepsTheNameAsWrittenOrReusesTheStoredOne) {
+  Put("FILES.BBS", "old list");
+  OsFile f;
+  ASSERT_EQ(kOsNoError, Open("files.bbs", kOsIfExistsReplace | kOsIfNewCreate, kOsReadWrite, &f));
+  uint32_t done = 0;
+  ASSERT_EQ(kOsNoError, DosWrite(f, "new", 3, &done));
+  DosClose(f);
+  EXPECT_EQ("new", Read("FILES.BBS"));
+  EXPECT_FALSE(Exists("files.bbs"));
+
+  ASSERT_EQ(kOsNoError, Open("New.Diz", kOsIfExistsReplace | kOsIfNewCreate, kOsReadWrite));
+  EXPECT_TRUE(Exists("New.Diz"));
+
+  Put("LOCKED.TXT", "x", 0444);    // read-only: no writing, no replacing, no deleting
+  EXPECT_EQ(kOsAccessDenied, Open("locked.txt", kOsIfExistsOpen, kOsReadWrite));
+  EXPECT_EQ(kOsAccessDenied, Open("locked.txt", kOsIfExistsReplace | kOsIfNewCreate, kOsReadWrite));
+  EXPECT_EQ(kOsNoError, Open("locked.txt", kOsIfExistsOpen, kOsReadOnly));
+  EXPECT_EQ(kOsAccessDenied, DosDelete("LOCKED.TXT"));
+
+  mkdir("ADIR", 0755);
+  struct Case { const char* name; OsResult rc; } erase[] = {
+    {"adir", kOsAccessDenied}, {"missing.txt", kOsFileNotFound},
+    {"nodir\\x.txt", kOsPathNotFound}, {"NEW.DIZ", kOsNoError}, {"New.Diz", kOsFileNotFound},
+  };
+  for (const Case& c : erase) EXPECT_EQ(c.rc, DosDelete(c.name)) << c.name;
+}
+
+TEST_F(Standin, FilePointerAndSize) {
+  Put("A.BIN", "0123456789");
+  OsFile f;
+  ASSERT_EQ(kOsNoError, Open("a.bin", kOsIfExistsOpen, kOsReadWrite, &f));
+  uint32_t at = 0;
+  EXPECT_EQ(kOsNoError, DosSetFilePtr(f, -3, kOsFromEnd, &at));
+  EXPECT_EQ(7u, at);
+  EXPECT_EQ(131u, DosSetFilePtr(f, -20, kOsFromCurrent, &at));   // before the start
+  EXPECT_EQ(kOsNoError, DosSetFileSize(f, at));
+  char buf[16];
+  uint32_t done = 0;
+  DosSetFilePtr(f, 0, kOsFromStart, &at);
+  EXPECT_EQ(kOsNoError, DosRead(f, buf, sizeof buf, &done));
+  EXPECT_EQ("0123456", std::string(buf, done));
+  EXPECT_EQ(kOsNoError, DosClose(f));
+  EXPECT_EQ(kOsInvalidHandle, DosClose(f));
+}
+
+TEST_F(Standin, SearchMasksAndNamesAsStored) {
+  mkdir("Area", 0755);
+  mkdir("Area/SubDir", 0755);
+  Put("Area/Game.Zip", "z");
+  Put("Area/NODOT", "n");
+  Put("Area/Locked.Arj", "r", 0444);
+  Put("Area/.hidden", "h");
+  mkfifo((dir_ + "/Area/pipe").c_str(), 0644);
+  std::set<std::string> files = {"Game.Zip", "NODOT", "Locked.Arj"};
+  std::set<std::string> all = {"Game.Zip", "NODOT", "Locked.Arj", ".hidden", "pipe", "SubDir"};
+  struct Case { std::string pattern; uint32_t mask; OsResult rc; std::set<std::string> names; } cases[] = {
+    {Os2("AREA\\*.*"), 32, 0, files},
+    {Os2("area\\*.*"), 55, 0, all},
+    {Os2("AREA\\*"), 0, 0, files},
+    {Os2("AREA\\*.*"), 16, 0, {"Game.Zip", "NODOT", "Locked.Arj", "SubDir"}},
+    {Os2("AREA\\GAME.ZIP"), 32, 0, {"Game.Zip"}},
+    {Os2("AREA\\g?me.*"), 32, 0, {"Game.Zip"}},
+    {Os2("AREA\\SUBDIR"), 32, kOsFileNotFound, {}},
+    {Os2("AREA\\SUBDIR"), 55, 0, {"SubDir"}},
+    {Os2("AREA\\.HIDDEN"), 32, kOsFileNotFound, {}},
+    {Os2("AREA\\.HIDDEN"), 55, 0, {".hidden"}},
+    {Os2("AREA\\SUBDIR\\*.*"), 32, kOsNoMoreFiles, {}},
+    {Os2("NOAREA\\*.*"), 32, kOsPathNotFound, {}},
+    {Os2("AREA\\*.*"), 63, kOsInvalidParameter, {}},   // OS/2 searches no volume labels
+  };
+  for (const Case& c : cases) {
+    OsResult rc;
+    EXPECT_EQ(c.names, Names(c.pattern, c.mask, &rc)) << c.pattern << " mask " << c.mask;
+    EXPECT_EQ(c.rc, rc) << c.pattern << " mask " << c.mask;
+  }
+  EXPECT_EQ(0, StandinOpenSearches());
+
+  // The standard level carries size, attributes and the FAT date and time.
+  OsSearch h = kOsSearchCreate;
+  OsFindEntry e;
+  uint32_t count = 1;
+  ASSERT_EQ(kOsNoError, DosFindFirst(Os2("area\\locked.arj").c_str(), &h, 32, &e, sizeof e,
+                                     &count, kOsStandardLevel));
+  EXPECT_EQ(1u, e.size);
+  EXPECT_EQ(33u, e.attributes);      // archive and read-only
+  EXPECT_GE(e.writtenDate >> 9, 40); // 2020 or later
+  DosFindClose(h);
+}
+
+TEST_F(Standin, SearchHandlesRunOutUnlessClosed) {
+  Put("X.ZIP", "x");
+  std::vector<OsSearch> held;
+  OsFindEntry e;
+  for (int i = 0; i < kStandinSearchHandles; ++i) {
+    OsSearch h = kOsSearchCreate;
+    uint32_t count = 1;
+    ASSERT_EQ(kOsNoError, DosFindFirst("*.*", &h, 32, &e, sizeof e, &count, kOsStandardLevel));
+    held.push_back(h);
+  }
+  OsSearch h = kOsSearchCreate;
+  uint32_t count = 1;
+  EXPECT_EQ(kOsNoMoreSearchHandles,
+            DosFindFirst("*.*", &h, 32, &e, sizeof e, &count, kOsStandardLevel));
+  EXPECT_EQ(kOsNoMoreFiles, DosFindNext(held[0], &e, sizeof e, &count));  // still held after the end
+  for (OsSearch s : held) EXPECT_EQ(kOsNoError, DosFindClose(s));
+  EXPECT_EQ(0, StandinOpenSearches());
+}
+
+// ---- DosExecPgm -------------------------------------------------------------
+
+class Exec : public Standin {
+ protected:
+  void SetUp() override {
+    Standin::SetUp();
+    Put("REC", "#!/bin/sh\nprintf '%s\\n' \"$0\" > \"$KEL_REC\"\n"
+               "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> \"$KEL_REC\"\n", 0755);
+    setenv("KEL_REC", (dir_ + "/rec.out").c_str(), 1);
+  }
+  OsResult Run(const std::string& program, const std::string& line, char* area) {
+    memcpy(area, program.c_str(), program.size() + 1);
+    memcpy(area + program.size() + 1, line.c_str(), line.size() + 1);
+    area[program.size() + line.size() + 2] = 0;
+    char fail[64];
+    OsExecResult result;
+    unlink("rec.out");
+    return DosExecPgm(fail, sizeof fail, kOsExecSync, area, nullptr, &result, program.c_str());
+  }
+  // What the recorder got: its argv[0], and the other arguments in brackets.
+  std::string Argv0() {
+    std::string r = Read("rec.out");
+    return r.substr(0, r.find('\n'));
+  }
+  std::string Args() {
+    std::string r = Read("rec.out"), out;
+    std::istringstream in(r.substr(r.find('\n') + 1));
+    for (std::string l; std::getline(in, l);) out += l;
+    return out;
+  }
+  OsResult Run(const std::string& program, const std::string& line) {
+    std::vector<char> area(program.size() + line.size() + 3);
+    return Run(program, line, area.data());
+  }
+};
+
+TEST_F(Exec, ParameterLineIsSplitAsAnOs2CRuntimeSplitsIt) {
+  struct Case { std::string line, args; } cases[] = {
+    {"-q -j Z:\\tmp\\A.ZIP file_id.diz", "[-q][-j][Z:\\tmp\\A.ZIP][file_id.diz]"},
+    {"  a \t b  ", "[a][b]"},
+    {"\"my game.zip\" x", "[my game.zip][x]"},
+    {"a\"b c\"d", "[ab cd]"},
+    {"\"\" x", "[][x]"},
+    {"say\\\"hi\\\"", "[say\"hi\"]"},
+    {"\"Z:\\my dir\\\\\" next", "[Z:\\my dir\\][next]"},
+    {"C:\\dir\\ a;b $(x)", "[C:\\dir\\][a;b][$(x)]"},
+    {"", ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(kOsNoError, Run(Os2("rec"), c.line)) << c.line;
+    EXPECT_EQ(dir_ + "/REC", Argv0()) << c.line;
+    EXPECT_EQ(c.args, Args()) << c.line;
+  }
+  // A parameter line of 255 characters arrives whole.
+  std::string word(127, 'w'), line = word + " " + word;
+  ASSERT_EQ(255u, line.size());
+  ASSERT_EQ(kOsNoError, Run("rec", line));
+  EXPECT_EQ("[" + word + "][" + word + "]", Args());
+}
+
+TEST_F(Exec, ProgramsThatCannotStart) {
+  mkdir("BIN", 0755);
+  Put("BIN/PLAIN.EXE", "not a program", 0644);
+  Put("BIN/JUNK.EXE", "\x7f" "ELF junk", 0755);
+  struct Case { std::string program; OsResult rc; } cases[] = {
+    {Os2("BIN\\MISSING.EXE"), kOsFileNotFound},
+    {Os2("BIN\\PLAIN"), kOsFileNotFound},           // no extension is added
+    {Os2("NOBIN\\UNZIP.EXE"), kOsPathNotFound},
+    {Os2("BIN"), kOsAccessDenied},
+    {Os2("BIN\\PLAIN.EXE"), kOsAccessDenied},       // not executable
+    {Os2("BIN\\JUNK.EXE"), 193},                    // bad format
+    {Os2("bin\\..\\rec"), kOsNoError},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.rc, Run(c.program, "x")) << c.program;
+
+  // The argument area must lie within one 64 KB segment.
+  std::vector<char> big(3 * 65536);
+  uintptr_t base = (reinterpret_cast<uintptr_t>(big.data()) + 0xFFFF) & ~uintptr_t(0xFFFF);
+  char* crossing = reinterpret_cast<char*>(base + 65536 - 8);
+  EXPECT_EQ(kOsInvalidParameter, Run("rec", "a b c", crossing));
+  EXPECT_EQ(kOsNoError, Run("rec", "a b c", reinterpret_cast<char*>(base)));
+}
+
+TEST_F(Standin, CommandLineOfTheProcess) {
+  OsProcessInfo* p = nullptr;
+  ASSERT_EQ(kOsNoError, DosGetInfoBlocks(nullptr, &p));
+  ASSERT_NE(nullptr, p->commandLine);
+  EXPECT_NE(nullptr, strstr(p->commandLine, "standin_test"));   // the program name first
+  StandinSetCommandLine("KELMOOR.EXE", "Z:\\FILES -bbs2diz");
+  ASSERT_EQ(kOsNoError, DosGetInfoBlocks(nullptr, &p));
+  EXPECT_STREQ("KELMOOR.EXE", p->commandLine);
+  EXPECT_STREQ("Z:\\FILES -bbs2diz", p->commandLine + strlen(p->commandLine) + 1);
+}
+
+}  // namespace
