@@ -1,0 +1,184 @@
+// template_test.cc — parameter templates: macros, field specifications, values
+// that are never expanded again, and quoting for the child's command line.
+#include "text/template.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "fake_platform.h"
+
+namespace {
+
+ShortString S(const std::string& s) { return Str(s.data(), static_cast<int>(s.size())); }
+std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
+std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+// The Windows C runtime's split of a command line into arguments.
+std::vector<std::string> SplitArguments(const std::string& line) {
+  std::vector<std::string> args;
+  size_t i = 0;
+  while (true) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) i++;
+    if (i >= line.size()) break;
+    std::string arg;
+    bool quoted = false;
+    while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+      size_t backslashes = 0;
+      while (i < line.size() && line[i] == '\\') backslashes++, i++;
+      if (i < line.size() && line[i] == '"') {
+        arg.append(backslashes / 2, '\\');
+        if (backslashes % 2) arg += '"';
+        else quoted = !quoted;
+        i++;
+      } else {
+        arg.append(backslashes, '\\');
+        if (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) arg += line[i++];
+      }
+    }
+    args.push_back(arg);
+  }
+  return args;
+}
+
+TEST(ExpandTemplate, MacrosAndFieldSpecifications) {
+  struct Case { const char* templ; const char* value; const char* macro; std::string expected; };
+  const Case cases[] = {
+      {"-a @File", "ARC.ZIP", "@File", "-a ARC.ZIP"},
+      {"@file @FILE @fIlE", "A", "@File", "A A A"},
+      {"x@Space@spacey", "", "", "x  y"},
+      {"a\\nb\\Nc", "", "", "a\n\rb\n\rc"},
+      {"@File(12,L)", "ARC.ZIP", "@File", "ARC.ZIP" + Blanks(5)},
+      {"@File(12)", "ARC.ZIP", "@File", Blanks(5) + "ARC.ZIP"},
+      {"@File(12,R)", "ARC.ZIP", "@File", Blanks(5) + "ARC.ZIP"},
+      {"@File(12,c)", "ARC.ZIP", "@File", Blanks(2) + "ARC.ZIP" + Blanks(3)},
+      {"@File(11,C)", "ARC.ZIP", "@File", Blanks(2) + "ARC.ZIP" + Blanks(2)},
+      {"@File(12,left)", "ARC.ZIP", "@File", "ARC.ZIP" + Blanks(5)},
+      {"@File(12,x)", "ARC.ZIP", "@File", Blanks(5) + "ARC.ZIP"},
+      {"@File(12,)", "ARC.ZIP", "@File", Blanks(5) + "ARC.ZIP"},
+      {"@File(3)", "ARC.ZIP", "@File", "ARC.ZIP"},
+      {"@File(x)", "ARC.ZIP", "@File", "ARC.ZIP"},
+      {"@File()", "ARC.ZIP", "@File", "ARC.ZIP"},
+      {"@File(12 )", "ARC.ZIP", "@File", "ARC.ZIP"},
+      {"@File( 12 , L )", "ARC.ZIP", "@File", "ARC.ZIP" + Blanks(5)},
+      {"@File( 12 x, L )", "ARC.ZIP", "@File", "ARC.ZIP" + Blanks(5)},  // first words only
+      {"@File(1x2,L)", "ARC.ZIP", "@File", "ARC.ZIP"},
+      {"@File($C)", "ARC.ZIP", "@File", Blanks(5) + "ARC.ZIP"},
+      {"@File(300)", "ARC.ZIP", "@File", Blanks(37) + "ARC.ZIP"},
+      {"@File(-1)", "ARC.ZIP", "@File", Blanks(248) + "ARC.ZIP"},
+      {"x@File(-1)y", "ARC.ZIP", "@File", "x" + Blanks(248) + "ARC.ZI"},
+      {"@Space(4)", "", "", Blanks(4)},
+      {"\\n(4)", "", "", "  \n\r"},
+      {"@File(12", "ARC.ZIP", "@File", "ARC.ZIP12"},
+      {"@File (12)", "ARC.ZIP", "@File", "ARC.ZIP (12)"},
+      {"@File(8)x)", "ARC.ZIP", "@File", " ARC.ZIPx)"},
+      {"@File(5)(3)", "ARC.ZIP", "@File", "ARC.ZIP(3)"},
+      {"@File@File", "AB", "@File", "ABAB"},
+      {"@Fil @Files @tmpDir @Bogus", "V", "@File", "@Fil Vs @tmpDir @Bogus"},
+      {"a @File", "V", "", "a @File"},
+      {"", "V", "@File", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("template [") + c.templ + "]");
+    EXPECT_EQ(T(ExpandTemplate(S(c.templ), S(c.value), S(c.macro))), c.expected);
+  }
+}
+
+TEST(ExpandTemplate, ReplaceMacroAndFormatFieldAlone) {
+  Expansion e = StartExpansion(S("<@tmpDir(9,l)>"));
+  ReplaceMacro(e, S("T"), S("@TMPDIR"));
+  EXPECT_EQ(T(e.text), "<T        >");
+  e = StartExpansion(S("ab(4,R)cd"));  // the macro already taken out before "("
+  FormatField(e, 3, S("V"));
+  EXPECT_EQ(T(e.text), "ab   Vcd");
+}
+
+class ParameterLineTest : public testing::Test {
+ protected:
+  void SetUp() override { fake::Reset(); }
+};
+
+TEST_F(ParameterLineTest, FiveStepsWithTheSettings) {
+  EXPECT_EQ(T(ParameterLine(S("-a @File @FDiz"), S("D:\\FILES\\ARC.ZIP"))),
+            "-a D:\\FILES\\ARC.ZIP file_id.diz");
+  Settings.TMPDIR = S("C:\\TMP\\");
+  Settings.TMPNAME = S("desc.txt");
+  Settings.FILESBBS = S("files.bbs");
+  EXPECT_EQ(T(ParameterLine(S("e -o @FILE @FDIZ @FBBS @TMPDIR@TMPNAME\\N@space."), S("A.ZIP"))),
+            "e -o A.ZIP file_id.diz files.bbs C:\\TMP\\desc.txt\n\r .");
+}
+
+// An inserted value is never searched again, by a later step nor by its own.
+TEST_F(ParameterLineTest, InsertedValuesStayAsTheyAre) {
+  struct Case { const char* templ; const char* path; const char* tmpdir; const char* diz; const char* expected; };
+  const Case cases[] = {
+      {"-a @File", "C:\\FILES\\NEWS\\ARC.ZIP", "", "file_id.diz", "-a C:\\FILES\\NEWS\\ARC.ZIP"},
+      {"@tmpDir@tmpName", "A.ZIP", "C:\\TMP\\NEW\\", "file_id.diz", "C:\\TMP\\NEW\\file_id.diz"},
+      {"@File", "C:\\FILES\\@tmpDir.zip", "C:\\T\\", "file_id.diz", "C:\\FILES\\@tmpDir.zip"},
+      {"@File @File", "@FILE\\@file.zip", "", "file_id.diz", "@FILE\\@file.zip @FILE\\@file.zip"},
+      {"@File", "x@Spacey@FDiz", "", "file_id.diz", "x@Spacey@FDiz"},
+      {"@FDiz", "A.ZIP", "", "@fdiz@FDiz(3)", "@fdiz@FDiz(3)"},
+      // An inserted "(" opens no field for the next step, an inserted ")" closes none.
+      {"@FDiz@File", "(12)", "", "D", "D(12)"},
+      {"@FDiz(12@File,L)", "a)b", "", "D", "D"},
+      // A padded value is inserted text as well.
+      {"@File(8)", "@FDiz", "", "D", "   @FDiz"},
+      // Replacements before a macro shift the marks with the text.
+      {"@File(10)-@fBBS-@tmpDir", "P", "T", "D", "         P-files.bbs-T"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("template [") + c.templ + "] path [" + c.path + "]");
+    Settings.TMPDIR = S(c.tmpdir);
+    Settings.DIZNAME = S(c.diz);
+    EXPECT_EQ(T(ParameterLine(S(c.templ), S(c.path))), c.expected);
+  }
+}
+
+TEST_F(ParameterLineTest, LongValuesAreCutAndStillEnd) {
+  std::string path = std::string(200, 'p') + "@File";
+  Settings.DIZNAME = S(std::string(100, 'd'));
+  ShortString line = ParameterLine(S("@File @File @FDiz"), S(path));
+  EXPECT_EQ(Length(line), 255);
+  EXPECT_EQ(T(line), (path + " " + path).substr(0, 255));
+}
+
+TEST(QuoteArgument, WindowsRuntimeRules) {
+  struct Case { const char* value; const char* quoted; };
+  const Case cases[] = {
+      {"", ""},
+      {"arc.zip", "arc.zip"},
+      {"C:\\FILES\\ARC.ZIP", "C:\\FILES\\ARC.ZIP"},
+      {"a;$(rm -rf x)", "\"a;$(rm -rf x)\""},
+      {"my game.zip", "\"my game.zip\""},
+      {"a\tb", "\"a\tb\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"q\"", "\"q\\\"\""},
+      {"C:\\my dir\\", "\"C:\\my dir\\\\\""},
+      {"C:\\a b\\c", "\"C:\\a b\\c\""},
+      {"a\\\"b", "\"a\\\\\\\"b\""},
+      {"x\\\\ y\\\\", "\"x\\\\ y\\\\\\\\\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(T(QuoteArgument(S(c.value))), c.quoted) << c.value;
+    if (*c.value) {
+      std::vector<std::string> args = SplitArguments(T(QuoteArgument(S(c.value))));
+      EXPECT_EQ(args, std::vector<std::string>{c.value}) << c.value;
+    }
+  }
+}
+
+TEST_F(ParameterLineTest, EveryValueReachesTheChildAsOneArgument) {
+  const char* const paths[] = {"C:\\my files\\my game.zip", "a \"quoted\" name.zip", "odd\\\" \\\\.zip",
+                               "semi;colon $(touch x).zip", "tab\there.zip"};
+  Settings.TMPDIR = S("C:\\my tmp\\");
+  Settings.TMPNAME = S("file id.diz");
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    std::vector<std::string> args = SplitArguments(T(ParameterLine(S("-a @File @FDiz @tmpDir@tmpName"), S(path))));
+    EXPECT_EQ(args, (std::vector<std::string>{"-a", path, "file_id.diz", "C:\\my tmp\\file id.diz"}));
+  }
+}
+
+}  // namespace
