@@ -42,11 +42,13 @@ std::string PassesIn(const std::string& output) {
   return passes;
 }
 
-// Directories A\ to F\ that each hold one file, so a pass shows its direction.
+// Directories A\ to F\ that each hold one archive, so a pass shows its
+// direction, and a description list (BBS2DIZ stops without one).
 void MakeArea() {
   for (const char* d : {"A", "B", "C", "D", "E", "F"}) {
     fake::MakeDirectory(d);
     fake::PutFile(std::string(d) + "\\X.ZIP", "PK");
+    fake::PutFile(std::string(d) + "\\files.bbs", "OLD.ZIP       An old archive\r\n");
   }
 }
 

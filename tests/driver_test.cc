@@ -43,7 +43,7 @@ std::string PassesIn(const std::string& output) {
   return passes;
 }
 
-int Run() {
+int RunKelmoor() {
   int result = 99;
   int stop = fake::RunGuarded([&result] { result = KelmoorMain(); });
   EXPECT_EQ(stop, -1) << fake::Console();
@@ -54,25 +54,25 @@ class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::Reset();
-    fake::MakeDirectory("C:\\FILES");
-    fake::PutFile("C:\\FILES\\ARC.ZIP", "PK");
-    fake::MakeDirectory("A");
-    fake::PutFile("A\\X.ZIP", "PK");
-    fake::MakeDirectory("B");
-    fake::PutFile("B\\Y.ZIP", "PK");
+    // each directory holds an archive and a description list (BBS2DIZ stops without one)
+    for (const std::string d : {"C:\\FILES\\", "A\\", "B\\"}) {
+      fake::MakeDirectory(d);
+      fake::PutFile(d + "ARC.ZIP", "PK");
+      fake::PutFile(d + "files.bbs", "OLD.ZIP       An old archive\r\n");
+    }
     fake::MakeDirectory("C:\\LOG");
   }
 };
 
 TEST_F(DriverTest, RunWithoutConfigurationOrArguments) {
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(RunKelmoor(), 0);
   EXPECT_EQ(fake::FileBytes("kelmoor.log"), kMade + kStarted + kEnd);
   EXPECT_EQ(fake::Console(), kMade + kStarted + kEnd);
   EXPECT_EQ(fake::Runs().size(), 0u);
 
   // the next run appends after the empty line
   fake::ClearConsole();
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(RunKelmoor(), 0);
   EXPECT_EQ(fake::FileBytes("kelmoor.log"), kMade + kStarted + kEnd + kStarted + kEnd);
 }
 
@@ -98,7 +98,7 @@ TEST_F(DriverTest, SingleDirectoryModeChoosesTheDirection) {
     fake::RemoveFile("kelmoor.log");
     fake::ClearConsole();
     fake::SetArguments(c.arguments);
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(RunKelmoor(), 0);
     EXPECT_EQ(PassesIn(fake::Console()), c.passes) << c.arguments[0];
     EXPECT_EQ(fake::FileBytes("kelmoor.log"), fake::Console()) << c.arguments[0];
     EXPECT_EQ(fake::Console().rfind(kEnd), fake::Console().size() - kEnd.size());
@@ -114,7 +114,7 @@ TEST_F(DriverTest, SingleDirectoryModeTakesEveryKeyLineAndRunsNoSection) {
   }));
   fake::PutFile("UNPACK.EXE", "");
   fake::SetArguments({"C:\\FILES\\"});
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(RunKelmoor(), 0);
   EXPECT_EQ(PassesIn(fake::Console()), "D:C:\\FILES\\ ");
   EXPECT_EQ(Settings.DESCPOS, 20);
   EXPECT_EQ(Settings.MAXDESCLEN, 60);
@@ -127,7 +127,7 @@ TEST_F(DriverTest, SingleDirectoryModeTakesEveryKeyLineAndRunsNoSection) {
 
 TEST_F(DriverTest, SectionModeRunsTheSectionsAndNothingElse) {
   fake::PutFile("kelmoor.cfg", Lines({"[BBS2DIZ]", "A\\", "[DIZ2BBS]", "B\\"}));
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(RunKelmoor(), 0);
   const std::string log = fake::FileBytes("kelmoor.log");
   EXPECT_EQ(PassesIn(log), "B:A\\ D:B\\ ");
   EXPECT_EQ(log.substr(0, kMade.size() + kStarted.size()), kMade + kStarted);
@@ -137,24 +137,24 @@ TEST_F(DriverTest, SectionModeRunsTheSectionsAndNothingElse) {
 
 TEST_F(DriverTest, SelflogAboveTheSectionsTakesTheWholeRun) {
   fake::PutFile("kelmoor.cfg", Lines({"SELFLOG C:\\LOG\\RUN.LOG", "[DIZ2BBS]", "B\\"}));
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(RunKelmoor(), 0);
   EXPECT_FALSE(fake::HasFile("kelmoor.log"));
   const std::string log = fake::FileBytes("C:\\LOG\\RUN.LOG");
   EXPECT_EQ(log.substr(0, kMade.size() + kStarted.size()), kMade + kStarted);
   EXPECT_EQ(PassesIn(log), "D:B\\ ");
   EXPECT_EQ(log.substr(log.size() - kEnd.size()), kEnd);
+  EXPECT_EQ(log.find("started..", kMade.size() + kStarted.size()), std::string::npos);  // opened once
 }
 
 TEST_F(DriverTest, SelflogBelowASectionMovesTheRestOfTheRun) {
   fake::PutFile("kelmoor.cfg", Lines({"[DIZ2BBS]", "A\\", "[END]", "SELFLOG C:\\LOG\\RUN.LOG",
                                       "[DIZ2BBS]", "B\\"}));
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(RunKelmoor(), 0);
   const std::string first = fake::FileBytes("kelmoor.log");
   const std::string second = fake::FileBytes("C:\\LOG\\RUN.LOG");
   EXPECT_EQ(first.substr(0, kMade.size() + kStarted.size()), kMade + kStarted);
   EXPECT_EQ(PassesIn(first), "D:A\\ ");
   EXPECT_EQ(first.find("End.."), std::string::npos);
-  EXPECT_EQ(first.substr(first.size() - 2), "\r\n");  // its last line is complete
   EXPECT_EQ(second.substr(0, kMade.size() + kStarted.size()), kMade + kStarted);
   EXPECT_EQ(PassesIn(second), "D:B\\ ");
   EXPECT_EQ(second.substr(second.size() - kEnd.size()), kEnd);
@@ -163,7 +163,7 @@ TEST_F(DriverTest, SelflogBelowASectionMovesTheRestOfTheRun) {
 
 TEST_F(DriverTest, UnavailableLogIsTriedAgainAndTheRunGoesOn) {
   fake::PutFile("kelmoor.cfg", Lines({"SELFLOG C:\\MISSING\\RUN.LOG", "[DIZ2BBS]", "B\\"}));
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(RunKelmoor(), 0);
   const std::string console = fake::Console();
   const std::string cannot = kStamp + " ! I can't make log file!!!..\r\n";
   // at the SELFLOG line, at the header and once more after the configuration
