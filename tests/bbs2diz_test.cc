@@ -1,0 +1,431 @@
+// bbs2diz_test.cc — the BBS2DIZ pass on the fake platform: the presence check, the entry
+// lookup in made-up and real description lists, the description file and the archiver starts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bbs2diz/bbs2diz.h"
+#include "config/settings.h"
+#include "config/tables.h"
+#include "fake_platform.h"
+#include "log/log.h"
+
+namespace {
+
+const std::string kStamp = " 07.03.24 09:05:03 ";
+const std::string kUnzip = "C:\\UTIL\\UNZIP.EXE";
+const std::string kZip = "C:\\UTIL\\ZIP.EXE";
+
+ShortString S(const std::string& text) { return Str(text.c_str(), static_cast<int>(text.size())); }
+std::string B(int count) { return std::string(count, ' '); }
+
+// The real lists of the 1990s kept beside the sources (or in the shared data folder).
+std::string RealList(const std::string& name) {
+  std::vector<std::string> places;
+  if (const char* dir = std::getenv("KEL_REAL_LISTS")) places.push_back(dir);
+  std::string here = __FILE__;
+  places.push_back(here.substr(0, here.rfind('/')) + "/data/real-lists");
+  places.push_back("/work/shared/data/real-lists");
+  for (const std::string& dir : places) {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    if (in) {
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      return bytes.str();
+    }
+  }
+  ADD_FAILURE() << "real list " << name << " not found (tests/data/real-lists or KEL_REAL_LISTS)";
+  return "";
+}
+
+// A command line split as the Windows C runtime splits it.
+std::vector<std::string> SplitArguments(const std::string& line) {
+  std::vector<std::string> args;
+  size_t i = 0, n = line.size();
+  for (;;) {
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= n) return args;
+    std::string arg;
+    bool quoted = false;
+    while (i < n && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+      size_t slashes = 0;
+      while (i < n && line[i] == '\\') ++slashes, ++i;
+      if (i < n && line[i] == '"') {
+        arg.append(slashes / 2, '\\');
+        if (slashes % 2) arg += '"';
+        else quoted = !quoted;
+        ++i;
+      } else {
+        arg.append(slashes, '\\');
+        if (i < n && (quoted || (line[i] != ' ' && line[i] != '\t'))) arg += line[i++];
+      }
+    }
+    args.push_back(arg);
+  }
+}
+
+class Bbs2DizTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    Log.title = S("-= kelmoor =- [v0.1.W32]");
+    fake::MakeDirectory("C:\\FILES");
+    fake::MakeDirectory("C:\\UTIL");
+    fake::PutFile(kUnzip, "MZ");
+    fake::PutFile(kZip, "MZ");
+  }
+
+  void Entry(ArchiverTable& table, const std::string& program, const std::string& ext,
+             const std::string& tmpl) {
+    AddArchiverEntry(table, S("X " + program + " " + ext + " \"" + tmpl + "\""));
+  }
+
+  // The dearchiver leaves the scratch file for the archives named in described; each
+  // archiver start records the description file as it stood then.
+  void Programs(const std::set<std::string>& described) {
+    fake::OnRun([this, described](const std::string& program, const std::string& parameters) {
+      if (!fake::HasFile(program)) return ResultCode(2);
+      if (program == kUnzip) {
+        for (const std::string& name : described)
+          if (parameters.find(name) != std::string::npos) {
+            std::string scratch = std::string(Settings.TMPDIR.ch, Settings.TMPDIR.len) +
+                                  std::string(Settings.TMPNAME.ch, Settings.TMPNAME.len);
+            fake::PutFile(scratch, "extracted\r\n");
+          }
+      } else {
+        added.push_back(fake::FileBytes("file_id.diz"));
+      }
+      return ResultCode(0);
+    });
+  }
+
+  std::string RunsText() {
+    std::string text;
+    for (const fake::ProgramRun& run : fake::Runs()) text += run.program + " " + run.parameters + "\n";
+    return text;
+  }
+
+  std::vector<std::string> added;  // the description file at each archiver start
+};
+
+TEST_F(Bbs2DizTest, PassSkipsDescribedArchivesAndAddsTheListEntryToTheOthers) {
+  Entry(Dearchivers, kUnzip, "zip", "-o @File @tmpName");
+  Entry(Archivers, kZip, "ZIP", "-j @File @FDiz");
+  fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+  fake::PutFile("C:\\FILES\\B.ZIP", "PK");
+  fake::PutFile("C:\\FILES\\C.ZIP", "PK");
+  fake::PutFile("C:\\FILES\\README", "text");
+  fake::PutFile("C:\\FILES\\HIDDEN.ZIP", "PK", kAttrArchive | kAttrHidden);
+  fake::MakeDirectory("C:\\FILES\\SUB.ZIP");
+  fake::PutFile("C:\\FILES\\files.bbs",
+                "B.ZIP         [3] Best game\r\n"
+                "              second line\r\n"
+                "c.zip         Other\r\n");
+  Programs({"A.ZIP"});
+  Bbs2DizPass(S("C:\\FILES\\"));
+
+  // The description written for B.ZIP stands at the scratch name when C.ZIP is checked:
+  // it is removed first and never makes C.ZIP look described.
+  EXPECT_EQ(fake::Console(),
+            kStamp + " [-] -> Parsing C:\\FILES\\\r\n" +
+            kStamp + " [-] -> searching for desc of C:\\FILES\\A.ZIP ....skip\r\n" +
+            kStamp + " [-] -> searching for desc of C:\\FILES\\B.ZIP, adding desctiption\r\n" +
+            kStamp + " [-] -> searching for desc of C:\\FILES\\C.ZIP, adding desctiption\r\n" +
+            kStamp + " [-] -> searching for desc of C:\\FILES\\README\r\n" +
+            kStamp + " [-] -> searching for desc of C:\\FILES\\files.bbs\r\n");
+  EXPECT_EQ(RunsText(),
+            kUnzip + " -o C:\\FILES\\A.ZIP file_id.diz\n" +
+            kUnzip + " -o C:\\FILES\\B.ZIP file_id.diz\n" +
+            kZip + " -j C:\\FILES\\B.ZIP file_id.diz\n" +
+            kUnzip + " -o C:\\FILES\\C.ZIP file_id.diz\n" +
+            kZip + " -j C:\\FILES\\C.ZIP file_id.diz\n");
+  EXPECT_EQ(added, (std::vector<std::string>{" Best game\r\n second line\r\n", "Other\r\n"}));
+  EXPECT_EQ(fake::FileBytes("file_id.diz"), "\r\n");  // the last file's: no entry, DESCNOFOUND
+  EXPECT_EQ(fake::WindowTitle(),
+            "-= kelmoor =- [v0.1.W32]: Searching for desc of C:\\FILES\\files.bbs");
+}
+
+TEST_F(Bbs2DizTest, PresenceCheckRunsEveryFittingDearchiverAndLooksOnce) {
+  const std::string other = "C:\\UTIL\\ARJ.EXE";
+  struct Case {
+    std::string path, runs;
+  } cases[] = {
+      {"C:\\FILES\\A.ZIP", kUnzip + " C:\\FILES\\A.ZIP\n" + other + " x C:\\FILES\\A.ZIP\n"},
+      {"C:\\FILES\\file.zipx", kUnzip + " C:\\FILES\\file.zipx\n" + other + " x C:\\FILES\\file.zipx\n"},
+      {"C:\\FILES\\ARC.TAR.GZ", other + " C:\\FILES\\ARC.TAR.GZ\n"},
+      {"C:\\FILES\\README", ""},
+      {"C:\\FILES\\X.\xa0\xe0\xe5", kUnzip + " C:\\FILES\\X.\xa0\xe0\xe5\n"},  // CP866 small letters
+      {"C:\\V1.0\\GZ", ""},  // the dot of a directory does not count
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::PutFile(other, "MZ");
+    Entry(Dearchivers, kUnzip, "ZIP", "@File");
+    Entry(Dearchivers, other, "tar", "@File");
+    Entry(Dearchivers, kUnzip, "gz", "@File");
+    Entry(Dearchivers, other, "zip", "x @File");
+    Entry(Dearchivers, kUnzip, "\x80\x90\x95", "@File");  // CP866 capitals
+    Programs({});
+    EXPECT_FALSE(DescriptionPresent(S(c.path))) << c.path;
+    EXPECT_EQ(RunsText(), c.runs) << c.path;
+    EXPECT_EQ(fake::Console(), kStamp + " [-] -> searching for desc of " + c.path) << c.path;
+  }
+}
+
+TEST_F(Bbs2DizTest, ScratchFileLeftOverOrInTheWay) {
+  const std::string scratch = "C:\\TMP\\SCRATCH.DIZ";
+  const std::string line = kStamp + " [-] -> searching for desc of C:\\FILES\\A.ZIP";
+  const int kept = kAttrArchive | kAttrReadOnly;
+  struct Case {
+    const char* what;
+    bool dearchiver;  // a DEARCHIVER entry for zip (else for arj only, or none at all)
+    bool table;
+    int leftover;     // -1 none, else the attributes of a file at the scratch name
+    bool extracts, present, scratchAfter, ran;
+    std::string console;
+  } cases[] = {
+      {"empty table: nothing run, nothing looked for", false, false, kAttrArchive, false, false, true, false, line},
+      {"leftover, no entry for the extension", false, true, kAttrArchive, false, false, false, false, line},
+      {"leftover, nothing extracted", true, true, kAttrArchive, false, false, false, true, line},
+      {"leftover, extracted again", true, true, kAttrArchive, true, true, false, true, line + " ....skip\r\n"},
+      {"nothing left over, extracted", true, true, -1, true, true, false, true, line + " ....skip\r\n"},
+      {"hidden leftover never counts", true, true, kAttrArchive | kAttrHidden, false, false, false, true, line},
+      {"leftover that cannot be removed", true, true, kept, true, true, true, false,
+       line + kStamp + "[err] Access to file C:\\TMP\\SCRATCH.DIZ denied, can't erase file..\r\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::MakeDirectory("C:\\TMP");
+    Settings.TMPDIR = S("C:\\TMP\\");
+    Settings.TMPNAME = S("SCRATCH.DIZ");
+    if (c.table) Entry(Dearchivers, kUnzip, c.dearchiver ? "zip" : "arj", "@File");
+    if (c.leftover >= 0) fake::PutFile(scratch, "old\r\n", c.leftover);
+    Programs(c.extracts ? std::set<std::string>{"A.ZIP"} : std::set<std::string>{});
+    EXPECT_EQ(DescriptionPresent(S("C:\\FILES\\A.ZIP")), c.present) << c.what;
+    EXPECT_EQ(fake::HasFile(scratch), c.scratchAfter) << c.what;
+    EXPECT_EQ(fake::Console(), c.console) << c.what;
+    EXPECT_EQ(!fake::Runs().empty(), c.ran) << c.what;
+  }
+}
+
+TEST_F(Bbs2DizTest, DearchiverThatCannotStartWritesToTheConsoleOnly) {
+  fake::PutFile("kelmoor.log", "");
+  OpenLog(Log, S("kelmoor.log"));
+  fake::ClearConsole();
+  Entry(Dearchivers, "C:\\UTIL\\NONE.EXE", "zip", "@File");
+  Entry(Dearchivers, kUnzip, "zip", "@File");
+  Programs({"A.ZIP"});
+  EXPECT_TRUE(DescriptionPresent(S("C:\\FILES\\A.ZIP")));
+  const std::string line = kStamp + " [-] -> searching for desc of C:\\FILES\\A.ZIP";
+  EXPECT_EQ(fake::Console(), line + "File C:\\UTIL\\NONE.EXE not found\r\n ....skip\r\n");
+  CloseLog(Log);
+  std::string log = fake::FileBytes("kelmoor.log");
+  EXPECT_NE(log.find(line + " ....skip\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("not found"), std::string::npos) << log;
+}
+
+TEST_F(Bbs2DizTest, LookupInMadeUpLists) {
+  struct Case {
+    const char* what;
+    std::string list, archive;
+    int32_t descpos;
+    std::vector<std::string> skiplines;
+    std::string descnofound, diz;
+  } cases[] = {
+      {"letter case of the name is ignored; the entry as spelled", "foo.zip\r\n", "FOO.ZIP", 14, {}, "", "foo.zip\r\n"},
+      {"name and blanks only", "FOO.ZIP   \r\n              more\r\n", "FOO.ZIP", 14, {}, "", "\r\n more\r\n"},
+      {"the first of two entries", "FOO.ZIP one\r\nFOO.ZIP two\r\n", "FOO.ZIP", 14, {}, "", "one\r\n"},
+      {"empty lines before, continuation of another entry", "\r\n\r\nBAR.ZIP x\r\n FOO.ZIP   hidden here\r\n              y\r\n",
+       "FOO.ZIP", 14, {}, "", "hidden here\r\n y\r\n"},
+      {"an empty line ends the entry", "FOO.ZIP a\r\n\r\n              b\r\n", "FOO.ZIP", 14, {}, "", "a\r\n"},
+      {"a tab ends the entry", "FOO.ZIP a\r\n\t\t  b\r\n", "FOO.ZIP", 14, {}, "", "a\r\n"},
+      {"short continuation, blanks only", "FOO.ZIP a\r\n short\r\n" + B(20) + "\r\n", "FOO.ZIP", 14, {}, "",
+       "a\r\n\r\n" + B(7) + "\r\n"},
+      {"DESCPOS 1 takes the whole line", "FOO.ZIP a\r\n   b\r\n", "FOO.ZIP", 1, {}, "", "a\r\n   b\r\n"},
+      {"DESCPOS 0 takes the whole line", "FOO.ZIP a\r\n   b\r\n", "FOO.ZIP", 0, {}, "", "a\r\n   b\r\n"},
+      {"DESCPOS beyond the line", "FOO.ZIP a\r\n   b\r\n", "FOO.ZIP", 70000, {}, "", "a\r\n\r\n"},
+      {"counters go", "FOO.ZIP [12] Best game\r\n  [3 dl] x\r\n", "FOO.ZIP", 1, {}, "", " Best game\r\n x\r\n"},
+      {"brackets that stay", "FOO.ZIP [open\r\n x [1]\r\n", "FOO.ZIP", 1, {}, "", "[open\r\n x [1]\r\n"},
+      {"skipped first line", "FOO.ZIP *NEW*\r\n              kept\r\n", "FOO.ZIP", 14, {"*new*"}, "", " kept\r\n"},
+      {"every line skipped", "FOO.ZIP *NEW*\r\n   *new*\r\n", "FOO.ZIP", 14, {"*NEW*"}, "None", "None\r\n"},
+      {"no entry", "BAR.ZIP FOO.ZIP\r\n", "FOO.ZIP", 14, {}, "No description", "No description\r\n"},
+      {"a name with a blank never matches", "MY GAME.ZIP x\r\n", "MY GAME.ZIP", 14, {}, "", "\r\n"},
+      {"an end-of-file character ends the list", "BAR.ZIP x\r\n\x1a" "FOO.ZIP y\r\n", "FOO.ZIP", 14, {}, "-", "-\r\n"},
+      {"CP866 and binary bytes pass", "FOO.ZIP \x8f\xe0\xa8\x01\xff\r\n", "FOO.ZIP", 14, {}, "", "\x8f\xe0\xa8\x01\xff\r\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Settings.DESCPOS = c.descpos;
+    Settings.DESCNOFOUND = S(c.descnofound);
+    for (const std::string& p : c.skiplines) AddPattern(SkipLines, S("SKIPLINE " + p));
+    fake::PutFile("C:\\FILES\\files.bbs", c.list);
+    UpdateArchiveDescription(S("C:\\FILES\\" + c.archive));
+    EXPECT_EQ(fake::FileBytes("file_id.diz"), c.diz) << c.what;
+    EXPECT_EQ(fake::Console(), "\r\n") << c.what;  // no archiver: a bare line end
+    EXPECT_EQ(fake::BlocksHeld(), SkipLines.count) << c.what;
+  }
+}
+
+TEST_F(Bbs2DizTest, LookupInRealLists) {
+  const std::string b18 = B(18), b21 = B(21);
+  struct Case {
+    const char* list;
+    std::string archive, diz;
+  } cases[] = {
+      {"files_bbs-night_owl_7-1992.bbs", "1WOLF3D.ZIP",
+       "  Wolfenstein 3-D - Shareware demo version \r\n" +
+       b18 + "| game.  Has 3-D \"fast\" game play, Soundblaster\r\n" +
+       b18 + "| sound effects.  Requires at least an 80286\r\n" +
+       b18 + "| CPU, VGA and Soundblaster.   <ASP>\r\n"},
+      {"files_bbs-night_owl_7-1992.bbs", "zpelr200.zip",  // the last entry, before the 26
+       "  Zpeller 2.00 Spelling & Vocabulary Teacher.\r\n" +
+       b18 + "| Handles up to 19 students, student enters\r\n" +
+       b18 + "| correct spelling & definitions for up to\r\n" +
+       b18 + "| 32000 words. Performs 7 different types of\r\n" +
+       b18 + "| tests, and tracks wrong answer for immediate\r\n" +
+       b18 + "| retest. Also has test battery for problem\r\n" +
+       b18 + "| words that are constantly missed.  <ASP>\r\n"},
+      {"files_bbs-gus_archive-toastednet_org.bbs", "XIXIT.ZIP",
+       " \xb0\xb1  TERMINAL VELOCITY v1.2 from 3D Realms! \xb1\xb0\r\n"},
+      {"files_bbs-aminet_cd_10-1996.bbs", "8N1.LHA", "27K Replaces serial.device.  V37.13\r\n"},
+      {"files_bbs-aminet_amiga_cdrom-walnut_creek.bbs", "4DBETA.LHA", "4D-BBS Ser II Version 1.20D \r\n"},
+      {"files_bbs-unknown1.bbs", "15_GOAT.ZIP", "04/28/93 PCX Graphics of A Goat Ram\r\n of A Goat Ram \r\n"},
+      {"files_bbs-expanding_your_bbs-david_wolfe-1995.bbs", "1LINE14B.ZIP",
+       "55475  03-27-92  {THP}'s One Liners Door v1.4b (3-25-92) Door\r\n" +
+       b21 + "designed to load in login, to let users add a\r\n" +
+       b21 + "line of garble, displays last few callers,\r\n" +
+       b21 + "and user stats screen. All options fully\r\n" +
+       b21 + "configuarble, etc...\r\n"},
+      {"files_bbs-cpm_cdrom-walnut_creek-1994.bbs", "NOSUCH.ARK", "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::PutFile("C:\\FILES\\FILES.BBS", RealList(c.list));
+    UpdateArchiveDescription(S("C:\\FILES\\" + c.archive));
+    EXPECT_EQ(fake::FileBytes("file_id.diz"), c.diz) << c.list << " " << c.archive;
+  }
+}
+
+TEST_F(Bbs2DizTest, LongLinesAndLongDescriptions) {
+  // A line of thousands of characters is cut at 255; the next line is read whole.
+  std::string list = "FOO.ZIP " + std::string(3000, 'a') + "\r\n" + B(14) + std::string(3000, 'b') + "\r\n";
+  fake::PutFile("C:\\FILES\\files.bbs", list);
+  UpdateArchiveDescription(S("C:\\FILES\\FOO.ZIP"));
+  EXPECT_EQ(fake::FileBytes("file_id.diz"),
+            std::string(247, 'a') + "\r\n " + std::string(241, 'b') + "\r\n");
+
+  // More lines than the store holds: the first 1024 are kept, the blocks all come back.
+  std::string many = "FOO.ZIP first\r\n", expected = "first\r\n";
+  for (int i = 2; i <= 1100; ++i) {
+    many += B(14) + std::to_string(i) + "\r\n";
+    if (i <= 1024) expected += " " + std::to_string(i) + "\r\n";
+  }
+  many += "BAR.ZIP x\r\n";
+  fake::PutFile("C:\\FILES\\files.bbs", many);
+  UpdateArchiveDescription(S("C:\\FILES\\FOO.ZIP"));
+  EXPECT_EQ(fake::FileBytes("file_id.diz"), expected);
+  EXPECT_EQ(fake::BlocksHeld(), 0);
+}
+
+TEST_F(Bbs2DizTest, ArchiverStartsAndTheirLogLines) {
+  fake::PutFile("C:\\FILES\\files.bbs", "A.ZIP x\r\nB.TXT y\r\n");
+  Entry(Archivers, "C:\\UTIL\\NONE.EXE", "zip", "a @File");
+  Entry(Archivers, kZip, "ZIP", "b @File @FDiz @fBBS @tmpDir @tmpName");
+  Entry(Archivers, kZip, "arj", "c @File");
+  Programs({});
+  UpdateArchiveDescription(S("C:\\FILES\\A.ZIP"));
+  UpdateArchiveDescription(S("C:\\FILES\\B.TXT"));
+  EXPECT_EQ(fake::Console(),
+            ", adding desctiption\r\n" +
+            kStamp + "File C:\\UTIL\\NONE.EXE not found\r\n"
+            ", adding desctiption\r\n"
+            "\r\n");
+  EXPECT_EQ(RunsText(), "C:\\UTIL\\NONE.EXE a C:\\FILES\\A.ZIP\n" +
+                            kZip + " b C:\\FILES\\A.ZIP file_id.diz files.bbs  file_id.diz\n");
+  EXPECT_EQ(added, std::vector<std::string>{"x\r\n"});
+  EXPECT_EQ(fake::FileBytes("file_id.diz"), "y\r\n");
+  EXPECT_EQ(fake::WindowTitle(), "-= kelmoor =- [v0.1.W32]: adding description to C:\\FILES\\A.ZIP");
+}
+
+TEST_F(Bbs2DizTest, ArchiveNamesReachTheProgramsAsOneArgumentEach) {
+  Entry(Dearchivers, kUnzip, "zip", "-o @File @tmpName");
+  Entry(Archivers, kZip, "zip", "-j @File @FDiz");
+  const std::vector<std::string> names = {
+      "MY GAME.ZIP", "SAY \"HI\".ZIP", "A;B.ZIP", "-X.ZIP", "\x8f\xe0\xa8\xa2\xa5\xe2.ZIP", "TAB\tA.ZIP"};
+  std::string list;
+  for (const std::string& name : names) {
+    fake::PutFile("C:\\FILES\\" + name, "PK");
+    list += name + " described\r\n";
+  }
+  fake::PutFile("C:\\FILES\\files.bbs", list);
+  Programs({});
+  Bbs2DizPass(S("C:\\FILES\\"));
+  std::vector<fake::ProgramRun> runs = fake::Runs();
+  ASSERT_EQ(runs.size(), 2 * names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string path = "C:\\FILES\\" + names[i];
+    EXPECT_EQ(SplitArguments(runs[2 * i].parameters),
+              (std::vector<std::string>{"-o", path, "file_id.diz"})) << runs[2 * i].parameters;
+    EXPECT_EQ(SplitArguments(runs[2 * i + 1].parameters),
+              (std::vector<std::string>{"-j", path, "file_id.diz"})) << runs[2 * i + 1].parameters;
+  }
+  // The first word of a list line never holds a blank: that archive gets DESCNOFOUND.
+  EXPECT_EQ(added[0], "\r\n");
+  EXPECT_EQ(added[2], "described\r\n");
+  EXPECT_EQ(added[4], "described\r\n");
+}
+
+TEST_F(Bbs2DizTest, FailuresEndTheRunBeforeTheArchiveIsTouched) {
+  struct Case {
+    const char* what;
+    bool list;
+    void (*fault)();
+    int code;
+  } cases[] = {
+      {"no description list", false, [] {}, 2},
+      {"list cannot be read", true, [] { fake::FailOperation(fake::kRead, 1, 100); }, 100},
+      {"list cannot be closed", true, [] { fake::FailOperation(fake::kClose, 1, 6); }, 6},
+      {"description file cannot be created", true, [] { fake::FailOperation(fake::kCreate, 1, 5); }, 5},
+      {"description file cannot be written", true, [] { fake::FailOperation(fake::kWrite, 1, 101); }, 101},
+      {"no memory for a line", true, [] { fake::LimitBlocks(2 + 1); }, 203},
+      {"extracted file cannot be deleted", true, [] {
+         fake::OnRun([](const std::string&, const std::string&) {
+           fake::PutFile("file_id.diz", "x", kAttrArchive | kAttrReadOnly);
+           return ResultCode(0);
+         });
+       }, 5},
+  };
+  for (const Case& c : cases) {
+    SetUp();  // also forgets the files the stop left open
+    Entry(Dearchivers, kUnzip, "zip", "@File");
+    Entry(Archivers, kZip, "zip", "@File");
+    if (c.list) fake::PutFile("C:\\FILES\\files.bbs", "A.ZIP one\r\n              two\r\n");
+    fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+    Programs({});
+    c.fault();
+    EXPECT_EQ(fake::RunGuarded([] { Bbs2DizPass(S("C:\\FILES\\")); }), c.code) << c.what;
+    EXPECT_NE(fake::Console().find("Runtime error " + std::to_string(c.code) + " at "),
+              std::string::npos) << c.what << fake::Console();
+    for (const fake::ProgramRun& run : fake::Runs()) EXPECT_EQ(run.program, kUnzip) << c.what;
+  }
+}
+
+TEST_F(Bbs2DizTest, DirectoryPrefixIsJoinedAsGiven) {
+  Settings.FILESBBS = S("LIST.BBS");
+  fake::PutFile("C:\\FILESX.ZIP", "PK");  // what "C:\FILES" + "*.*" names; the name is
+                                          // joined to the prefix unchanged
+  fake::PutFile("C:\\LIST.BBS", "");
+  fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+  Bbs2DizPass(S("C:\\FILES"));
+  Bbs2DizPass(S("C:\\NOWHERE\\"));
+  EXPECT_EQ(fake::Console(), kStamp + " [-] -> Parsing C:\\FILES\r\n" +
+                                 kStamp + " [-] -> searching for desc of C:\\FILESFILESX.ZIP\r\n" +
+                                 kStamp + " [-] -> Parsing C:\\NOWHERE\\\r\n");
+}
+
+}  // namespace
