@@ -174,6 +174,20 @@ void DosEntry(unsigned psp) {
   Terminate(KelmoorMain());
 }
 
+const unsigned char* DosCommandTail(int& length) {
+  length = commandTailLength;
+  return commandTail;
+}
+
+unsigned DosPsp() { return pspSegment; }
+
+uint32_t DosVectorAtStart(unsigned vector) {
+  for (int i = 0; i < 19; ++i) {
+    if (kSavedVectors[i] == vector) return vectorsSwapped ? GetVector(vector) : savedVector[i];
+  }
+  return 0;
+}
+
 void DosStopAt(int code, unsigned offset, unsigned segment) {
   static bool stopping;
   if (!stopping) {

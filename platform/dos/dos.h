@@ -27,6 +27,11 @@ KEL_ASM [[noreturn]] void DosEntry(unsigned psp);
 // Called by the break and divide handlers on a fresh stack; never returns.
 KEL_ASM [[noreturn]] void DosStopAt(int code, unsigned offset, unsigned segment);
 
+// What the start-up found, for the test programs that stand in for archivers.
+const unsigned char* DosCommandTail(int& length);  // as DOS passed it, at most 127
+unsigned DosPsp();
+uint32_t DosVectorAtStart(unsigned vector);        // segment << 16 | offset; 0 if not kept
+
 // The program proper: KelmoorMain for kelmoor, a test's own for the test programs.
 int KelmoorMain();
 
