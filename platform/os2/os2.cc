@@ -85,8 +85,15 @@ void TakeEntry(const OsFindEntry& e, SearchState& state) {
 }  // namespace
 
 ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& state) {
-  CloseSearch(state);          // a new search on the same state ends the old one
+  // A new search on the same state ends the old one. A slot held for this
+  // address belongs to this state or to a dead one that lay at the same place.
+  for (OpenSearch& o : openSearches)
+    if (o.state == &state) {
+      DosFindClose(o.handle);
+      o.state = nullptr;
+    }
   SearchData& d = DataOf(state);
+  d.open = 0;
 
   char name[256];
   ToName(pattern, name);

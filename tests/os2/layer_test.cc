@@ -1,0 +1,203 @@
+// layer_test.cc — the OS/2 layer with the OS/2 core, on the DOSCALLS stand-in:
+// what differs from the other builds (the mask of FileExists, names as the
+// file system stores them, the argument area, the arguments, 32-bit widths).
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "driver/driver.h"
+#include "platform/os2/standin/standin.h"
+#include "platform/platform.h"
+#include "platform/sys.h"
+#include "text/template.h"
+#include "text/toolkit.h"
+
+namespace {
+
+ShortString S(const std::string& s) { return Str(s.c_str(), static_cast<int>(s.size())); }
+std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
+
+class Layer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kelos2l.XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    getcwd(old_, sizeof old_);
+    chdir(dir_.c_str());
+    os2_ = "Z:" + dir_;
+    for (char& c : os2_) if (c == '/') c = '\\';
+    TakeFailure();
+  }
+  void TearDown() override {
+    TakeFailure();
+    chdir(old_);
+    system(("chmod -R u+w " + dir_ + " && rm -rf " + dir_).c_str());
+  }
+  void Put(const std::string& rel, const std::string& bytes, mode_t mode = 0644) {
+    std::ofstream(dir_ + "/" + rel, std::ios::binary) << bytes;
+    chmod((dir_ + "/" + rel).c_str(), mode);
+  }
+  std::string Read(const std::string& rel) {
+    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string Os2(const std::string& rel) { return os2_ + "\\" + rel; }
+
+  std::string dir_, os2_;
+  char old_[4096];
+};
+
+TEST_F(Layer, FileExistsAdmitsEveryKindOfEntryButVolumeLabels) {
+  static_assert(kAllAttributes == 55, "OS/2 searches no volume labels");
+  mkdir("Area", 0755);
+  mkdir("Area/Sub", 0755);
+  Put("Area/.Hidden", "h");
+  Put("Area/Game.Zip", "z", 0444);
+  struct Case { std::string name; bool exists; } cases[] = {
+    {Os2("AREA\\SUB"), true},           // a directory
+    {Os2("area\\.hidden"), true},       // a hidden file
+    {Os2("AREA\\GAME.ZIP"), true},      // read-only, other letter case
+    {Os2("AREA\\SUB\\*.*"), false},     // an empty directory
+    {Os2("AREA\\MISSING.ZIP"), false},
+    {Os2("NOAREA\\GAME.ZIP"), false},
+    {"Y:\\AREA\\GAME.ZIP", false},      // a drive that is not there
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.exists, FileExists(S(c.name))) << c.name;
+
+  // Mask 63 of the other builds still works: the volume bit is taken out first.
+  SearchState state;
+  EXPECT_EQ(0, FindFirstEntry(S(Os2("AREA\\SUB")), 63, state));
+  EXPECT_NE(0, FindFirstEntry(S(Os2("AREA\\SUB")), 32, state));
+  EXPECT_EQ(0, StandinOpenSearches()) << "an exact name leaves no search open";
+
+  // A name with wildcards is true when anything matches; its abandoned search
+  // is held by the layer, which closes it on the next search from the same place.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(FileExists(S(Os2("AREA\\G*.*"))));
+    EXPECT_FALSE(FileExists(S(Os2("AREA\\X*.*"))));
+  }
+  EXPECT_LE(StandinOpenSearches(), 1);
+}
+
+TEST_F(Layer, SearchesGiveNamesAsStoredAndNeverDisturbEachOther) {
+  mkdir("Area", 0755);
+  std::set<std::string> expected = {"Game.Zip", "TOOLS.ARJ", "readme.txt", "NoDot"};
+  for (const std::string& n : expected) Put("Area/" + n, n);
+  mkdir("Area/SubDir", 0755);
+
+  std::set<std::string> seen;
+  SearchState outer;
+  for (ResultCode rc = FindFirstEntry(S(Os2("area\\*.*")), 32, outer); rc == 0;
+       rc = FindNextEntry(outer)) {
+    seen.insert(T(outer.name));
+    EXPECT_TRUE(FileExists(S(Os2("AREA\\") + T(outer.name))));  // a search inside a search
+    SearchState inner;                                            // abandoned after one step
+    EXPECT_EQ(0, FindFirstEntry(S(Os2("AREA\\*.*")), 55, inner));
+  }
+  EXPECT_EQ(expected, seen);
+  EXPECT_NE(0, FindNextEntry(outer));          // ended stays ended
+  EXPECT_LE(StandinOpenSearches(), 16);
+
+  // Abandoned wildcard searches never exhaust the process's search handles.
+  for (int i = 0; i < 10 * kStandinSearchHandles; ++i) {
+    SearchState s;
+    ASSERT_EQ(0, FindFirstEntry(S(Os2("AREA\\*.*")), 32, s)) << "search " << i;
+  }
+  EXPECT_LE(StandinOpenSearches(), 16);
+}
+
+TEST_F(Layer, RunProgramHandsTheParameterLineOverWhole) {
+  Put("REC", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$KEL_REC\"\n", 0755);
+  setenv("KEL_REC", (dir_ + "/rec.out").c_str(), 1);
+  std::string word(127, 'a');
+  std::string line = word + " " + word.substr(0, 126) + "z";
+  ASSERT_EQ(255u, line.size());
+  EXPECT_EQ(0, RunProgram(S(Os2("rec")), S(line)));
+  EXPECT_EQ("[" + word + "][" + word.substr(0, 126) + "z]", Read("rec.out"));
+
+  // A name with blanks, quoted by the template code, stays one argument.
+  ShortString quoted = QuoteArgument(S("Z:\\tmp\\my files\\my game.zip"));
+  EXPECT_EQ(0, RunProgram(S(Os2("rec")), S("-q ") + quoted + S(" file_id.diz")));
+  EXPECT_EQ("[-q][Z:\\tmp\\my files\\my game.zip][file_id.diz]", Read("rec.out"));
+
+  struct Case { std::string program; ResultCode rc; } cases[] = {
+    {Os2("NOSUCH.EXE"), 2}, {Os2("NODIR\\UNZIP.EXE"), 3}, {os2_, 5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.rc, RunProgram(S(c.program), S("x"))) << c.program;
+}
+
+TEST_F(Layer, FilesUseTheStoredNameAndGiveOs2Codes) {
+  Put("FILES.BBS", "GAME.ZIP  A game\r\n\x1a junk");
+  TextFile f;
+  AssignText(f, S("files.bbs"));        // the existing list is appended to, not doubled
+  AppendText(f);
+  WriteText(f, S("NEW.ZIP   New"));
+  WriteLineEnd(f);
+  CloseText(f);
+  ASSERT_EQ(0, TakeFailure());
+  EXPECT_EQ("GAME.ZIP  A game\r\nNEW.ZIP   New\r\n", Read("FILES.BBS"));
+  struct stat st;
+  EXPECT_NE(0, stat("files.bbs", &st));
+
+  AssignText(f, S("missing.bbs"));
+  ResetText(f);
+  EXPECT_EQ(2, TakeFailure());
+  AssignText(f, S("nodir\\x.bbs"));
+  RewriteText(f);
+  EXPECT_EQ(3, TakeFailure());
+  Put("RO.BBS", "x", 0444);
+  AssignText(f, S("ro.bbs"));
+  AppendText(f);
+  EXPECT_EQ(5, TakeFailure());
+
+  struct Case { std::string name; ResultCode rc; } erase[] = {
+    {"ro.bbs", 5}, {"missing.bbs", 2}, {"nodir\\x", 3}, {"files.bbs", 0},
+  };
+  for (const Case& c : erase) EXPECT_EQ(c.rc, EraseFile(S(c.name))) << c.name;
+}
+
+TEST_F(Layer, ArgumentsFollowTheProgramNameInTheCommandLine) {
+  struct Case { std::string line, first, second; } cases[] = {
+    {"Z:\\FILES -BBS2DIZ", "Z:\\FILES", "-BBS2DIZ"},
+    {"  \t Z:\\FILES\t\t-bbs2diz  ", "Z:\\FILES", "-bbs2diz"},
+    {"\"Z:\\MY FILES\" -bbs2diz", "Z:\\MY FILES", "-bbs2diz"},
+    {"\"\" Z:\\FILES", "Z:\\FILES", ""},
+    {"\x01Z:\\A\x1f" "B", "Z:\\A", "B"},
+    {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    StandinSetCommandLine("KELMOOR.EXE", c.line.c_str());
+    EXPECT_EQ(c.first, T(ProgramArgument(1))) << c.line;
+    EXPECT_EQ(c.second, T(ProgramArgument(2))) << c.line;
+    EXPECT_EQ("", T(ProgramArgument(3))) << c.line;
+  }
+}
+
+TEST(Os2Build, ThirtyTwoBitWidthsAndTag) {
+  static_assert(sizeof(ResultCode) == 4 && sizeof(KInt) == 4, "32-bit widths");
+  EXPECT_EQ(100000, TextToInt(S("100000")));
+  EXPECT_EQ(-40000, TextToInt(S("-40000")));
+  EXPECT_EQ(0, TextToInt(S("4294967296")));     // beyond 32 bits
+  EXPECT_STREQ("-= kelmoor =- [v0.1.OS2]", KEL_BANNER);
+  DateReading d = CurrentDate();
+  TimeReading t = CurrentTime();
+  EXPECT_GE(d.year, 2020);
+  EXPECT_TRUE(d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31);
+  EXPECT_TRUE(t.hour <= 23 && t.minute <= 59 && t.second <= 60 && t.hundredths <= 99);
+}
+
+TEST(Os2Build, RunErrorStopsWithTheNumber) {
+  EXPECT_EXIT({ dup2(2, 1); RunError(101); }, ::testing::ExitedWithCode(101),
+              "Runtime error 101 at [0-9A-F]{8}\\.\r\n");
+}
+
+}  // namespace
