@@ -1,0 +1,23 @@
+// kelcfg.h — what the portable core must know of the Win32 console build.
+#ifndef KELMOOR_KELCFG_H
+#define KELMOOR_KELCFG_H
+
+#include <stdint.h>
+
+typedef int32_t KInt;       // result codes, TextToInt, table and line counts
+typedef intptr_t SysHandle; // a Win32 HANDLE
+
+#define KEL_TAG "W32"
+
+enum {
+  kNameSeparator = '\\',
+  kDriveSeparator = ':',
+  kAllAttributes = 63,
+  kDosLineRules = 0,        // LF ends a line, CR dropped
+  kQuoteArguments = 1,      // the child's C runtime splits at blanks, quotes group
+  kTextBufferSize = 4096,
+  kSearchDataSize = 32,     // the find handle and its bookkeeping (win32.cc)
+  kTableCapacity = 1024
+};
+
+#endif

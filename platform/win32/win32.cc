@@ -1,0 +1,450 @@
+// win32.cc — the Win32 console layer: start-up, raw files, search, programs,
+// console, arguments, clock, memory, the window title and the run-time error stop.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include "driver/driver.h"
+#include "platform/sys.h"
+
+// ---- texts -------------------------------------------------------------------
+
+// The program's texts are in the console (OEM) code page; names handed to the
+// file system go over to the Windows (ANSI) code page first.
+static void ToCText(const ShortString& s, char* out) {
+  for (int i = 0; i < s.len; ++i) out[i] = s.ch[i];
+  out[s.len] = 0;
+}
+
+static void ToAnsiName(const ShortString& s, char* out) {
+  ToCText(s, out);
+  OemToCharA(out, out);
+}
+
+static ShortString FromCText(const char* text) {
+  ShortString s;
+  s.len = 0;
+  while (text[s.len] != 0 && s.len < kShortCapacity) {
+    s.ch[s.len] = text[s.len];
+    ++s.len;
+  }
+  return s;
+}
+
+static void WriteStd(const char* text, DWORD count) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == NULL || out == INVALID_HANDLE_VALUE) return;  // no console, nothing redirected
+  while (count > 0) {
+    DWORD done = 0;
+    if (!WriteFile(out, text, count, &done, NULL) || done == 0) return;
+    text += done;
+    count -= done;
+  }
+}
+
+// ---- console window title --------------------------------------------------------
+
+static HWND consoleWindow;        // found once at start-up; NULL when there is none
+static char* keptTitle;           // the window's title then, put back at the end
+
+// Finds the console window by the console's title and keeps its title. Without
+// a console (output redirected, a detached process) the title is empty, and a
+// search for an empty window name would find an unrelated window: then no
+// window is taken at all.
+static void CaptureConsoleWindow() {
+  char* buffer = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, 1024));
+  if (buffer == NULL) return;
+  DWORD n = GetConsoleTitleA(buffer, 1024);
+  if (n > 0 && buffer[0] != 0) {
+    consoleWindow = FindWindowA(NULL, buffer);
+    if (consoleWindow != NULL) {
+      int got = GetWindowTextA(consoleWindow, buffer, 1024);
+      if (got < 0) got = 0;
+      buffer[got] = 0;
+      keptTitle = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, got + 1));
+      if (keptTitle != NULL) {
+        for (int i = 0; i <= got; ++i) keptTitle[i] = buffer[i];
+      }
+    }
+  }
+  HeapFree(GetProcessHeap(), 0, buffer);
+}
+
+static void RestoreConsoleTitle() {
+  HWND window = static_cast<HWND>(InterlockedExchangePointer(
+      reinterpret_cast<PVOID*>(&consoleWindow), NULL));
+  if (window == NULL) return;
+  if (keptTitle != NULL) {
+    SetWindowTextA(window, keptTitle);
+    HeapFree(GetProcessHeap(), 0, keptTitle);
+    keptTitle = NULL;
+  }
+}
+
+// Ctrl+C, Ctrl+Break and closing the console end the program as well.
+static BOOL WINAPI OnConsoleControl(DWORD) {
+  RestoreConsoleTitle();
+  return FALSE;  // and let the default handling end the process
+}
+
+void SetWindowTitle(const ShortString& text) {
+  if (consoleWindow == NULL) return;
+  char title[kShortCapacity + 1];
+  ToCText(text, title);
+  SetWindowTextA(consoleWindow, title);
+}
+
+// ---- start-up and the run-time error stop -------------------------------------------
+
+int main() {
+  CaptureConsoleWindow();
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  int code = KelmoorMain();
+  RestoreConsoleTitle();
+  ExitProcess(static_cast<UINT>(code));
+}
+
+static int HexDigits(uintptr_t value, char* out) {
+  int n = static_cast<int>(sizeof(value) * 2);
+  for (int i = n - 1; i >= 0; --i) {
+    out[i] = "0123456789ABCDEF"[value & 15];
+    value >>= 4;
+  }
+  return n;
+}
+
+static int DecimalDigits(int32_t value, char* out) {
+  char digits[12];
+  int n = 0;
+  uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  int k = 0;
+  if (value < 0) out[k++] = '-';
+  while (n > 0) out[k++] = digits[--n];
+  return k;
+}
+
+// "Runtime error N at LOCATION": the location is the address that called the
+// stop, as a flat hexadecimal address. Written straight to standard output,
+// since the pending failure keeps ConsoleWrite quiet.
+[[noreturn]] void RunError(ResultCode code) {
+  void* where = __builtin_return_address(0);
+  FlushOpenFiles();
+  char line[64];
+  int n = 0;
+  for (const char* p = "Runtime error "; *p; ++p) line[n++] = *p;
+  n += DecimalDigits(code, line + n);
+  for (const char* p = " at "; *p; ++p) line[n++] = *p;
+  n += HexDigits(reinterpret_cast<uintptr_t>(where), line + n);
+  line[n++] = '\r';
+  line[n++] = '\n';
+  WriteStd(line, n);
+  RestoreConsoleTitle();
+  ExitProcess(static_cast<UINT>(code));
+}
+
+// ---- raw files -----------------------------------------------------------------
+
+static ResultCode LastError() {
+  DWORD e = GetLastError();
+  return e != 0 ? static_cast<ResultCode>(e) : kErrInvalidHandle;
+}
+
+ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
+  char path[kShortCapacity + 1];
+  ToAnsiName(name, path);
+  // Started programs inherit the handles of the files open here.
+  SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), NULL, TRUE};
+  DWORD access = how == kSysRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  DWORD disposition = how == kSysCreate ? CREATE_ALWAYS : OPEN_EXISTING;
+  HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                         disposition, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (h == INVALID_HANDLE_VALUE) return LastError();
+  handle = reinterpret_cast<SysHandle>(h);
+  return 0;
+}
+
+ResultCode SysRead(SysHandle handle, void* buffer, int32_t count, int32_t& done) {
+  DWORD got = 0;
+  done = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(handle), buffer, static_cast<DWORD>(count), &got, NULL)) {
+    DWORD e = GetLastError();
+    if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) return 0;  // the end
+    return e != 0 ? static_cast<ResultCode>(e) : kErrRead;
+  }
+  done = static_cast<int32_t>(got);
+  return 0;
+}
+
+ResultCode SysWrite(SysHandle handle, const void* buffer, int32_t count, int32_t& done) {
+  DWORD put = 0;
+  done = 0;
+  if (!WriteFile(reinterpret_cast<HANDLE>(handle), buffer, static_cast<DWORD>(count), &put, NULL)) {
+    DWORD e = GetLastError();
+    if (e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL || e == 0) return kErrWrite;
+    return static_cast<ResultCode>(e);
+  }
+  done = static_cast<int32_t>(put);
+  return 0;
+}
+
+ResultCode SysSeek(SysHandle handle, int32_t offset, int whence, int32_t& position) {
+  DWORD method = whence == kSeekSet ? FILE_BEGIN : whence == kSeekCurrent ? FILE_CURRENT : FILE_END;
+  SetLastError(0);
+  DWORD at = SetFilePointer(reinterpret_cast<HANDLE>(handle), offset, NULL, method);
+  if (at == INVALID_SET_FILE_POINTER && GetLastError() != 0) return LastError();
+  position = static_cast<int32_t>(at);
+  return 0;
+}
+
+ResultCode SysTruncate(SysHandle handle) {
+  return SetEndOfFile(reinterpret_cast<HANDLE>(handle)) ? 0 : LastError();
+}
+
+ResultCode SysClose(SysHandle handle) {
+  return CloseHandle(reinterpret_cast<HANDLE>(handle)) ? 0 : LastError();
+}
+
+void SysWriteConsole(const char* text, int32_t count) {
+  if (count > 0) WriteStd(text, static_cast<DWORD>(count));
+}
+
+void SysConsoleLineEnd() { WriteStd("\r\n", 2); }
+
+ResultCode EraseFile(const ShortString& name) {
+  char path[kShortCapacity + 1];
+  ToAnsiName(name, path);
+  return DeleteFileA(path) ? 0 : LastError();
+}
+
+// ---- directory search ------------------------------------------------------------
+
+// FindFirstFileA leaves a find handle open until the search is closed, but
+// the program may abandon a search after any successful step. Open handles are
+// kept in a small table keyed by their search state: a new search on the same
+// state closes the old one, and when the table is full the search used least
+// recently is closed (an enumeration in progress is used at every step).
+struct Win32Search {
+  HANDLE handle;   // INVALID_HANDLE_VALUE when closed
+  int32_t mask;
+  int32_t slot;    // index in openSearches, or -1
+};
+static_assert(sizeof(Win32Search) <= kSearchDataSize, "kSearchDataSize too small");
+
+enum { kOpenSearches = 32 };
+static struct {
+  SearchState* state;
+  HANDLE handle;
+  uint32_t used;
+} openSearches[kOpenSearches];
+static uint32_t searchClock;
+
+static Win32Search& SearchOf(SearchState& state) {
+  return *reinterpret_cast<Win32Search*>(state.sys);
+}
+
+static void CloseSlot(int slot) {
+  if (openSearches[slot].state == NULL) return;
+  FindClose(openSearches[slot].handle);
+  openSearches[slot].state = NULL;
+  openSearches[slot].handle = INVALID_HANDLE_VALUE;
+}
+
+// The search's handle when it is still open (the table has not closed it).
+static bool IsOpen(SearchState& state) {
+  Win32Search& s = SearchOf(state);
+  return s.slot >= 0 && s.slot < kOpenSearches && openSearches[s.slot].state == &state &&
+         openSearches[s.slot].handle == s.handle && s.handle != INVALID_HANDLE_VALUE;
+}
+
+static void CloseSearch(SearchState& state) {
+  if (IsOpen(state)) CloseSlot(SearchOf(state).slot);
+  SearchOf(state).handle = INVALID_HANDLE_VALUE;
+  SearchOf(state).slot = -1;
+}
+
+static void KeepOpen(SearchState& state, HANDLE handle) {
+  int slot = -1;
+  for (int i = 0; i < kOpenSearches; ++i) {
+    if (openSearches[i].state == &state) CloseSlot(i);  // an abandoned search on this state
+    if (openSearches[i].state == NULL && slot < 0) slot = i;
+  }
+  if (slot < 0) {
+    slot = 0;
+    for (int i = 1; i < kOpenSearches; ++i) {
+      if (openSearches[i].used < openSearches[slot].used) slot = i;
+    }
+    CloseSlot(slot);
+  }
+  openSearches[slot].state = &state;
+  openSearches[slot].handle = handle;
+  openSearches[slot].used = ++searchClock;
+  SearchOf(state).handle = handle;
+  SearchOf(state).slot = slot;
+}
+
+static bool Kept(const WIN32_FIND_DATAA& found, int mask) {
+  DWORD excluded = (kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory) & ~mask;
+  return (found.dwFileAttributes & excluded) == 0;
+}
+
+static void TakeEntry(const WIN32_FIND_DATAA& found, SearchState& state) {
+  char name[MAX_PATH];
+  int i = 0;
+  for (; i < MAX_PATH - 1 && found.cFileName[i] != 0; ++i) name[i] = found.cFileName[i];
+  name[i] = 0;
+  CharToOemA(name, name);
+  state.name = FromCText(name);
+  state.attribute = static_cast<unsigned char>(found.dwFileAttributes & 63);
+  FILETIME local;
+  WORD date = 0, time = 0;
+  if (FileTimeToLocalFileTime(&found.ftLastWriteTime, &local)) FileTimeToDosDateTime(&local, &date, &time);
+  state.time = (static_cast<uint32_t>(date) << 16) | time;
+  state.size = static_cast<int32_t>(found.nFileSizeLow);
+}
+
+static bool HasWildcard(const char* pattern) {
+  for (; *pattern; ++pattern) {
+    if (*pattern == '*' || *pattern == '?') return true;
+  }
+  return false;
+}
+
+// Steps on from the entry just found until one passes the mask.
+static ResultCode NextKept(SearchState& state, HANDLE handle, WIN32_FIND_DATAA& found) {
+  int mask = SearchOf(state).mask;
+  while (!Kept(found, mask)) {
+    if (!FindNextFileA(handle, &found)) {
+      ResultCode r = LastError();
+      CloseSearch(state);
+      return r;
+    }
+  }
+  return 0;
+}
+
+ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& state) {
+  for (int i = 0; i < kOpenSearches; ++i) {
+    if (openSearches[i].state == &state) CloseSlot(i);
+  }
+  SearchOf(state).handle = INVALID_HANDLE_VALUE;
+  SearchOf(state).slot = -1;
+  SearchOf(state).mask = mask;
+  char path[kShortCapacity + 1];
+  ToAnsiName(pattern, path);
+  WIN32_FIND_DATAA found;
+  HANDLE handle = FindFirstFileA(path, &found);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  KeepOpen(state, handle);
+  ResultCode r = NextKept(state, handle, found);
+  if (r != 0) return r;
+  TakeEntry(found, state);
+  // An exact name has no further entries: nothing need stay open for it.
+  if (!HasWildcard(path)) CloseSearch(state);
+  return 0;
+}
+
+ResultCode FindNextEntry(SearchState& state) {
+  if (!IsOpen(state)) return kErrNoMoreFiles;
+  Win32Search& s = SearchOf(state);
+  openSearches[s.slot].used = ++searchClock;
+  WIN32_FIND_DATAA found;
+  if (!FindNextFileA(s.handle, &found)) {
+    ResultCode r = LastError();
+    CloseSearch(state);
+    return r;
+  }
+  ResultCode r = NextKept(state, s.handle, found);
+  if (r != 0) return r;
+  TakeEntry(found, state);
+  return 0;
+}
+
+// ---- programs ----------------------------------------------------------------------
+
+ResultCode RunProgram(const ShortString& program, const ShortString& parameters) {
+  char application[kShortCapacity + 1];
+  ToCText(program, application);
+  // "program" parameters: the path in quotes, so that one with blanks stays one word.
+  char line[2 * kShortCapacity + 4];
+  int n = 0;
+  line[n++] = '"';
+  for (int i = 0; i < program.len; ++i) line[n++] = program.ch[i];
+  line[n++] = '"';
+  line[n++] = ' ';
+  for (int i = 0; i < parameters.len; ++i) line[n++] = parameters.ch[i];
+  line[n] = 0;
+  STARTUPINFOA start;
+  ZeroMemory(&start, sizeof start);
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESHOWWINDOW;
+  start.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION child;
+  if (!CreateProcessA(application, line, NULL, NULL, TRUE, NORMAL_PRIORITY_CLASS, NULL, NULL,
+                      &start, &child)) {
+    return LastError();
+  }
+  WaitForSingleObject(child.hProcess, INFINITE);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return 0;
+}
+
+// ---- arguments, clock, memory -----------------------------------------------------
+
+// Arguments are separated by runs of the characters 1 to 32. A double quote
+// opens a stretch that runs to the next one, blanks included, and the quotes
+// are dropped; an argument that comes out empty (a lone pair of quotes) is no
+// argument. Position 0 is the program's name.
+ShortString ProgramArgument(int position) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(GetCommandLineA());
+  ShortString empty;
+  empty.len = 0;
+  if (p == NULL || position < 0) return empty;
+  int index = 0;
+  for (;;) {
+    while (*p >= 1 && *p <= 32) ++p;
+    if (*p == 0) return empty;
+    ShortString argument;
+    argument.len = 0;
+    bool quoted = false;
+    while (*p != 0 && (quoted || *p > 32)) {
+      if (*p == '"') {
+        quoted = !quoted;
+      } else if (argument.len < kShortCapacity) {
+        argument.ch[argument.len++] = static_cast<char>(*p);
+      }
+      ++p;
+    }
+    if (argument.len == 0 && index > 0) continue;  // "" between arguments
+    if (index == position) return argument;
+    ++index;
+  }
+}
+
+DateReading CurrentDate() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  DateReading d = {now.wYear, now.wMonth, now.wDay, now.wDayOfWeek};
+  return d;
+}
+
+TimeReading CurrentTime() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  TimeReading t = {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10};
+  return t;
+}
+
+void* GetBlock(unsigned size) {
+  void* block = HeapAlloc(GetProcessHeap(), 0, size);
+  if (block == NULL) RunError(kErrHeapOverflow);
+  return block;
+}
+
+void FreeBlock(void* block, unsigned) {
+  if (block != NULL) HeapFree(GetProcessHeap(), 0, block);
+}
