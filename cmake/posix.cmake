@@ -1,6 +1,10 @@
 # The native build: platform/posix, unit tests on the fake platform, end-to-end tests.
 kel_core(kelcore ${CMAKE_SOURCE_DIR}/platform/posix)
-add_executable(kelmoor platform/posix/posix.cc)
+# The layer without main(), so its own tests can link it.
+add_library(kelposix OBJECT platform/posix/posix.cc)
+target_include_directories(kelposix PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/posix)
+target_compile_options(kelposix PRIVATE -Wall -Wextra)
+add_executable(kelmoor platform/posix/main.cc $<TARGET_OBJECTS:kelposix>)
 target_link_libraries(kelmoor PRIVATE kelcore)
 target_compile_options(kelmoor PRIVATE -Wall -Wextra)
 
@@ -23,6 +27,11 @@ if(BUILD_TESTING)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
   endforeach()
 
+  # The POSIX layer itself, on the real file system.
+  add_executable(posix_layer_test tests/posix/posix_layer_test.cc $<TARGET_OBJECTS:kelposix>)
+  target_link_libraries(posix_layer_test PRIVATE kelcore GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(posix_layer_test DISCOVERY_TIMEOUT 30)
+
   # End-to-end tests: each tests/e2e/*.sh runs the real program with real archivers.
   file(GLOB KEL_E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)
   foreach(script ${KEL_E2E_TESTS})
@@ -34,4 +43,8 @@ if(BUILD_TESTING)
   # The core must stay freestanding: it compiles as 16-bit code for the DOS build.
   add_test(NAME core.freestanding16
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/freestanding16.sh ${CMAKE_SOURCE_DIR})
+endif()
+
+if(KEL_FUZZ)
+  include(cmake/fuzz.cmake)
 endif()

@@ -1,1 +1,470 @@
-// posix.cc — (being written)
+// posix.cc — the platform layer of the native build: files, search, program start, clock on POSIX calls.
+#include "platform/posix/posix.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/sys.h"
+
+namespace {
+
+std::vector<std::string> arguments;  // argv[1..], empty ones left out
+
+std::string Text(const ShortString& s) {
+  std::string t(s.ch, s.len);
+  size_t zero = t.find('\0');  // a C name ends at the first zero byte
+  return zero == std::string::npos ? t : t.substr(0, zero);
+}
+
+ShortString Short(const char* text, size_t count) {
+  ShortString s;
+  s.len = static_cast<unsigned char>(count < size_t(kShortCapacity) ? count : size_t(kShortCapacity));
+  memcpy(s.ch, text, s.len);
+  return s;
+}
+
+unsigned char Fold(unsigned char c) {  // the letters of code page 866
+  if (c >= 'a' && c <= 'z') return c - 32;
+  if (c >= 160 && c <= 175) return c - 32;
+  if (c >= 224 && c <= 239) return c - 80;
+  return c;
+}
+
+bool SameName(const char* a, const char* b) {
+  for (; *a && *b; a++, b++)
+    if (Fold(static_cast<unsigned char>(*a)) != Fold(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
+}
+
+void SplitPath(const std::string& path, std::string& dir, std::string& name) {
+  size_t slash = path.rfind('/');
+  dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The program's code for errno after an operation on path.
+ResultCode Code(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT: {
+      std::string dir, name;
+      SplitPath(path, dir, name);
+      return IsDirectory(dir) ? kErrFileNotFound : kErrPathNotFound;
+    }
+    case EACCES: case EPERM: case EROFS: case EISDIR: return kErrAccessDenied;
+    case EBADF: return kErrInvalidHandle;
+    case ENOMEM: return kErrNoMemory;
+    case ENOEXEC: return kErrInvalidFormat;
+    default: return error;
+  }
+}
+
+ResultCode WriteCode(int error) {
+  switch (error) {
+    case ENOSPC: case EIO: case EFBIG:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return kErrWrite;
+    default: return Code(error, "");
+  }
+}
+
+bool HasWildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+bool Glob(const char* p, const char* n) {
+  for (; *p; p++, n++) {
+    if (*p == '*') {
+      for (const char* t = n;; t++) {
+        if (Glob(p + 1, t)) return true;
+        if (!*t) return false;
+      }
+    }
+    if (!*n) return false;
+    if (*p != '?' && Fold(static_cast<unsigned char>(*p)) != Fold(static_cast<unsigned char>(*n))) return false;
+  }
+  return !*n;
+}
+
+// ---- directory search ------------------------------------------------------------
+// A wildcard search keeps its DIR* in a small table keyed by the search state's
+// address, since the program may abandon a search at any step. A new search on
+// the same state closes the old one; when the table is full the oldest goes.
+
+enum { kOpenSearches = 16 };
+const uint32_t kSearchMagic = 0x4b4c5358;
+
+struct OpenSearch {
+  SearchState* state;
+  DIR* dir;
+  uint32_t serial;
+  int mask;
+  std::string pattern;
+};
+
+OpenSearch searches[kOpenSearches];
+uint32_t lastSerial = 0;
+
+struct SearchTag {  // what a SearchState's own bytes hold
+  uint32_t magic;
+  uint32_t serial;
+};
+
+void CloseSearch(OpenSearch& s) {
+  if (s.dir) closedir(s.dir);
+  s.dir = nullptr;
+  s.state = nullptr;
+  s.pattern.clear();
+}
+
+OpenSearch* SearchOf(SearchState& state) {
+  SearchTag tag;
+  memcpy(&tag, state.sys, sizeof tag);
+  if (tag.magic != kSearchMagic) return nullptr;
+  for (OpenSearch& s : searches)
+    if (s.dir && s.state == &state && s.serial == tag.serial) return &s;
+  return nullptr;
+}
+
+OpenSearch& FreeSearchSlot(SearchState& state) {
+  for (OpenSearch& s : searches)
+    if (s.dir && s.state == &state) CloseSearch(s);
+  OpenSearch* oldest = &searches[0];
+  for (OpenSearch& s : searches) {
+    if (!s.dir) return s;
+    if (s.serial < oldest->serial) oldest = &s;
+  }
+  CloseSearch(*oldest);
+  return *oldest;
+}
+
+uint32_t DosTime(time_t t) {
+  struct tm tm;
+  if (!localtime_r(&t, &tm) || tm.tm_year < 80) return 0;
+  return static_cast<uint32_t>(tm.tm_year - 80) << 25 | static_cast<uint32_t>(tm.tm_mon + 1) << 21 |
+         static_cast<uint32_t>(tm.tm_mday) << 16 | static_cast<uint32_t>(tm.tm_hour) << 11 |
+         static_cast<uint32_t>(tm.tm_min) << 5 | static_cast<uint32_t>(tm.tm_sec / 2);
+}
+
+// Fills state with the entry name of directory dirfd when the mask admits it.
+bool Describe(int dirfd, const char* name, int mask, SearchState& state) {
+  if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return false;
+  struct stat st;
+  int attributes;
+  if (fstatat(dirfd, name, &st, 0) == 0) {  // links followed
+    attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : S_ISREG(st.st_mode) ? kAttrArchive : kAttrSystem;
+  } else if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    attributes = kAttrSystem;  // a dangling link
+  } else {
+    return false;              // gone meanwhile
+  }
+  if (name[0] == '.') attributes |= kAttrHidden;
+  if (faccessat(dirfd, name, W_OK, 0) != 0) attributes |= kAttrReadOnly;
+  const int keptOut = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory;
+  if (attributes & keptOut & ~mask) return false;
+  state.name = Short(name, strlen(name));
+  state.attribute = static_cast<unsigned char>(attributes);
+  state.time = DosTime(st.st_mtime);
+  state.size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+  return true;
+}
+
+ResultCode Step(OpenSearch& s, SearchState& state) {
+  while (struct dirent* e = readdir(s.dir))
+    if (MatchesWildcards(s.pattern, e->d_name) && Describe(dirfd(s.dir), e->d_name, s.mask, state)) return 0;
+  return kErrNoMoreFiles;
+}
+
+// ---- starting programs ----------------------------------------------------------------
+
+ResultCode Spawn(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return Code(errno, path);
+  pid_t child = fork();
+  if (child < 0) {
+    int error = errno;
+    close(report[0]);
+    close(report[1]);
+    return Code(error, path);
+  }
+  if (child == 0) {
+    execv(path.c_str(), argv.data());
+    int error = errno;  // tell the parent why, then go
+    ssize_t ignored = write(report[1], &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+  }
+  close(report[1]);
+  int error = 0;
+  ssize_t got;
+  do got = read(report[0], &error, sizeof error);
+  while (got < 0 && errno == EINTR);
+  close(report[0]);
+  int status;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return got == static_cast<ssize_t>(sizeof error) ? Code(error, path) : 0;
+}
+
+void WriteOut(int fd, const char* text, size_t count) {
+  while (count > 0) {
+    ssize_t n = write(fd, text, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    count -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+// ---- layer helpers -----------------------------------------------------------------
+
+void SetProgramArguments(int argc, char** argv) {
+  arguments.clear();
+  for (int i = 1; i < argc; i++)
+    if (argv[i][0] != '\0') arguments.push_back(argv[i]);
+}
+
+std::vector<std::string> SplitParameterLine(const std::string& line) {
+  std::vector<std::string> args;
+  size_t i = 0, n = line.size();
+  for (;;) {
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) i++;
+    if (i >= n) break;
+    std::string arg;
+    bool quoted = false;
+    while (i < n) {
+      size_t slashes = 0;
+      while (i < n && line[i] == '\\') slashes++, i++;
+      if (i < n && line[i] == '"') {
+        arg.append(slashes / 2, '\\');
+        if (slashes % 2) arg += '"';   // an escaped quote
+        else quoted = !quoted;
+        i++;
+        continue;
+      }
+      arg.append(slashes, '\\');
+      if (i >= n || (!quoted && (line[i] == ' ' || line[i] == '\t'))) break;
+      arg += line[i++];
+    }
+    args.push_back(arg);
+  }
+  return args;
+}
+
+bool MatchesWildcards(const std::string& pattern, const std::string& name) {
+  if (Glob(pattern.c_str(), name.c_str())) return true;
+  size_t n = pattern.size();
+  return n >= 2 && pattern.compare(n - 2, 2, ".*") == 0 && name.find('.') == std::string::npos &&
+         Glob(pattern.substr(0, n - 2).c_str(), name.c_str());
+}
+
+std::string ResolveName(const std::string& path) {
+  struct stat st;
+  if (path.empty() || lstat(path.c_str(), &st) == 0) return path;
+  std::string dir, name;
+  SplitPath(path, dir, name);
+  if (name.empty()) return path;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return path;
+  std::string found = path;
+  while (struct dirent* e = readdir(d))
+    if (SameName(e->d_name, name.c_str())) {
+      found = dir + e->d_name;
+      break;
+    }
+  closedir(d);
+  return found;
+}
+
+// ---- directory search ------------------------------------------------------------------
+
+ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& state) {
+  for (OpenSearch& s : searches)
+    if (s.dir && s.state == &state) CloseSearch(s);
+  memset(state.sys, 0, sizeof state.sys);
+  std::string path = Text(pattern), dir, name;
+  SplitPath(path, dir, name);
+  if (name.empty() || name == "." || name == "..") return IsDirectory(dir) ? kErrFileNotFound : kErrPathNotFound;
+
+  if (!HasWildcards(name)) {  // one name: nothing stays open
+    std::string found = ResolveName(path), foundDir, foundName;
+    SplitPath(found, foundDir, foundName);
+    int d = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) return Code(errno, dir.empty() ? "./" : dir + ".");
+    bool ok = Describe(d, foundName.c_str(), mask, state);
+    close(d);
+    return ok ? 0 : kErrFileNotFound;
+  }
+
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return Code(errno, dir.empty() ? "./" : dir + ".");
+  OpenSearch& s = FreeSearchSlot(state);
+  s.state = &state;
+  s.dir = d;
+  s.serial = ++lastSerial;
+  s.mask = mask;
+  s.pattern = name;
+  SearchTag tag = {kSearchMagic, s.serial};
+  memcpy(state.sys, &tag, sizeof tag);
+  if (Step(s, state) == 0) return 0;
+  CloseSearch(s);
+  return kErrFileNotFound;
+}
+
+ResultCode FindNextEntry(SearchState& state) {
+  OpenSearch* s = SearchOf(state);
+  if (!s) return kErrNoMoreFiles;
+  ResultCode r = Step(*s, state);
+  if (r != 0) CloseSearch(*s);
+  return r;
+}
+
+// ---- programs, erasing, the stop ----------------------------------------------------------
+
+ResultCode RunProgram(const ShortString& program, const ShortString& parameters) {
+  std::string path = Text(program);
+  if (path.empty()) return kErrFileNotFound;
+  return Spawn(path, SplitParameterLine(Text(parameters)));
+}
+
+ResultCode EraseFile(const ShortString& name) {
+  std::string path = ResolveName(Text(name));
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kErrAccessDenied;
+  if (unlink(path.c_str()) != 0) return Code(errno, path);
+  return 0;
+}
+
+[[noreturn]] void RunError(ResultCode code) {
+  FlushOpenFiles();
+  char message[96];
+  int n = snprintf(message, sizeof message, "Runtime error %ld at %0*lX.\n", static_cast<long>(code),
+                   static_cast<int>(2 * sizeof(void*)),
+                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(__builtin_return_address(0))));
+  WriteOut(1, message, static_cast<size_t>(n));
+  _exit(code & 255);
+}
+
+// ---- raw file services ---------------------------------------------------------------------
+
+ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
+  std::string path = ResolveName(Text(name));
+  if (path.empty()) return kErrFileNotFound;
+  int flags = how == kSysRead ? O_RDONLY : how == kSysUpdate ? O_RDWR : O_RDWR | O_CREAT | O_TRUNC;
+  int fd;
+  do fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Code(errno, path);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {  // read-only opens of directories succeed here
+    close(fd);
+    return kErrAccessDenied;
+  }
+  handle = fd;
+  return 0;
+}
+
+ResultCode SysRead(SysHandle handle, void* buffer, int32_t count, int32_t& done) {
+  done = 0;
+  char* p = static_cast<char*>(buffer);
+  while (done < count) {
+    ssize_t n = read(static_cast<int>(handle), p + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == EIO ? kErrRead : Code(errno, "");
+    if (n == 0) break;
+    done += static_cast<int32_t>(n);
+  }
+  return 0;
+}
+
+ResultCode SysWrite(SysHandle handle, const void* buffer, int32_t count, int32_t& done) {
+  done = 0;
+  const char* p = static_cast<const char*>(buffer);
+  while (done < count) {
+    ssize_t n = write(static_cast<int>(handle), p + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return WriteCode(errno);
+    if (n == 0) break;
+    done += static_cast<int32_t>(n);
+  }
+  return 0;
+}
+
+ResultCode SysSeek(SysHandle handle, int32_t offset, int whence, int32_t& position) {
+  int how = whence == kSeekSet ? SEEK_SET : whence == kSeekCurrent ? SEEK_CUR : SEEK_END;
+  off_t at = lseek(static_cast<int>(handle), offset, how);
+  if (at < 0) return Code(errno, "");
+  position = at > INT32_MAX ? INT32_MAX : static_cast<int32_t>(at);
+  return 0;
+}
+
+ResultCode SysTruncate(SysHandle handle) {
+  off_t at = lseek(static_cast<int>(handle), 0, SEEK_CUR);
+  if (at < 0 || ftruncate(static_cast<int>(handle), at) != 0) return Code(errno, "");
+  return 0;
+}
+
+ResultCode SysClose(SysHandle handle) {
+  if (close(static_cast<int>(handle)) != 0 && errno != EINTR) return Code(errno, "");
+  return 0;
+}
+
+void SysWriteConsole(const char* text, int32_t count) {
+  if (count > 0) WriteOut(1, text, static_cast<size_t>(count));
+}
+
+void SysConsoleLineEnd() { WriteOut(1, "\n", 1); }
+
+// ---- arguments, clock, memory, title -----------------------------------------------------------
+
+ShortString ProgramArgument(int position) {
+  if (position < 1 || position > static_cast<int>(arguments.size())) return Short("", 0);
+  const std::string& a = arguments[position - 1];
+  return Short(a.data(), a.size());
+}
+
+DateReading CurrentDate() {
+  time_t now = time(nullptr);
+  struct tm tm;
+  localtime_r(&now, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday};
+}
+
+TimeReading CurrentTime() {
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  time_t now = tv.tv_sec;
+  struct tm tm;
+  localtime_r(&now, &tm);
+  return {tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(tv.tv_usec / 10000)};
+}
+
+void* GetBlock(unsigned size) {
+  void* block = malloc(size ? size : 1);
+  if (!block) RunError(kErrHeapOverflow);
+  return block;
+}
+
+void FreeBlock(void* block, unsigned) { free(block); }
+
+void SetWindowTitle(const ShortString&) {}

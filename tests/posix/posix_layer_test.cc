@@ -1,0 +1,362 @@
+// posix_layer_test.cc — the native layer on the real file system: names, search, program start, the stop.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix/posix.h"
+#include "platform/sys.h"
+
+namespace {
+
+ShortString S(const std::string& s) {
+  ShortString r;
+  r.len = static_cast<unsigned char>(s.size() > 255 ? 255 : s.size());
+  std::memcpy(r.ch, s.data(), r.len);
+  return r;
+}
+
+std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
+
+void Put(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+  std::ofstream(path, std::ios::binary) << bytes;
+  chmod(path.c_str(), mode);
+}
+
+std::string Get(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+int OpenDescriptors() {
+  int n = 0;
+  DIR* d = opendir("/proc/self/fd");
+  while (readdir(d)) n++;
+  closedir(d);
+  return n;
+}
+
+class Posix : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kelposix.XXXXXX";
+    dir = mkdtemp(tmpl);
+    dir += "/";
+    TakeFailure();
+  }
+  void TearDown() override {
+    std::string cmd = "chmod -R u+rwx '" + dir + "' && rm -rf '" + dir + "'";
+    ASSERT_EQ(0, system(cmd.c_str()));
+  }
+  std::string dir;
+};
+
+TEST_F(Posix, NamesAreFoundWithoutRegardToLetterCase) {
+  Put(dir + "FILES.BBS", "OLD.ZIP  Old entry\r\n");
+  TextFile f;
+  AssignText(f, S(dir + "files.bbs"));
+  AppendText(f);  // the old list grows, no second list appears
+  WriteText(f, S("NEW.ZIP  New entry"));
+  WriteLineEnd(f);
+  CloseText(f);
+  EXPECT_EQ(0, TakeFailure());
+  EXPECT_EQ("OLD.ZIP  Old entry\r\nNEW.ZIP  New entry\r\n", Get(dir + "FILES.BBS"));
+  EXPECT_FALSE(Exists(dir + "files.bbs"));
+
+  AssignText(f, S(dir + "Files.Bbs"));
+  RewriteText(f);  // empties and uses FILES.BBS
+  CloseText(f);
+  EXPECT_EQ(0, TakeFailure());
+  EXPECT_EQ("", Get(dir + "FILES.BBS"));
+  EXPECT_FALSE(Exists(dir + "Files.Bbs"));
+
+  Put(dir + "FILE_ID.DIZ", "desc");
+  SearchState s;
+  ASSERT_EQ(0, FindFirstEntry(S(dir + "file_id.diz"), 32, s));
+  EXPECT_EQ("FILE_ID.DIZ", T(s.name));
+  EXPECT_EQ(0, EraseFile(S(dir + "file_id.diz")));
+  EXPECT_FALSE(Exists(dir + "FILE_ID.DIZ"));
+
+  // the exact spelling wins; a new name keeps the spelling given
+  Put(dir + "a.txt", "lower");
+  Put(dir + "A.TXT", "upper");
+  AssignText(f, S(dir + "a.txt"));
+  ResetText(f);
+  EXPECT_EQ("lower", T(ReadLine(f)));
+  CloseText(f);
+  AssignText(f, S(dir + "New.Txt"));
+  RewriteText(f);
+  CloseText(f);
+  EXPECT_EQ(0, TakeFailure());
+  EXPECT_TRUE(Exists(dir + "New.Txt"));
+}
+
+TEST_F(Posix, SearchAttributesAndMasks) {
+  Put(dir + "plain.zip", "12345");
+  Put(dir + ".hidden", "h");
+  Put(dir + "ro.txt", "r", 0444);
+  mkdir((dir + "sub").c_str(), 0755);
+  mkfifo((dir + "fifo").c_str(), 0644);
+  symlink("nowhere", (dir + "dangling").c_str());
+  symlink("plain.zip", (dir + "link.zip").c_str());
+  const bool root = geteuid() == 0;  // root may write a 0444 file
+
+  auto list = [&](int mask) {
+    std::map<std::string, int> found;
+    SearchState s;
+    for (ResultCode r = FindFirstEntry(S(dir + "*.*"), mask, s); r == 0; r = FindNextEntry(s))
+      found[T(s.name)] = s.attribute;
+    return found;
+  };
+  std::map<std::string, int> all = list(63);
+  std::map<std::string, int> expected = {
+      {"plain.zip", 32}, {".hidden", 2 | 32}, {"ro.txt", (root ? 0 : 1) | 32}, {"sub", 16},
+      {"fifo", 4}, {"dangling", 4 | 1}, {"link.zip", 32}};
+  EXPECT_EQ(expected, all);
+  std::map<std::string, int> files = list(32);
+  EXPECT_EQ((std::set<std::string>{"plain.zip", "ro.txt", "link.zip"}),
+            [&] { std::set<std::string> n; for (auto& e : files) n.insert(e.first); return n; }());
+
+  struct Case {
+    const char* name;
+    int mask;
+    bool found;
+  } exact[] = {
+      {".hidden", 32, false}, {".hidden", 63, true}, {"sub", 32, false}, {"sub", 63, true},
+      {"fifo", 32, false},    {"fifo", 63, true},    {"PLAIN.ZIP", 32, true}, {".", 63, false},
+      {"..", 63, false},      {"nothing", 63, false},
+  };
+  for (const Case& c : exact) {
+    SearchState s;
+    EXPECT_EQ(c.found, FindFirstEntry(S(dir + c.name), c.mask, s) == 0) << c.name << " " << c.mask;
+  }
+
+  SearchState s;
+  ASSERT_EQ(0, FindFirstEntry(S(dir + "plain.zip"), 32, s));
+  EXPECT_EQ(5, s.size);
+
+  mkdir((dir + "only").c_str(), 0755);
+  mkdir((dir + "only/d1").c_str(), 0755);
+  mkdir((dir + "only/d2").c_str(), 0755);
+  EXPECT_EQ(kErrFileNotFound, FindFirstEntry(S(dir + "only/*.*"), 32, s));
+  EXPECT_EQ(kErrPathNotFound, FindFirstEntry(S(dir + "none/*.*"), 63, s));
+  EXPECT_EQ(kErrPathNotFound, FindFirstEntry(S(dir + "none/a.zip"), 63, s));
+}
+
+TEST_F(Posix, WildcardMatching) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.*", "README", true},        {"*.*", "a.b.c", true},        {"*.*", ".hidden", true},
+      {"*.ZIP", "game.zip", true},     {"*.zip", "game.zip.bak", false}, {"?.txt", "a.txt", true},
+      {"?.txt", "ab.txt", false},      {"A*", "abc", true},           {"*z", "abc", false},
+      {"F?LE_ID.*", "file_id.diz", true}, {"*.arj", "x.ARJ", true},   {"x.*", "xy", false},
+      {"*", "anything.at.all", true},  {"a?c", "ac", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.matches, MatchesWildcards(c.pattern, c.name)) << c.pattern << " " << c.name;
+}
+
+TEST_F(Posix, SearchesNeitherDisturbEachOtherNorLeak) {
+  for (const char* n : {"a.zip", "b.zip", "c.zip"}) Put(dir + n, "x");
+  std::multiset<std::string> pairs;
+  SearchState outer, inner;
+  for (ResultCode r = FindFirstEntry(S(dir + "*.zip"), 32, outer); r == 0; r = FindNextEntry(outer))
+    for (ResultCode q = FindFirstEntry(S(dir + "*.*"), 32, inner); q == 0; q = FindNextEntry(inner))
+      pairs.insert(T(outer.name) + T(inner.name));
+  EXPECT_EQ(9u, pairs.size());
+  EXPECT_EQ(kErrNoMoreFiles, FindNextEntry(outer));
+
+  const int before = OpenDescriptors();
+  SearchState exact;
+  for (int i = 0; i < 200; i++) ASSERT_EQ(0, FindFirstEntry(S(dir + "a.zip"), 63, exact));
+  EXPECT_EQ(before, OpenDescriptors());  // an exact name holds nothing
+  std::vector<SearchState> abandoned(200);
+  for (SearchState& s : abandoned) ASSERT_EQ(0, FindFirstEntry(S(dir + "*.*"), 63, s));
+  EXPECT_LE(OpenDescriptors(), before + 16);
+  SearchState again;
+  for (int i = 0; i < 50; i++) ASSERT_EQ(0, FindFirstEntry(S(dir + "*.*"), 63, again));
+  EXPECT_LE(OpenDescriptors(), before + 16);
+}
+
+TEST_F(Posix, ResultCodesOfFilesAndErasing) {
+  mkdir((dir + "sub").c_str(), 0755);
+  Put(dir + "ro.txt", "r", 0444);
+  struct Case {
+    const char* what;
+    std::string name;
+    int how;
+    ResultCode code;
+  } cases[] = {
+      {"missing file", dir + "none.txt", 0, 2},
+      {"missing directory", dir + "none/a.txt", 0, 3},
+      {"create in a missing directory", dir + "none/a.txt", 2, 3},
+      {"a directory", dir + "sub", 0, 5},
+      {"a directory for writing", dir + "sub", 1, 5},
+  };
+  for (const Case& c : cases) {
+    SysHandle h;
+    EXPECT_EQ(c.code, SysOpen(S(c.name), c.how, h)) << c.what;
+  }
+  if (geteuid() != 0) {
+    SysHandle h;
+    EXPECT_EQ(5, SysOpen(S(dir + "ro.txt"), 1, h));
+  }
+  EXPECT_EQ(2, EraseFile(S(dir + "none.txt")));
+  EXPECT_EQ(3, EraseFile(S(dir + "none/a.txt")));
+  EXPECT_EQ(5, EraseFile(S(dir + "sub")));
+  EXPECT_TRUE(Exists(dir + "sub"));
+}
+
+// Runs the recording script with a parameter line; the arguments it got.
+std::vector<std::string> ArgumentsOf(const std::string& dir, const std::string& parameters) {
+  std::string script = dir + "record.sh", out = dir + "args.txt";
+  if (!Exists(script))
+    Put(script, "#!/bin/sh\n: > \"$KEL_RECORD\"\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"$KEL_RECORD\"; done\n",
+        0755);
+  setenv("KEL_RECORD", out.c_str(), 1);
+  unlink(out.c_str());
+  EXPECT_EQ(0, RunProgram(S(script), S(parameters))) << parameters;
+  std::vector<std::string> args;
+  std::istringstream in(Get(out));
+  for (std::string line; std::getline(in, line);) args.push_back(line.substr(1, line.size() - 2));
+  return args;
+}
+
+TEST_F(Posix, ParameterLinesSplitAsAWin32Child) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"a b  c", {"a", "b", "c"}},
+      {"-a\t x.zip\t", {"-a", "x.zip"}},
+      {"\"my game.zip\" file_id.diz", {"my game.zip", "file_id.diz"}},
+      {"C:\\FILES\\A.ZIP \\\\server\\x", {"C:\\FILES\\A.ZIP", "\\\\server\\x"}},
+      {"\\\"quoted\\\"", {"\"quoted\""}},
+      {"\"a\\\\\" b", {"a\\", "b"}},
+      {"\"a\\\\\\\" b\"", {"a\\\" b"}},
+      {"a\"\"b \"\"", {"ab", ""}},
+      {"\"unclosed quote", {"unclosed quote"}},
+      {"x;rm -rf $(id) `id` | y", {"x;rm", "-rf", "$(id)", "`id`", "|", "y"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.args, ArgumentsOf(dir, c.line)) << c.line;
+    EXPECT_EQ(c.args, SplitParameterLine(c.line)) << c.line;
+  }
+}
+
+TEST_F(Posix, ProgramsThatCannotStart) {
+  mkdir((dir + "sub").c_str(), 0755);
+  Put(dir + "plain.txt", "not a program", 0644);
+  Put(dir + "garbage", std::string("\x7f\x01\x02\x03 not any format", 22), 0755);
+  Put(dir + "fails.sh", "#!/bin/sh\nexit 3\n", 0755);
+  struct Case {
+    std::string program;
+    ResultCode code;
+  } cases[] = {
+      {dir + "none", 2},       {dir + "nodir/none", 3}, {dir + "plain.txt", 5},
+      {dir + "sub", 5},        {dir + "garbage", 11},   {dir + "fails.sh", 0},
+      {"sh", 2},  // no search path
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.code, RunProgram(S(c.program), S("x"))) << c.program;
+}
+
+TEST_F(Posix, ConsoleIsWrittenAtOnceWithLfLineEnds) {
+  int p[2];
+  ASSERT_EQ(0, pipe(p));
+  fcntl(p[0], F_SETFL, O_NONBLOCK);
+  int saved = dup(1);
+  dup2(p[1], 1);
+  ConsoleWrite(S("partial"));
+  char buffer[64] = {};
+  ssize_t n = read(p[0], buffer, sizeof buffer);
+  ConsoleLineEnd();
+  ssize_t m = read(p[0], buffer + (n > 0 ? n : 0), sizeof buffer - 8);
+  dup2(saved, 1);
+  close(saved);
+  close(p[0]);
+  close(p[1]);
+  EXPECT_EQ(7, n);
+  EXPECT_EQ(1, m);
+  EXPECT_EQ("partial\n", std::string(buffer));
+}
+
+TEST_F(Posix, RunErrorWritesOutFilesThenStops) {
+  for (ResultCode code : {203, 2, 300}) {
+    int p[2];
+    ASSERT_EQ(0, pipe(p));
+    std::string log = dir + "kelmoor.log";
+    pid_t child = fork();
+    if (child == 0) {
+      dup2(p[1], 1);
+      TextFile f;
+      AssignText(f, S(log));
+      RewriteText(f);
+      WriteText(f, S("logged before the stop"));
+      ConsoleWrite(S("console "));
+      RunError(code);
+    }
+    close(p[1]);
+    std::string out;
+    char b[256];
+    for (ssize_t n; (n = read(p[0], b, sizeof b)) > 0;) out.append(b, n);
+    close(p[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(code & 255, WEXITSTATUS(status));
+    EXPECT_TRUE(std::regex_match(out, std::regex("console Runtime error " + std::to_string(code) +
+                                                 " at [0-9A-F]+\\.\n")))
+        << out;
+    EXPECT_EQ("logged before the stop", Get(log));
+  }
+}
+
+TEST(PosixArguments, EmptyArgumentsArePassedOver) {
+  char a0[] = "kelmoor", a1[] = "", a2[] = "/srv/files", a3[] = "-bbs2diz";
+  char* argv[] = {a0, a1, a2, a3, nullptr};
+  SetProgramArguments(4, argv);
+  EXPECT_EQ("/srv/files", T(ProgramArgument(1)));
+  EXPECT_EQ("-bbs2diz", T(ProgramArgument(2)));
+  EXPECT_EQ("", T(ProgramArgument(3)));
+  EXPECT_EQ("", T(ProgramArgument(0)));
+}
+
+TEST(PosixClock, DateAndTimeAreLocal) {
+  time_t now = time(nullptr);
+  struct tm tm;
+  localtime_r(&now, &tm);
+  DateReading d = CurrentDate();
+  TimeReading t = CurrentTime();
+  EXPECT_EQ(tm.tm_year + 1900, d.year);
+  EXPECT_EQ(tm.tm_mon + 1, d.month);
+  EXPECT_EQ(tm.tm_mday, d.day);
+  EXPECT_EQ(tm.tm_hour, t.hour);
+  EXPECT_TRUE(t.hundredths >= 0 && t.hundredths < 100);
+}
+
+}  // namespace
