@@ -1,0 +1,181 @@
+// fake_platform_test.cc — the fake platform keeps the rules the core tests rely on.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/sys.h"
+#include "tests/fake/fake_platform.h"
+
+namespace {
+
+ShortString S(const std::string& s) {
+  ShortString r;
+  r.len = static_cast<unsigned char>(s.size() > 255 ? 255 : s.size());
+  std::memcpy(r.ch, s.data(), r.len);
+  return r;
+}
+
+std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
+
+class Fake : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    fake::MakeDirectory("C:\\FILES\\SUB");
+    fake::PutFile("C:\\FILES\\A.ZIP", "a");
+    fake::PutFile("C:\\FILES\\README", "r");
+    fake::PutFile("C:\\FILES\\HIDDEN.TXT", "h", kAttrHidden | kAttrArchive);
+    fake::PutFile("C:\\FILES\\RO.TXT", "o", kAttrReadOnly);
+  }
+  void TearDown() override { fake::Reset(); }
+
+  static std::vector<std::string> Search(const std::string& pattern, int mask) {
+    std::vector<std::string> names;
+    SearchState s;
+    for (ResultCode r = FindFirstEntry(S(pattern), mask, s); r == 0; r = FindNextEntry(s))
+      names.push_back(T(s.name));
+    return names;
+  }
+};
+
+TEST_F(Fake, SearchMasksAndWildcards) {
+  struct Case {
+    const char* pattern;
+    int mask;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"C:\\FILES\\*.*", 32, {"A.ZIP", "README", "RO.TXT"}},
+      {"C:\\FILES\\*.*", 63, {"SUB", "A.ZIP", "README", "HIDDEN.TXT", "RO.TXT"}},
+      {"c:\\files\\*.zip", 32, {"A.ZIP"}},
+      {"C:\\FILES\\?.ZIP", 32, {"A.ZIP"}},
+      {"C:\\FILES\\hidden.txt", 32, {}},
+      {"C:\\FILES\\hidden.txt", 63, {"HIDDEN.TXT"}},
+      {"C:\\FILES\\SUB", 32, {}},
+      {"C:\\FILES\\SUB", 63, {"SUB"}},
+      {"C:\\FILES\\SUB\\*.*", 32, {}},
+      {"C:\\NONE\\*.*", 63, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.names, Search(c.pattern, c.mask)) << c.pattern << " " << c.mask;
+
+  SearchState s;
+  EXPECT_EQ(kErrPathNotFound, FindFirstEntry(S("C:\\NONE\\*.*"), 63, s));
+  EXPECT_EQ(kErrFileNotFound, FindFirstEntry(S("C:\\FILES\\*.ARJ"), 63, s));
+}
+
+TEST_F(Fake, AnEnumerationSeesTheDirectoryAsItWasWhenItBegan) {
+  SearchState s;
+  std::vector<std::string> seen;
+  for (ResultCode r = FindFirstEntry(S("C:\\FILES\\*.*"), 32, s); r == 0; r = FindNextEntry(s)) {
+    seen.push_back(T(s.name));
+    fake::PutFile("C:\\FILES\\NEW" + std::to_string(seen.size()), "");  // never visited
+    fake::RemoveFile("C:\\FILES\\README");                               // gone: passed over
+  }
+  EXPECT_EQ((std::vector<std::string>{"A.ZIP", "RO.TXT"}), seen);
+  EXPECT_EQ(kErrNoMoreFiles, FindNextEntry(s));
+}
+
+TEST_F(Fake, OpeningErasingAndTheirCodes) {
+  struct Case {
+    const char* what;
+    std::string name;
+    int how;
+    ResultCode code;
+  } cases[] = {
+      {"read a file of any spelling", "c:\\files\\a.zip", kSysRead, 0},
+      {"missing file", "C:\\FILES\\NONE", kSysRead, 2},
+      {"missing directory", "C:\\NONE\\A.ZIP", kSysRead, 3},
+      {"create in a missing directory", "C:\\NONE\\A.ZIP", kSysCreate, 3},
+      {"read-only for update", "C:\\FILES\\RO.TXT", kSysUpdate, 5},
+      {"read-only for creating", "C:\\FILES\\RO.TXT", kSysCreate, 5},
+      {"read-only for reading", "C:\\FILES\\RO.TXT", kSysRead, 0},
+      {"a directory", "C:\\FILES\\SUB", kSysRead, 5},
+  };
+  for (const Case& c : cases) {
+    SysHandle h;
+    ResultCode r = SysOpen(S(c.name), c.how, h);
+    EXPECT_EQ(c.code, r) << c.what;
+    if (r == 0) SysClose(h);
+  }
+  EXPECT_EQ(5, EraseFile(S("C:\\FILES\\RO.TXT")));
+  EXPECT_EQ(5, EraseFile(S("C:\\FILES\\SUB")));
+  EXPECT_EQ(2, EraseFile(S("C:\\FILES\\NONE")));
+  EXPECT_EQ(3, EraseFile(S("C:\\NONE\\A")));
+  EXPECT_EQ(0, EraseFile(S("c:\\files\\readme")));
+  EXPECT_EQ((std::vector<std::string>{"C:\\FILES\\A.ZIP", "C:\\FILES\\HIDDEN.TXT", "C:\\FILES\\RO.TXT"}),
+            fake::Files());
+  EXPECT_EQ(0, fake::OpenHandles());
+}
+
+TEST_F(Fake, FaultsStrikeTheNthOperationOnce) {
+  fake::FailOperation(fake::kOpen, 2, 32);
+  fake::FailOperation(fake::kErase, 1, 5);
+  SysHandle h;
+  EXPECT_EQ(0, SysOpen(S("C:\\FILES\\A.ZIP"), kSysRead, h));
+  SysClose(h);
+  EXPECT_EQ(0, SysOpen(S("C:\\FILES\\A.ZIP"), kSysCreate, h));  // creating counts apart
+  SysClose(h);
+  EXPECT_EQ(32, SysOpen(S("C:\\FILES\\A.ZIP"), kSysRead, h));
+  EXPECT_EQ(0, SysOpen(S("C:\\FILES\\A.ZIP"), kSysRead, h));
+  SysClose(h);
+  EXPECT_EQ(5, EraseFile(S("C:\\FILES\\README")));
+  EXPECT_EQ(0, EraseFile(S("C:\\FILES\\README")));
+}
+
+TEST_F(Fake, ProgramStartsAreRecorded) {
+  fake::PutFile("C:\\FILES\\UNZIP.EXE", "");
+  ConsoleWrite(S("before"));
+  EXPECT_EQ(0, RunProgram(S("C:\\FILES\\UNZIP.EXE"), S("-o A.ZIP")));
+  EXPECT_EQ(2, RunProgram(S("C:\\FILES\\UNZIP"), S("")));
+  fake::OnRun([](const std::string& program, const std::string&) {
+    fake::PutFile("FILE_ID.DIZ", program);
+    return 8;
+  });
+  EXPECT_EQ(8, RunProgram(S("X.EXE"), S("p")));
+  std::vector<fake::ProgramRun> runs = fake::Runs();
+  ASSERT_EQ(3u, runs.size());
+  EXPECT_EQ("C:\\FILES\\UNZIP.EXE", runs[0].program);
+  EXPECT_EQ("-o A.ZIP", runs[0].parameters);
+  EXPECT_EQ("before", runs[0].consoleBefore);
+  EXPECT_EQ("X.EXE", fake::FileBytes("FILE_ID.DIZ"));
+}
+
+TEST_F(Fake, BlocksAndTheStop) {
+  fake::LimitBlocks(2);
+  void* a = nullptr;
+  void* b = nullptr;
+  int code = fake::RunGuarded([&] {
+    a = GetBlock(243);
+    b = GetBlock(256);
+    GetBlock(8);
+  });
+  EXPECT_EQ(kErrHeapOverflow, code);
+  EXPECT_EQ(2, fake::BlocksHeld());
+  EXPECT_EQ("Runtime error 203 at 0000:0000.\r\n", fake::Console());
+  FreeBlock(a, 243);
+  FreeBlock(b, 256);
+  EXPECT_EQ(0, fake::BlocksHeld());
+  EXPECT_EQ(-1, fake::RunGuarded([] { FreeBlock(GetBlock(10), 10); }));
+}
+
+TEST_F(Fake, ArgumentsClockAndTitle) {
+  fake::SetArguments({"C:\\FILES", "-BBS2DIZ"});
+  EXPECT_EQ("C:\\FILES", T(ProgramArgument(1)));
+  EXPECT_EQ("-BBS2DIZ", T(ProgramArgument(2)));
+  EXPECT_EQ("", T(ProgramArgument(3)));
+  DateReading d = CurrentDate();
+  TimeReading t = CurrentTime();
+  EXPECT_EQ(2024, d.year);
+  EXPECT_EQ(3, d.month);
+  EXPECT_EQ(7, d.day);
+  EXPECT_EQ(4, d.weekday);  // a Thursday
+  EXPECT_EQ(9, t.hour);
+  EXPECT_EQ(5, t.minute);
+  EXPECT_EQ(3, t.second);
+  SetWindowTitle(S("kelmoor"));
+  EXPECT_EQ("kelmoor", fake::WindowTitle());
+}
+
+}  // namespace
