@@ -1,7 +1,7 @@
 #!/bin/bash
 # dosbox.sh DIR BATCH — runs the DOS batch file BATCH (a name inside DIR) in a
-# headless dosbox with DIR as drive C: and waits for it to end. Further
-# arguments name FAT images to attach as drive D:.
+# headless dosbox with DIR as drive C: and waits for it to end. A third
+# argument names a FAT floppy image to attach as drive A:.
 set -eu
 dir=$1 batch=$2 image=${3:-}
 conf=$(mktemp)
@@ -13,7 +13,7 @@ trap 'rm -f "$conf"' EXIT
   echo "[dos]"; echo "keyboardlayout=none"
   echo "[autoexec]"
   echo "mount c \"$dir\""
-  [ -n "$image" ] && echo "imgmount d \"$image\" -t hdd -fs fat"
+  [ -n "$image" ] && echo "imgmount a \"$image\" -t floppy"
   echo "c:"
   echo "call $batch"
   echo "exit"

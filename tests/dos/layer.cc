@@ -1,36 +1,54 @@
-// layer.cc — bring-up program: exercises the DOS layer without the core.
-#include "platform/dos/dos.h"
-#include "platform/sys.h"
+// layer.cc — LAYER.EXE pattern mask: lists what the DOS layer's search finds,
+// one "NAME attribute" line per entry and "end N" with the closing code. For
+// every entry it also runs a second search for the exact name, as the program's
+// existence test does, and marks the entry "+" when that one succeeds too: the
+// enumeration must carry on undisturbed. With no arguments it takes 256-byte
+// blocks until the heap is exhausted.
+#include "tests/dos/tprog.h"
 
-void FlushOpenFiles() {}
-
-static ShortString S(const char* t) {
-  ShortString s; s.len = 0;
-  while (*t) s.ch[s.len++] = *t++;
-  return s;
+static void Say(const ShortString& s) {
+  SysWriteConsole(s.ch, s.len);
+  SysConsoleLineEnd();
 }
-static void Out(const ShortString& s) { SysWriteConsole(s.ch, s.len); }
-static void Out(const char* t) { Out(S(t)); }
-static void Num(long v) {
-  char b[12]; int n = 0; bool neg = v < 0; if (neg) v = -v;
-  do { b[n++] = (char)('0' + v % 10); v /= 10; } while (v);
-  if (neg) SysWriteConsole("-", 1);
-  while (n) SysWriteConsole(&b[--n], 1);
+
+static int Number(const ShortString& s) {
+  int n = 0;
+  for (int i = 0; i < s.len; ++i) n = n * 10 + (s.ch[i] - '0');
+  return n;
 }
 
 int KelmoorMain() {
-  Out("hello from DOS"); SysConsoleLineEnd();
-  for (int i = 1; i <= 3; ++i) { Out("arg "); Num(i); Out("=["); Out(ProgramArgument(i)); Out("]"); SysConsoleLineEnd(); }
-  SearchState st;
-  ResultCode c = FindFirstEntry(S("*.*"), 63, st);
-  while (c == 0) { Out(st.name); Out(" "); Num(st.attribute); Out(" "); Num(st.size); SysConsoleLineEnd(); c = FindNextEntry(st); }
-  Out("search end "); Num(c); SysConsoleLineEnd();
-  DateReading d = CurrentDate(); TimeReading t = CurrentTime();
-  Num(d.year); Out("-"); Num(d.month); Out("-"); Num(d.day); Out(" "); Num(t.hour); Out(":"); Num(t.minute); SysConsoleLineEnd();
-  SysHandle h;
-  c = SysOpen(S("OUT.TXT"), kSysCreate, h); Out("create "); Num(c); SysConsoleLineEnd();
-  int32_t done; SysWrite(h, "abc\r\n", 5, done); SysClose(h);
-  c = RunProgram(S("NOPE.EXE"), S("x")); Out("run missing "); Num(c); SysConsoleLineEnd();
-  for (int i = 0; i < 20; ++i) { GetBlock(243); Out("block "); Num(i); SysConsoleLineEnd(); }
-  return 7;
+  ShortString pattern = ProgramArgument(1);
+  if (pattern.len == 0) {
+    for (int i = 1;; ++i) {
+      GetBlock(256);
+      ShortString s = Z("block ");
+      PutHex(s, (unsigned)i, 2);
+      Say(s);
+    }
+  }
+  int mask = Number(ProgramArgument(2));
+  SearchState state;
+  ResultCode code = FindFirstEntry(pattern, mask, state);
+  while (code == 0) {
+    ShortString line = state.name;
+    Put(line, " ");
+    PutHex(line, state.attribute, 2);
+    ShortString exact = Z("");
+    for (int i = 0; i < pattern.len; ++i) {
+      if (pattern.ch[i] == '\\' || pattern.ch[i] == ':') exact.len = 0;
+      else Put(exact, &pattern.ch[i], 1);
+    }
+    ShortString full = Z("");
+    Put(full, pattern.ch, pattern.len - exact.len);
+    Put(full, state.name);
+    SearchState probe;
+    if (FindFirstEntry(full, 63, probe) == 0) Put(line, " +");
+    Say(line);
+    code = FindNextEntry(state);
+  }
+  ShortString end = Z("end ");
+  PutHex(end, (unsigned)code, 2);
+  Say(end);
+  return 0;
 }
