@@ -4,6 +4,7 @@ set -eu
 top=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+cd "$top"
 status=0
 for src in text/*.cc config/*.cc log/*.cc driver/*.cc bbs2diz/*.cc diz2bbs/*.cc platform/files.cc; do
   case $src in *_test.cc) continue ;; esac
