@@ -52,8 +52,11 @@ cp Area/Game.Zip "Area/Work Dir/NEW.ZIP"
 cat > kelmoor.cfg <<CFG
 TMPDIR "$W\\tmp\\"
 DEARCHIVER $W\\unzipw zip "-o -qq -C -j @File @FDiz -d @tmpDir"
+DEARCHIVER /bin/echo zip "-n CHILD"
 CFG
-"$KELMOOR" "$W\\AREA\\WORK DIR\\" > /dev/null; rc=$?
+out=$("$KELMOOR" "$W\\AREA\\WORK DIR\\"); rc=$?
+# The begun line is on the console before the started program writes.
+expect_has "console order" "Searching for desc of NEW.ZIPCHILD - ok" "$out"
 expect_eq "single directory exit code" 0 "$rc"
 expect_eq "new list" "$(pad 15 NEW.ZIP)Great game"$'\r\n'"$(pad 14 '')"$'\r\n'"$(pad 14 '')More"$'\r' \
   "$(cat "Area/Work Dir/files.bbs")"
