@@ -1,0 +1,403 @@
+// diz2bbs_test.cc — the DIZ2BBS pass on the fake platform: the list snapshot, the
+// already-listed test, the entry layout, the scratch file and failures on cue.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "config/tables.h"
+#include "diz2bbs/diz2bbs.h"
+#include "fake_platform.h"
+#include "log/log.h"
+
+namespace {
+
+const std::string kStamp = " 07.03.24 09:05:03 ";
+const std::string kUnzip = "C:\\UTIL\\UNZIP.EXE";
+const std::string kList = "C:\\FILES\\FILES.BBS";
+
+ShortString S(const std::string& text) { return Str(text.c_str(), static_cast<int>(text.size())); }
+std::string B(int count) { return std::string(count, ' '); }
+
+std::string RealList(const std::string& name) {
+  std::vector<std::string> places;
+  if (const char* dir = std::getenv("KEL_REAL_LISTS")) places.push_back(dir);
+  std::string here = __FILE__;
+  places.push_back(here.substr(0, here.rfind('/')) + "/data/real-lists");
+  places.push_back("/work/shared/data/real-lists");
+  for (const std::string& dir : places) {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    if (in) {
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      return bytes.str();
+    }
+  }
+  ADD_FAILURE() << "real list " << name << " not found (tests/data/real-lists or KEL_REAL_LISTS)";
+  return "";
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class Diz2BbsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    Log.title = S("-= kelmoor =- [v0.1.W32]");
+    fake::MakeDirectory("C:\\FILES");
+    fake::MakeDirectory("C:\\UTIL");
+    fake::PutFile(kUnzip, "MZ");
+  }
+
+  void Dearchiver(const std::string& ext, const std::string& tmpl = "-o @File @FDiz -d @tmpDir",
+                  const std::string& program = kUnzip) {
+    AddArchiverEntry(Dearchivers, S("DEARCHIVER " + program + " " + ext + " \"" + tmpl + "\""));
+  }
+
+  // Each dearchiver start extracts the description of the archive it names, if it has one.
+  void Descriptions(const std::map<std::string, std::string>& dizOf) {
+    fake::OnRun([dizOf](const std::string& program, const std::string& parameters) {
+      if (!fake::HasFile(program)) return ResultCode(2);
+      for (const auto& archive : dizOf)
+        if (parameters.find(archive.first) != std::string::npos)
+          fake::PutFile(std::string(Settings.TMPDIR.ch, Settings.TMPDIR.len) +
+                            std::string(Settings.DIZNAME.ch, Settings.DIZNAME.len),
+                        archive.second);
+      return ResultCode(0);
+    });
+  }
+
+  std::string RunsText() {
+    std::string text;
+    for (const fake::ProgramRun& run : fake::Runs()) text += run.program + " " + run.parameters + "\n";
+    return text;
+  }
+};
+
+TEST_F(Diz2BbsTest, PassAppendsNewFilesToARealList) {
+  const std::string owl = RealList("files_bbs-night_owl_7-1992.bbs");
+  ASSERT_EQ(owl.back(), '\x1a');
+  fake::PutFile(kList, owl);
+  fake::PutFile("C:\\FILES\\1WOLF3D.ZIP", "PK");
+  fake::PutFile("C:\\FILES\\adr11a.zip", "PK");  // listed in other letter case
+  fake::PutFile("C:\\FILES\\NEW.ZIP", "PK");
+  fake::PutFile("C:\\FILES\\NODIZ.ZIP", "PK");
+  fake::PutFile("C:\\FILES\\HIDDEN.ZIP", "PK", kAttrArchive | kAttrHidden);
+  fake::MakeDirectory("C:\\FILES\\SUB.ZIP");
+  fake::PutFile("C:\\FILES\\|", "");  // the first word of every continuation line
+  Dearchiver("zip");
+  AddPattern(SkipFiles, S("SKIPFILE files.bbs"));
+  Settings.DESCNOFOUND = S("No description");
+  Descriptions({{"NEW.ZIP", "New game\r\nsecond\r\n"}});
+  Diz2BbsPass(S("C:\\FILES\\"));
+
+  const std::string line = kStamp + " [-] -> Searching for desc of ";
+  EXPECT_EQ(fake::Console(), kStamp + " [-] -> Parsing C:\\FILES\\\r\n" +
+                                 line + "1WOLF3D.ZIP - already existing...\r\n" +
+                                 line + "adr11a.zip - already existing...\r\n" +
+                                 line + "NEW.ZIP - ok\r\n" +
+                                 line + "NODIZ.ZIP - not found, using default description\r\n" +
+                                 line + "| - already existing...\r\n");
+  EXPECT_EQ(fake::FileBytes(kList), owl.substr(0, owl.size() - 1) +
+                                        "NEW.ZIP        New game\r\n" + B(14) + "second\r\n" +
+                                        "NODIZ.ZIP     No description\r\n");
+  EXPECT_EQ(RunsText(), kUnzip + " -o C:\\FILES\\NEW.ZIP file_id.diz -d \n" +
+                            kUnzip + " -o C:\\FILES\\NODIZ.ZIP file_id.diz -d \n");
+  EXPECT_FALSE(fake::HasFile("falles.bbs"));
+  EXPECT_FALSE(fake::HasFile("file_id.diz"));
+  EXPECT_EQ(fake::WindowTitle(),
+            "-= kelmoor =- [v0.1.W32]:  [-] -> Searching for desc of C:\\FILES\\|");
+
+  // A second pass finds everything listed and changes nothing.
+  fake::ClearConsole();
+  const std::string after = fake::FileBytes(kList);
+  Diz2BbsPass(S("C:\\FILES\\"));
+  EXPECT_EQ(fake::FileBytes(kList), after);
+  EXPECT_EQ(Count(fake::Console(), "already existing"), 5u);
+}
+
+TEST_F(Diz2BbsTest, EntryLayout) {
+  const std::string none = "\x01";  // no description file is extracted
+  struct Case {
+    const char* what;
+    std::string name, diz;
+    int32_t descpos, maxdesclen;
+    std::string descnofound, entry, logEnd;
+  } cases[] = {
+      {"lines, an empty one among them", "FOO.ZIP", "Great game\r\n\r\nMore\r\n", 14, 240, "",
+       "FOO.ZIP" + B(8) + "Great game\r\n" + B(14) + "\r\n" + B(14) + "More\r\n", " - ok\r\n"},
+      {"default description", "FOO.ZIP", none, 14, 240, "No description",
+       "FOO.ZIP" + B(7) + "No description\r\n", " - not found, using default description\r\n"},
+      {"no description at all", "FOO.ZIP", none, 14, 240, "", "", " - not found\r\n"},
+      {"name of DESCPOS characters", "ABCDEFGHIJ.ZIP", "x\r\n", 14, 240, "", "ABCDEFGHIJ.ZIP x\r\n", " - ok\r\n"},
+      {"name of DESCPOS characters, default", "ABCDEFGHIJ.ZIP", none, 14, 240, "-", "ABCDEFGHIJ.ZIP-\r\n",
+       " - not found, using default description\r\n"},
+      {"longer name", "ABCDEFGHIJK.ZIP", "x\r\n", 14, 240, "", "ABCDEFGHIJK.ZIPx\r\n", " - ok\r\n"},
+      {"empty description file", "FOO.ZIP", "", 14, 240, "", "FOO.ZIP" + B(8) + "\r\n", " - ok\r\n"},
+      {"first line whole, later lines cut", "FOO.ZIP", "abcdefgh\r\nabcdefgh\r\n", 2, 5, "",
+       "FOO.ZIPabcdefgh\r\n  abcde\r\n", " - ok\r\n"},
+      {"MAXDESCLEN 0", "FOO.ZIP", "a\r\nb\r\n", 3, 0, "", "FOO.ZIPa\r\n   \r\n", " - ok\r\n"},
+      {"DESCPOS 0", "FOO.ZIP", "a\r\nb\r\n", 0, 240, "-", "FOO.ZIPa\r\nb\r\n", " - ok\r\n"},
+      {"DESCPOS below 0", "FOO.ZIP", none, -3, 240, "-", "FOO.ZIP-\r\n",
+       " - not found, using default description\r\n"},
+      {"DESCPOS beyond a line", "FOO.ZIP", "a\r\nb\r\n", 300, 240, "", "FOO.ZIP" + B(248) + "\r\n" + B(255) + "\r\n",
+       " - ok\r\n"},
+      {"DESCPOS beyond a line, default", "FOO.ZIP", none, 2147483647, 240, "-", "FOO.ZIP" + B(248) + "\r\n",
+       " - not found, using default description\r\n"},
+      {"continuation cut at 255", "FOO.ZIP", "a\r\n" + std::string(3000, 'b') + "\r\nc\r\n", 14, 100000, "",
+       "FOO.ZIP" + B(8) + "a\r\n" + B(14) + std::string(241, 'b') + "\r\n" + B(14) + "c\r\n", " - ok\r\n"},
+      {"long first line", "FOO.ZIP", std::string(3000, 'a'), 14, 240, "",
+       "FOO.ZIP" + B(8) + std::string(240, 'a') + "\r\n", " - ok\r\n"},
+      {"binary description file", "FOO.ZIP", std::string("\x00\xff\x08\r\nA\x1a" "B\r\n", 10), 1, 240, "",
+       std::string("FOO.ZIP\x00\xff\x08\r\n A\r\n", 16), " - ok\r\n"},
+      {"CP866 text, line feeds only", "\x8f\xe0\xa8.ZIP", "\x8f\xe0\xa8\xa2\xa5\xe2\n\xac\xa8\xe0\n", 8, 240, "",
+       "\x8f\xe0\xa8.ZIP  \x8f\xe0\xa8\xa2\xa5\xe2\r\n" + B(8) + "\xac\xa8\xe0\r\n", " - ok\r\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Dearchiver("zip");
+    Settings.DESCPOS = c.descpos;
+    Settings.MAXDESCLEN = c.maxdesclen;
+    Settings.DESCNOFOUND = S(c.descnofound);
+    const std::string old = "OLD.ZIP old entry\r\n";
+    fake::PutFile(kList, old + "\x1a");
+    const std::string path = "C:\\FILES\\" + c.name;
+    if (c.diz == none) Descriptions({});
+    else Descriptions({{path, c.diz}});
+    ImportDescription(S(path));
+    EXPECT_EQ(fake::FileBytes(kList), old + c.entry) << c.what;
+    EXPECT_EQ(fake::Console(), kStamp + " [-] -> Searching for desc of " + c.name + c.logEnd) << c.what;
+    EXPECT_FALSE(fake::HasFile("file_id.diz")) << c.what;
+  }
+}
+
+TEST_F(Diz2BbsTest, WhatTheSnapshotLists) {
+  const std::string longLine = std::string(3000, 'x') + "\r\n";
+  struct Case {
+    std::string snapshot, name;
+    bool listed;
+  } cases[] = {
+      {"FOO.ZIP  desc\r\n", "foo.zip", true},
+      {"BAR.ZIP  desc\r\n" + B(14) + "foo.zip is in here\r\n", "FOO.ZIP", true},  // a continuation line
+      {"BAR.ZIP  FOO.ZIP\r\n", "FOO.ZIP", false},
+      {"\r\n" + B(5) + "\r\n", "FOO.ZIP", false},
+      {longLine + "FOO.ZIP\r\n", "FOO.ZIP", true},  // the next line after one of thousands
+      {"MY GAME.ZIP desc\r\n", "MY GAME.ZIP", false},  // a name with a blank is never listed
+      {"\x8f\xe0\xa8.ZIP x\r\n", "\xaf\xe0\xa8.zip", true},  // CP866 letters fold
+      {"BAR.ZIP\r\n\x1a" "FOO.ZIP\r\n", "FOO.ZIP", false},
+      {"\tFOO.ZIP\r\n", "FOO.ZIP", false},  // a tab is no blank
+  };
+  for (const Case& c : cases) {
+    fake::PutFile("falles.bbs", c.snapshot);
+    EXPECT_EQ(IsListed(S(c.name)), c.listed) << c.snapshot.substr(0, 40);
+  }
+  fake::RemoveFile("falles.bbs");
+  EXPECT_FALSE(IsListed(S("FOO.ZIP")));
+}
+
+TEST_F(Diz2BbsTest, ScratchFileLeftBeforeTheDearchiversRun) {
+  fake::MakeDirectory("C:\\TMP");
+  Settings.TMPDIR = S("C:\\TMP\\");
+  const std::string scratch = "C:\\TMP\\file_id.diz";
+  Settings.DESCNOFOUND = S("-");
+  Dearchiver("zip");
+  Dearchiver("zip", "@File", "C:\\UTIL\\OTHER.EXE");  // extracts to another name
+  fake::PutFile("C:\\UTIL\\OTHER.EXE", "MZ");
+  fake::OnRun([](const std::string& program, const std::string& parameters) {
+    if (program == "C:\\UTIL\\OTHER.EXE") fake::PutFile("C:\\TMP\\FILE_ID.TXT", "elsewhere\r\n");
+    if (parameters.find("GOOD.ZIP") != std::string::npos) fake::PutFile("C:\\TMP\\file_id.diz", "good\r\n");
+    return ResultCode(0);
+  });
+  const std::string line = kStamp + " [-] -> Searching for desc of ";
+
+  // A leftover is removed before the dearchivers run and is never taken as a description.
+  fake::PutFile(scratch, "someone else's\r\n");
+  ImportDescription(S("C:\\FILES\\EMPTY.ZIP"));
+  fake::PutFile(scratch, "someone else's\r\n");
+  ImportDescription(S("C:\\FILES\\GOOD.ZIP"));
+  EXPECT_EQ(fake::FileBytes(kList), "EMPTY.ZIP     -\r\nGOOD.ZIP       good\r\n");
+  EXPECT_EQ(fake::Runs().size(), 4u);
+
+  // One that cannot be removed: the file is left for a later run, the list is untouched.
+  fake::PutFile(scratch, "someone else's\r\n", kAttrArchive | kAttrReadOnly);
+  fake::ClearConsole();
+  ImportDescription(S("C:\\FILES\\GOOD.ZIP"));
+  EXPECT_EQ(fake::Console(), line + "GOOD.ZIP" + kStamp +
+                                 "[err] Access to file C:\\TMP\\file_id.diz denied, can't erase file..\r\n");
+  EXPECT_EQ(fake::FileBytes(kList), "EMPTY.ZIP     -\r\nGOOD.ZIP       good\r\n");
+  EXPECT_EQ(fake::Runs().size(), 4u);
+  EXPECT_EQ(fake::FileBytes(scratch), "someone else's\r\n");
+}
+
+TEST_F(Diz2BbsTest, SnapshotThatCannotBeMade) {
+  const std::string list = "A.ZIP  listed\r\n";
+  const std::string head = kStamp + " [-] -> Parsing C:\\FILES\\\r\n";
+  struct Case {
+    const char* what;
+    std::string tmpdir;
+    bool hasList;
+    int listAttributes, snapshotAttributes;  // -1: no file of that name
+    std::string console, listAfter;
+    size_t runs;
+  } cases[] = {
+      {"missing scratch directory", "C:\\NOTMP\\", true, kAttrArchive, -1,
+       head + kStamp + "[err] Path to file C:\\NOTMP\\falles.bbs not found, can't make list snapshot..\r\n" +
+       kStamp + "[err] Path to file C:\\NOTMP\\falles.bbs not found, can't erase file..\r\n", list, 0},
+      {"read-only file in the way", "", true, kAttrArchive, kAttrArchive | kAttrReadOnly,
+       head + kStamp + "[err] Access to file falles.bbs denied, can't make list snapshot..\r\n" +
+       kStamp + "[err] Access to file falles.bbs denied, can't erase file..\r\n", list, 0},
+      {"read-only list", "", true, kAttrArchive | kAttrReadOnly, -1,
+       head + kStamp + "[err] Access to file C:\\FILES\\files.bbs denied, can't make list snapshot..\r\n", list, 0},
+      {"no list: every file goes in", "C:\\NOTMP\\", false, -1, -1,
+       head + kStamp + " [-] -> Searching for desc of A.ZIP - not found, using default description\r\n" +
+       kStamp + " [-] -> Searching for desc of B.ZIP - not found, using default description\r\n" +
+       kStamp + "[err] Path to file C:\\NOTMP\\falles.bbs not found, can't erase file..\r\n",
+       "A.ZIP         -\r\nB.ZIP         -\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Settings.TMPDIR = S(c.tmpdir);
+    Settings.DESCNOFOUND = S("-");
+    AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+    Dearchiver("zip", "@File");
+    fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+    fake::PutFile("C:\\FILES\\B.ZIP", "PK");
+    if (c.hasList) fake::PutFile(kList, list, c.listAttributes);
+    if (c.snapshotAttributes >= 0) fake::PutFile("falles.bbs", "old", c.snapshotAttributes);
+    Diz2BbsPass(S("C:\\FILES\\"));
+    EXPECT_EQ(fake::Console(), c.console) << c.what;
+    EXPECT_EQ(fake::FileBytes("C:\\FILES\\files.bbs"), c.listAfter) << c.what;
+    EXPECT_EQ(fake::Runs().size(), c.runs) << c.what;
+  }
+}
+
+TEST_F(Diz2BbsTest, ListCreationAndDearchiverStarts) {
+  const std::string line = kStamp + " [-] -> Searching for desc of ";
+  // The list cannot be created: the file is left out.
+  Dearchiver("zip");
+  fake::FailOperation(fake::kCreate, 1, 5);
+  ImportDescription(S("C:\\FILES\\A.ZIP"));
+  EXPECT_EQ(fake::Console(), line + "A.ZIP" + kStamp + "[err] Access to file C:\\FILES\\files.bbs denied\r\n");
+  EXPECT_FALSE(fake::HasFile(kList));
+  EXPECT_TRUE(fake::Runs().empty());
+
+  // A dearchiver that cannot start: its error line, the next one still runs, the outcome
+  // then stands on a line of its own.
+  SetUp();
+  Dearchiver("zip", "@File", "C:\\UTIL\\NONE.EXE");
+  Dearchiver("ZIP", "@File");
+  Dearchiver("arj", "@File");
+  Descriptions({{"C:\\FILES\\A.ZIP", "text\r\n"}});
+  ImportDescription(S("C:\\FILES\\A.ZIP"));
+  EXPECT_EQ(fake::Console(), line + "A.ZIP" + kStamp + "[err] File C:\\UTIL\\NONE.EXE not found\r\n - ok\r\n");
+  EXPECT_EQ(fake::FileBytes(kList), "A.ZIP" + B(10) + "text\r\n");
+  EXPECT_EQ(fake::Runs().size(), 2u);
+
+  // No DEARCHIVER entries: the list is made, stays empty, and the lines run together.
+  // (The fake's enumeration does not see the list made meanwhile.)
+  SetUp();
+  fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+  fake::PutFile("C:\\FILES\\B.ZIP", "PK");
+  Diz2BbsPass(S("C:\\FILES\\"));
+  EXPECT_EQ(fake::Console(), kStamp + " [-] -> Parsing C:\\FILES\\\r\n" + line + "A.ZIP" + line + "B.ZIP");
+  EXPECT_EQ(fake::FileBytes(kList), "");
+  EXPECT_TRUE(fake::HasFile(kList));
+}
+
+// The nth operation of each kind fails, n raised until the pass runs through: the list
+// keeps every byte it had and holds the new entry at most once.
+TEST_F(Diz2BbsTest, FailedListWritesNeverTruncateNorDouble) {
+  const std::string old = RealList("files_bbs-cpm_cdrom-walnut_creek-1994.bbs");
+  std::string diz, entry = "NEW.ZIP" + B(8);
+  for (int i = 0; i < 20; ++i) {
+    diz += "description line " + std::to_string(i) + "\r\n";
+    entry += (i ? B(14) : "") + "description line " + std::to_string(i) + "\r\n";
+  }
+  struct Case {
+    fake::Operation op;
+    int code;
+    bool stops;  // the snapshot's create is the only create, and it is not checked
+  } cases[] = {{fake::kWrite, 101, true}, {fake::kClose, 101, true}, {fake::kTruncate, 5, true},
+               {fake::kSeek, 6, true},    {fake::kOpen, 5, true},    {fake::kCreate, 5, false},
+               {fake::kRead, 100, true},  {fake::kErase, 5, true}};
+  for (const Case& c : cases) {
+    int stops = 0;
+    for (int nth = 1; nth <= 30; ++nth) {
+      SetUp();
+      Dearchiver("zip");
+      fake::PutFile(kList, old + "\x1a");
+      fake::PutFile("C:\\FILES\\NEW.ZIP", "PK");
+      AddPattern(SkipFiles, S("SKIPFILE files.bbs"));
+      Descriptions({{"C:\\FILES\\NEW.ZIP", diz}});
+      fake::FailOperation(c.op, nth, c.code);
+      int stop = fake::RunGuarded([] { Diz2BbsPass(S("C:\\FILES\\")); });
+      std::string after = fake::FileBytes(kList);
+      std::string what = "operation " + std::to_string(c.op) + " #" + std::to_string(nth);
+      EXPECT_EQ(after.compare(0, old.size(), old), 0) << what;
+      EXPECT_LE(Count(after, "NEW.ZIP"), 1u) << what;
+      if (stop == -1) {
+        if (Count(after, "NEW.ZIP") == 1) {
+          EXPECT_EQ(after, old + entry) << what;
+        }
+      } else {
+        EXPECT_EQ(stop, c.code) << what;
+        ++stops;
+      }
+    }
+    EXPECT_EQ(stops > 0, c.stops) << "operation " << c.op;
+  }
+}
+
+TEST_F(Diz2BbsTest, CopyFileInBlocksCopiesByteForByte) {
+  struct Case {
+    size_t size;
+    char last;
+  } cases[] = {{0, 0}, {1, 'x'}, {1023, 'y'}, {1024, 'z'}, {1025, '\x1a'}, {2048, '\x1a'}, {5000, '\0'}};
+  for (const Case& c : cases) {
+    std::string bytes;
+    for (size_t i = 0; i < c.size; ++i) bytes += static_cast<char>(i * 7 + 3);
+    if (c.size) bytes.back() = c.last;
+    fake::PutFile("C:\\FILES\\SOURCE", bytes);
+    EXPECT_EQ(CopyFileInBlocks(S("C:\\FILES\\SOURCE"), S("C:\\FILES\\TARGET")), 0);
+    EXPECT_EQ(fake::FileBytes("C:\\FILES\\TARGET"), bytes) << c.size;
+  }
+  fake::PutFile("C:\\FILES\\TARGET", "old");
+  EXPECT_EQ(CopyFileInBlocks(S("C:\\FILES\\MISSING"), S("C:\\FILES\\TARGET")), 2);
+  EXPECT_TRUE(fake::HasFile("C:\\FILES\\TARGET"));
+  EXPECT_EQ(fake::FileBytes("C:\\FILES\\TARGET"), "");
+  EXPECT_EQ(CopyFileInBlocks(S("C:\\FILES\\SOURCE"), S("C:\\NOWHERE\\TARGET")), 3);
+}
+
+TEST_F(Diz2BbsTest, NamesAsTheyStandOnTheEntryLine) {
+  Dearchiver("zip", "-o @File");
+  const std::vector<std::string> names = {"MY GAME.ZIP", "SAY \"HI\".ZIP", "A;B.ZIP", "-X.ZIP",
+                                          "\x8f\xe0\xa8\xa2\xa5\xe2.ZIP"};
+  for (const std::string& name : names) fake::PutFile("C:\\FILES\\" + name, "PK");
+  AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+  Settings.DESCNOFOUND = S("-");
+  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(S("C:\\FILES\\"));
+  // A name with a blank is never found listed, so each pass appends it again.
+  EXPECT_EQ(fake::FileBytes(kList),
+            "MY GAME.ZIP   -\r\nSAY \"HI\".ZIP  -\r\nA;B.ZIP       -\r\n-X.ZIP        -\r\n"
+            "\x8f\xe0\xa8\xa2\xa5\xe2.ZIP    -\r\n"
+            "MY GAME.ZIP   -\r\nSAY \"HI\".ZIP  -\r\n");
+  // Drive-relative prefix: the names keep the drive and are never found listed.
+  SetUp();
+  fake::PutFile("C:FOO.ZIP", "PK");
+  Settings.DESCNOFOUND = S("-");
+  Dearchiver("zip", "@File");
+  Diz2BbsPass(S("C:"));
+  EXPECT_EQ(fake::FileBytes("C:files.bbs"), "C:FOO.ZIP     -\r\n");
+}
+
+}  // namespace
