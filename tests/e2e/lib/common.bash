@@ -121,7 +121,7 @@ mkzip() {
   src=$(mktemp -d "$ROOT/.src.XXXXXX")
   echo "payload of ${archive##*/}" > "$src/payload.txt"
   if [ "$fmt" != - ]; then
-    printf "$fmt" > "$src/FILE_ID.DIZ"
+    printf -- "$fmt" > "$src/FILE_ID.DIZ"
     ( cd "$src" && zip -q -X out.zip FILE_ID.DIZ payload.txt )
   else
     ( cd "$src" && zip -q -X out.zip payload.txt )
