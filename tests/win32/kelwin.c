@@ -1,9 +1,9 @@
 /* kelwin.c — a test-only Win32 helper for the tests that run kelmoor.exe under wine.
  *
- *   kelwin run PROGRAM ARG...        start PROGRAM (a Linux program such as
- *                                    Z:\usr\bin\zip) with every argument that is
- *                                    a Windows path turned into the Unix path wine
- *                                    maps it to; exit code: the program's
+ *   kelwin run PROGRAM ARG...        run PROGRAM (a Linux program such as
+ *                                    Z:\usr\bin\zip) to its end, with every argument
+ *                                    that is a Windows path turned into the Unix path
+ *                                    wine maps it to; exit code: the program's
  *   kelwin title FILE                append the console window's title and a LF to FILE
  *   kelwin console TITLE CMDFILE OUT start the raw command line held in CMDFILE in a
  *                                    fresh console titled TITLE, its output in OUT;
@@ -140,10 +140,25 @@ int main(int argc, char** argv) {
   HANDLE report = GetStdHandle(STD_OUTPUT_HANDLE);
   char line[8192];
   if (argc >= 3 && strcmp(argv[1], "run") == 0) {
+    /* Wine cannot wait for a Linux process: a shell runs the program and then
+       leaves its exit code in a marker file, which we wait for. */
     int i;
-    char path[MAX_PATH * 4];
+    char path[MAX_PATH * 4], marker[MAX_PATH], markerUnix[MAX_PATH * 4], script[MAX_PATH * 9];
+    char temp[MAX_PATH];
+    FILE* f;
+    int code = 255;
+    GetTempPathA(MAX_PATH, temp);
+    sprintf(marker, "%skelwin-%lu.done", temp, GetCurrentProcessId());
+    DeleteFileA(marker);
+    UnixPath(marker, markerUnix);
+    sprintf(script, "\"$0\" \"$@\"; echo $? > '%s.tmp' && mv '%s.tmp' '%s'",
+            markerUnix, markerUnix, markerUnix);
     line[0] = 0;
-    AppendArgument(line, argv[2]);
+    AppendArgument(line, "Z:\\bin\\sh");
+    AppendArgument(line, "-c");
+    AppendArgument(line, script);
+    UnixPath(argv[2], path);
+    AppendArgument(line, path);
     for (i = 3; i < argc; ++i) {
       if (LooksLikeWindowsPath(argv[i])) {
         UnixPath(argv[i], path);
@@ -152,7 +167,15 @@ int main(int argc, char** argv) {
         AppendArgument(line, argv[i]);
       }
     }
-    return (int)Start(argv[2], line, NORMAL_PRIORITY_CLASS, NULL, 0);
+    if (Start("Z:\\bin\\sh", line, NORMAL_PRIORITY_CLASS, NULL, 0) == 254) return 254;
+    for (i = 0; i < 60000 && GetFileAttributesA(marker) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(5);
+    f = fopen(marker, "rb");
+    if (f != NULL) {
+      if (fscanf(f, "%d", &code) != 1) code = 255;
+      fclose(f);
+    }
+    DeleteFileA(marker);
+    return code;
   }
   if (argc == 3 && strcmp(argv[1], "title") == 0) {
     char title[1024];

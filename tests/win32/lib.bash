@@ -1,0 +1,84 @@
+# Shared helpers of the Win32 tests: a scratch directory seen from Windows as a
+# drive-letter path, kelmoor.exe run under wine with its output in files, and
+# byte-exact comparisons with the time stamps masked.
+# Sourced by tests/win32/e2e_*.sh, run as: bash script kelmoor.exe kelwin.exe wine
+
+set -u
+
+KEL=${1:?kelmoor.exe}
+KELWIN=${2:?kelwin.exe}
+WINE=${3:-wine}
+: "${WINEPREFIX:?WINEPREFIX names the booted test prefix}"
+export WINEDEBUG=-all DISPLAY=
+
+ROOT=$(mktemp -d "${TMPDIR:-/tmp}/kel-w32.XXXXXX")
+[ -n "${KEL_KEEP:-}" ] || trap 'rm -rf "$ROOT"' EXIT
+cd "$ROOT" || exit 2
+FAILS=0
+CHECKS=0
+BANNER='-= kelmoor =- [v0.1.W32]'
+
+# winpath UNIXPATH: the same place as wine's drive Z: shows it.
+winpath() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
+KELW=$(winpath "$KEL")
+KELWINW=$(winpath "$KELWIN")
+ROOTW=$(winpath "$ROOT")
+
+# kel ARG...: kelmoor.exe in the current directory; console in out.txt, exit code in $RC.
+kel() {
+  "$WINE" "$KEL" "$@" > out.txt 2> wine-err.txt < /dev/null
+  RC=$?
+}
+
+# kel_raw CMDLINE: kelmoor.exe started with exactly this command line (through
+# kelwin, in a console titled "kel test console"); console in out.txt, the
+# exit code and the console title afterwards in kelwin.txt.
+kel_raw() {
+  printf '%s' "$1" > cmdline.txt
+  "$WINE" "$KELWIN" console "kel test console" cmdline.txt out.txt > kelwin.txt 2> wine-err.txt < /dev/null
+  tr -d '\r' < kelwin.txt > kelwin.lf && mv kelwin.lf kelwin.txt
+  RC=$(sed -n 's/^exit //p' kelwin.txt)
+}
+
+# The stamp " dd.mm.yy hh:mm:ss " in front of a line becomes "[T]".
+stamp_mask() { sed -E 's/ [0-9]{2}\.[0-9]{2}\.[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} /[T]/g'; }
+masked() { stamp_mask < "$1"; }
+crlf() { [ $# -gt 0 ] && printf '%s\r\n' "$@"; return 0; }
+
+fail() {
+  FAILS=$((FAILS + 1))
+  echo "FAIL: $*"
+}
+
+# same LABEL EXPECTED_FILE ACTUAL_FILE: byte-exact, shows both on mismatch.
+same() {
+  CHECKS=$((CHECKS + 1))
+  if ! cmp -s "$2" "$3"; then
+    fail "$1"
+    echo "--- expected"; cat -A "$2" | sed 's/^/    /'
+    echo "--- got"; if [ -e "$3" ]; then cat -A "$3" | sed 's/^/    /'; else echo "    (no file $3)"; fi
+  fi
+}
+
+# lines_are LABEL FILE LINE...: FILE, stamps masked, is exactly these CR LF lines.
+lines_are() {
+  local label=$1 file=$2; shift 2
+  crlf "$@" > "$ROOT/.expected"
+  if [ -e "$file" ]; then masked "$file" > "$ROOT/.got"; else rm -f "$ROOT/.got"; fi
+  same "$label" "$ROOT/.expected" "$ROOT/.got"
+}
+
+# equals LABEL EXPECTED GOT
+equals() {
+  CHECKS=$((CHECKS + 1))
+  [ "$2" = "$3" ] || fail "$1: expected [$2], got [$3]"
+}
+
+# Both lines every run writes first and last.
+START="[T]$BANNER: started.."
+END="[T]End.."
+
+finish() {
+  echo "$((CHECKS - FAILS)) passed, $FAILS failed"
+  [ "$FAILS" -eq 0 ]
+}
