@@ -9,6 +9,13 @@
 #include "text/template.h"
 #include "text/toolkit.h"
 
+// A path that begins with "-" (a file of the current directory) would reach the
+// program as an option: it goes there as ".\-NAME" (or "./-name").
+static ShortString ArgumentPath(const ShortString& path) {
+  if (Length(path) == 0 || At(path, 1) != '-') return path;
+  return Str(".") + CharStr(kNameSeparator) + path;
+}
+
 // Removes whatever an earlier archive or run left at the scratch name, so that only
 // what the dearchivers extract for this archive counts. False when a file stays there
 // that cannot be removed: the error line then ends the open log line.
@@ -35,7 +42,9 @@ bool DescriptionPresent(const ShortString& archivePath) {
     const ArchiverEntry& entry = *Dearchivers.entry[i];
     if (!EntryFits(entry, archivePath)) continue;
     ShortString program = From80(entry.program);
-    ResultCode code = RunProgram(program, ParameterLine(From80(entry.parameterTemplate), archivePath));
+    ShortString parameters =
+        ParameterLine(From80(entry.parameterTemplate), ArgumentPath(archivePath));
+    ResultCode code = RunProgram(program, parameters);
     if (code != 0) {  // on the console only: the log's line stays open
       ConsoleWrite(ResultMessage(code, program));
       ConsoleLineEnd();

@@ -9,6 +9,13 @@
 #include "text/template.h"
 #include "text/toolkit.h"
 
+// A path that begins with "-" (a file of the current directory) would reach the
+// program as an option: it goes there as ".\-NAME" (or "./-name").
+static ShortString ArgumentPath(const ShortString& path) {
+  if (Length(path) == 0 || At(path, 1) != '-') return path;
+  return Str(".") + CharStr(kNameSeparator) + path;
+}
+
 static void CloseChecked(TextFile& file) {
   CloseText(file);
   CheckFailure();
@@ -128,7 +135,8 @@ void ImportDescription(const ShortString& path) {
     const ArchiverEntry& entry = *Dearchivers.entry[i];
     if (!EntryFits(entry, path)) continue;
     ShortString program = From80(entry.program);
-    ResultCode code = RunProgram(program, ParameterLine(From80(entry.parameterTemplate), path));
+    ShortString parameters = ParameterLine(From80(entry.parameterTemplate), ArgumentPath(path));
+    ResultCode code = RunProgram(program, parameters);
     if (code != 0) LogError(Log, ResultMessage(code, program));
   }
 

@@ -380,6 +380,18 @@ TEST_F(Bbs2DizTest, ArchiveNamesReachTheProgramsAsOneArgumentEach) {
   EXPECT_EQ(added[4], "described\r\n");
 }
 
+TEST_F(Bbs2DizTest, NameWithALeadingDashNeverReachesAProgramAsAnOption) {
+  Entry(Dearchivers, kUnzip, "zip", "-o @File @tmpName");
+  Entry(Archivers, kZip, "zip", "-j @File @FDiz");
+  fake::PutFile("-X.ZIP", "PK");  // in the current directory
+  fake::PutFile("files.bbs", "-x.zip  dash\r\n");
+  Programs({});
+  Bbs2DizPass(S(""));
+  EXPECT_EQ(RunsText(), kUnzip + " -o .\\-X.ZIP file_id.diz\n" + kZip + " -j .\\-X.ZIP file_id.diz\n");
+  EXPECT_EQ(added, std::vector<std::string>{"dash\r\n"});
+  EXPECT_NE(fake::Console().find("searching for desc of -X.ZIP, adding desctiption\r\n"), std::string::npos);
+}
+
 TEST_F(Bbs2DizTest, FailuresEndTheRunBeforeTheArchiveIsTouched) {
   struct Case {
     const char* what;

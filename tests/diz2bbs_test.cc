@@ -391,6 +391,13 @@ TEST_F(Diz2BbsTest, NamesAsTheyStandOnTheEntryLine) {
             "MY GAME.ZIP   -\r\nSAY \"HI\".ZIP  -\r\nA;B.ZIP       -\r\n-X.ZIP        -\r\n"
             "\x8f\xe0\xa8\xa2\xa5\xe2.ZIP    -\r\n"
             "MY GAME.ZIP   -\r\nSAY \"HI\".ZIP  -\r\n");
+  // A name of the current directory that begins with "-" reaches the program as a path.
+  SetUp();
+  fake::PutFile("-X.ZIP", "PK");
+  Dearchiver("zip", "-o @File");
+  Diz2BbsPass(S(""));
+  EXPECT_EQ(fake::Runs().at(0).parameters, "-o .\\-X.ZIP");
+  EXPECT_EQ(fake::FileBytes("files.bbs"), "");
   // Drive-relative prefix: the names keep the drive and are never found listed.
   SetUp();
   fake::PutFile("C:FOO.ZIP", "PK");
