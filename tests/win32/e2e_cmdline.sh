@@ -1,0 +1,48 @@
+# The command line as Windows hands it over (GetCommandLineA): arguments are
+# split at runs of the characters 1 to 32, double quotes group and are dropped,
+# an empty pair of quotes is no argument. kelwin starts kelmoor.exe with each
+# raw command line exactly.
+. "$(dirname "$0")/lib.bash"
+
+NEW='[T] * Made new log file'
+B() { printf '%s\n' "[T] [-] -> Parsing $1" "[T] [-] -> searching for desc of ${1}files.bbs"; }
+D() { printf '%s\n' "[T] [-] -> Parsing $1" "[T] [-] -> Searching for desc of files.bbs - not found"; }
+for d in "my dir" plain; do mkdir -p "$d"; : > "$d/files.bbs"; done
+printf '%s\r\n' "DEARCHIVER $KELWINW zzz \"title unused.txt\"" > kelmoor.cfg
+
+# Rows: raw command line ("K" stands for the quoted path of kelmoor.exe, "\t"
+# for a tab, "\1" for the character 1) | trace of the pass that must run.
+while IFS='|' read -r raw trace; do
+  line=${raw//K/\"$KELW\"}
+  line=${line//\\t/$'\t'}
+  line=${line//\\1/$'\001'}
+  rm -f kelmoor.log
+  kel_raw "$line"
+  expected=("$NEW" "$START")
+  if [ "${trace%%:*}" = P ]; then
+    expected+=("[T] [-] -> Parsing ${trace#*:}")
+  else
+    while IFS= read -r l; do expected+=("$l"); done < <(${trace%%:*} "${trace#*:}")
+  fi
+  lines_are "command line [$raw]" kelmoor.log "${expected[@]}" "$END" ""
+  equals "command line [$raw]: exit code" 0 "$RC"
+done <<'ROWS'
+K "my dir\" -BBS2DIZ|B:my dir\
+K my" "dir\ -bbs2diz|B:my dir\
+K "" "my dir\" "" -BBS2DIZ|B:my dir\
+K\t"my dir\"\t\t-BBS2DIZ|B:my dir\
+K "my dir\" "-BBS2DIZ"|B:my dir\
+K "my dir\" "-BBS2DIZ x|D:my dir\
+K   plain\   -DIZ2BBS   |D:plain\
+K plain\\1-BBS2DIZ\1|B:plain\
+K plain\|D:plain\
+K "-BBS2DIZ" plain\|P:-BBS2DIZ
+ROWS
+
+# The program's own name may be given without quotes as well.
+rm -f kelmoor.log
+kel_raw "$KELW plain\\ -Bbs2Diz third"
+mapfile -t trace < <(B 'plain\')
+lines_are "unquoted program name" kelmoor.log "$NEW" "$START" "${trace[@]}" "$END" ""
+
+finish
