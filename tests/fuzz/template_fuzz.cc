@@ -1,0 +1,65 @@
+// template_fuzz.cc — template expansion and parameter lines on any input: they
+// end, keep their marks consistent, and never change or split inserted values.
+// Input: template, path, DIZNAME, FILESBBS, TMPDIR, TMPNAME, value, macro (NUL between).
+#include "config/settings.h"
+#include "fake_platform.h"
+#include "fuzz_util.h"
+#include "text/template.h"
+
+using fuzz::S;
+using fuzz::T;
+
+// Characters put in by replacements only ever grow; past the end nothing is marked.
+static void CheckMarks(const Expansion& e) {
+  for (int pos = e.text.len + 1; pos <= 256; pos++)
+    FUZZ_CHECK(((e.inserted[(pos - 1) >> 3] >> ((pos - 1) & 7)) & 1) == 0);
+}
+
+static int Unmarked(const Expansion& e) {
+  int n = 0;
+  for (int pos = 1; pos <= e.text.len; pos++) n += !((e.inserted[(pos - 1) >> 3] >> ((pos - 1) & 7)) & 1);
+  return n;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool started = false;
+  if (!started) fake::Reset(), started = true;
+  std::vector<std::string> f = fuzz::Fields(data, size, 8);
+  Settings.DIZNAME = S(f[2]);
+  Settings.FILESBBS = S(f[3]);
+  Settings.TMPDIR = S(f[4]);
+  Settings.TMPNAME = S(f[5]);
+  ShortString path = S(f[1]);
+
+  ShortString line = ParameterLine(S(f[0]), path);
+  FUZZ_CHECK(Length(line) <= 255);
+
+  // One step at a time: template characters only ever go away.
+  Expansion e = StartExpansion(S(f[0]));
+  CheckMarks(e);
+  int unmarked = Unmarked(e);
+  const char* const macros[] = {"@File", "@FDiz", "@fBBS", "@tmpDir", "@tmpName"};
+  const ShortString values[] = {path, Settings.DIZNAME, Settings.FILESBBS, Settings.TMPDIR, Settings.TMPNAME};
+  for (int i = 0; i < 5; i++) {
+    ExpandTemplate(e, values[i], Str(macros[i]));
+    CheckMarks(e);
+    FUZZ_CHECK(Unmarked(e) <= unmarked);
+    unmarked = Unmarked(e);
+  }
+  Expansion raw = StartExpansion(S(f[0]));
+  ExpandTemplate(raw, S(f[6]), S(f[7]));
+  CheckMarks(raw);
+
+  // A value standing alone reaches the program whole, as one argument.
+  ShortString quoted = QuoteArgument(path);
+  FUZZ_CHECK(ParameterLine(Str("@File"), path) == quoted);
+  FUZZ_CHECK(ParameterLine(Str("-x @tmpName"), path) == Str("-x ") + QuoteArgument(Settings.TMPNAME));
+  if (Length(path) > 0 && Length(quoted) < 255) {
+    std::vector<std::string> args = fuzz::SplitArguments(T(quoted));
+    FUZZ_CHECK(args.size() == 1 && args[0] == T(path));
+  }
+  // A template without macros is its own parameter line.
+  if (f[0].find('@') == std::string::npos && f[0].find('\\') == std::string::npos)
+    FUZZ_CHECK(line == S(f[0]));
+  return 0;
+}
