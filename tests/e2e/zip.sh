@@ -55,6 +55,8 @@ while IFS='|' read -r name diz list conf want ending; do
     log_is "$label" "$d" "$NEW" "$START" "[T] [-] -> Parsing area/" \
       "[T] [-] -> Searching for desc of $name${ENDING[0]}" "${ENDING[@]:1}" "$END" ""
   fi
+  tr -d '\r' < "$d/kelmoor.log" > "$ROOT/.log-lf"
+  same "$label: console as the log" "$ROOT/.log-lf" "$OUT"
   check "$label: scratch files removed" test -z "$(names "$d/tmp")"
   check "$label: archive names stay names" test ! -e "$d/pwned" -a ! -e "$d/area/pwned"
 done <<'ROWS'
