@@ -188,6 +188,8 @@ uint32_t DosVectorAtStart(unsigned vector) {
   return 0;
 }
 
+int DosErrorCode(unsigned dosCode) { return DosError(dosCode); }
+
 void DosStopAt(int code, unsigned offset, unsigned segment) {
   static bool stopping;
   if (!stopping) {

@@ -32,6 +32,9 @@ const unsigned char* DosCommandTail(int& length);  // as DOS passed it, at most 
 unsigned DosPsp();
 uint32_t DosVectorAtStart(unsigned vector);        // segment << 16 | offset; 0 if not kept
 
+// A DOS error code as the program reports it (83 becomes 150 + the critical index).
+int DosErrorCode(unsigned dosCode);
+
 // The program proper: KelmoorMain for kelmoor, a test's own for the test programs.
 int KelmoorMain();
 

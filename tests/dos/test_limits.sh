@@ -1,0 +1,69 @@
+#!/bin/bash
+# What the 16-bit build does differently: the 4128-byte heap shared by table
+# entries and description lines, 16-bit counts from 32-bit settings, the
+# 126-character command tail with its file control blocks, and names cut to
+# 79 characters.
+source "$(dirname "$0")/lib.sh"
+
+dearc='DEARCHIVER C:\\MKDIZ.EXE ARC "@File FILE_ID.DIZ @tmpDir@FDiz"\r\n'
+repeat() { local i; for ((i = 0; i < $1; i++)); do printf '%s' "$2"; done; }
+
+# Heap: an archiver entry takes 248 bytes, a description line 256.
+# {directory, table entries, lines of the description, exit code}
+heap_rows=("H16 16 0 0" "H17 17 0 203" "D2 14 2 0" "D3 14 3 203")
+for row in "${heap_rows[@]}"; do
+  read -r dir entries lines code <<<"$row"
+  cfg=$dearc'ARCHIVER C:\\ARCADD.EXE ARC "@File @FDiz"\r\n'$(repeat $((entries - 2)) 'ARCHIVER C:\\ARCADD.EXE XXX "@File"\r\n')
+  file "$dir/KELMOOR.CFG" "$cfg"
+  file "$dir/AREA/NEW.ARC" '=README\r\nx\r\n'
+  if [ "$lines" = 0 ]; then entry='OTHER.ARC     no lines for NEW.ARC\r\n'
+  else entry="NEW.ARC       line one\r\n$(repeat $((lines - 1)) '             more\r\n')"; fi
+  file "$dir/AREA/FILES.BBS" "$entry"
+  dos_case "$dir" "C:\\$dir" "C:\\KELMOOR.EXE C:\\$dir\\AREA\\ -bbs2diz"
+done
+
+# Counts: DESCPOS and MAXDESCLEN are 32-bit settings; the indent and the
+# characters taken are their low 16 bits. {directory, DESCPOS, MAXDESCLEN, continuation line}
+count_rows=("M0 65540 65536 ____" "M5 14 65541 ______________Secon" "MN 14 65535 ______________")
+for row in "${count_rows[@]}"; do
+  read -r dir pos len _ <<<"$row"
+  file "$dir/KELMOOR.CFG" "DESCPOS $pos\r\nMAXDESCLEN $len\r\n$dearc"
+  file "$dir/AREA/GAME.ARC" '=FILE_ID.DIZ\r\nFirst\r\nSecond line\r\n'
+  dos_case "$dir" "C:\\$dir" "C:\\KELMOOR.EXE C:\\$dir\\AREA\\"
+done
+
+# A parameter line of 130 characters: the child gets its first 126 as the
+# command tail, and its first two words parsed into its two FCBs.
+file T/KELMOOR.CFG 'DEARCHIVER C:\\ARGS.EXE ARC "@File(70,L)@FDiz(60,R)"\r\n'
+file T/X.ARC 'x'
+dos_case T 'C:\T' 'C:\KELMOOR.EXE C:'
+
+# Names of 79 characters and more: the part from the 80th on is dropped
+# (without the cut, "\Z" behind the name would make the path invalid).
+long=\\$(repeat 34 '.\')
+file L/KELMOOR.CFG "SELFLOG ${long//\\/\\\\}LIMITS.LOG\\\\Z\r\nDEARCHIVER ${long//\\/\\\\}.\\\\ARGS.EXE\\\\Z ARC \"@File\"\r\n"
+file L/AREA/A.ARC 'x'
+dos_case L 'C:\L' 'C:\KELMOOR.EXE C:\L\AREA\'
+run_dosbox
+
+for row in "${heap_rows[@]}"; do
+  read -r dir entries lines code <<<"$row"
+  check "$entries entries, $lines description lines: exit code" "$code" "$(level "$dir")"
+  if [ "$code" = 203 ]; then
+    check_match "$dir: the run-time error stop" $'Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n\\.$' "$(content "$dir.OUT")"
+  fi
+done
+check_has "D2: both lines reached the archive" $'=FILE_ID.DIZ\r\nline one\r\nmore\r\n' "$(content D2/AREA/NEW.ARC)"
+
+for row in "${count_rows[@]}"; do
+  read -r dir pos len line <<<"$row"
+  check "DESCPOS $pos, MAXDESCLEN $len: continuation line" "${line//_/ }" \
+    "$(sed -n 2p "$work/$dir/AREA/FILES.BBS" | tr -d '\r')"
+done
+
+args=$(content ARGS.LOG)
+tail="C:X.ARC$(repeat 112 ' ')file_id"
+check_has "130 characters: the child's tail is the first 126" "[$tail] len=7E fcb1=X       ARC fcb2=FILE_ID    " "$args"
+check_has "a program path cut to 79 characters runs" '[C:\L\AREA\A.ARC] len=0F' "$args"
+check_has "a log name cut to 79 characters is used" "started.." "$(content LIMITS.LOG)"
+finish
