@@ -29,7 +29,6 @@ std::string RealList(const std::string& name) {
   if (const char* dir = std::getenv("KEL_REAL_LISTS")) places.push_back(dir);
   std::string here = __FILE__;
   places.push_back(here.substr(0, here.rfind('/')) + "/data/real-lists");
-  places.push_back("/work/shared/data/real-lists");
   for (const std::string& dir : places) {
     std::ifstream in(dir + "/" + name, std::ios::binary);
     if (in) {

@@ -3,9 +3,9 @@
 need zip zip || exit 0
 need unzip unzip || exit 0
 
-LISTS=$(cd "$(dirname "$0")/../.." && pwd)/../shared/data/real-lists
-[ -d "$LISTS" ] || LISTS=/work/shared/data/real-lists
-if [ ! -d "$LISTS" ]; then echo "SKIP: no real lists found"; exit 0; fi
+LISTS=$(cd "$(dirname "$0")/.." && pwd)/data/real-lists
+
+[ -d "$LISTS" ] || { echo "real lists missing: $LISTS"; exit 1; }
 OWL=$LISTS/files_bbs-night_owl_7-1992.bbs         # "|" continuations, counters, ends with 26
 GUS=$LISTS/files_bbs-gus_archive-toastednet_org.bbs  # tab-indented continuations
 BIG=$LISTS/files_bbs-expanding_your_bbs-david_wolfe-1995.bbs
