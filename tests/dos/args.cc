@@ -1,6 +1,7 @@
 // args.cc — ARGS.EXE: appends to C:\ARGS.LOG one line with its command tail as
 // DOS passed it, the names in its two file control blocks, and the vectors
-// 00h, 23h and 24h it found when it started.
+// 00h, 23h and 24h it found when it started, and the largest free memory
+// block in paragraphs.
 #include "tests/dos/tprog.h"
 
 int KelmoorMain() {
@@ -29,6 +30,14 @@ int KelmoorMain() {
     Put(line, ":");
     PutHex(line, a & 0xFFFF, 4);
   }
+  DosRegs r;
+  __builtin_memset(&r, 0, sizeof r);
+  r.eax = 0x4800;
+  r.ebx = 0xFFFF;  // more than there is: DOS answers with the largest block
+  r.ds = r.es = (uint16_t)DataSegment();
+  DosInt(&r);
+  Put(line, " free=");
+  PutHex(line, r.ebx & 0xFFFF, 4);
   Put(line, "\r\n");
   AppendFile(Z("C:\\ARGS.LOG"), line.ch, line.len);
   ShortString say = Z("ARGS.EXE ran");

@@ -6,7 +6,7 @@
 // blocks until the heap is exhausted. "/W name" creates name, writes to it and
 // closes it, printing each step's code. "/C index" raises the critical-error
 // interrupt itself as DOS would, printing the handler's answer and the code a
-// failure answered so turns into.
+// failure answered so turns into. "/D" divides by zero.
 #include "tests/dos/tprog.h"
 
 static void Say(const ShortString& s) {
@@ -57,6 +57,12 @@ int KelmoorMain() {
     PutHex(line, (unsigned)DosErrorCode(83), 2);
     Say(line);
     return 0;
+  }
+  if (pattern.len == 2 && pattern.ch[0] == '/' && pattern.ch[1] == 'D') {
+    volatile unsigned zero = 0;
+    unsigned quotient;
+    asm volatile("divl %2" : "=a"(quotient) : "a"(1), "r"(zero), "d"(0) : "cc");
+    return (int)quotient;
   }
   int mask = Number(ProgramArgument(2));
   SearchState state;

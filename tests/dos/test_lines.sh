@@ -31,6 +31,8 @@ dos_case TAB 'C:\' "C:\\LAYER.EXE C:\\*.*"$'\t'"16"
 dos_case CRIT0 'C:\' 'C:\LAYER.EXE /C 0'
 dos_case CRIT2 'C:\' 'C:\LAYER.EXE /C 2'
 dos_case CRIT12 'C:\' 'C:\LAYER.EXE /C 12'
+# A divide error is the run-time error 200 at the faulting instruction.
+dos_case DIVIDE 'C:\' 'C:\LAYER.EXE /D'
 run_dosbox
 
 check "LF only: no entry, the default description went in" \
@@ -51,4 +53,6 @@ check_has "a tab separates arguments" $'Q 10 +\r\n' "$(content TAB.OUT)"
 check "critical error 0: write-protected disk" "$(printf 'answer 03 code 96\r\n.')" "$(content CRIT0.OUT)"
 check "critical error 2: drive not ready" "$(printf 'answer 03 code 98\r\n.')" "$(content CRIT2.OUT)"
 check "critical error 12: general failure" "$(printf 'answer 03 code A2\r\n.')" "$(content CRIT12.OUT)"
+check_match "divide error" $'^Runtime error 200 at 0000:[0-9A-F]{4}\\.\r\n\\.$' "$(content DIVIDE.OUT)"
+check "divide error exit code" 200 "$(level DIVIDE)"
 finish

@@ -45,7 +45,7 @@ check "standard output carries the log lines" "$(grep -c 'Parsing' <<<"$log")" "
 
 # ARGS.LOG: one line per start of ARGS.EXE; the last fields are the vectors it found.
 args=$(content ARGS.LOG)
-vectors() { sed -n "$1p" <<<"$args" | grep -o ' v00=.*' | tr -d '\r'; }
+vectors() { sed -n "$1p" <<<"$args" | grep -o ' v00=.* v24=[^ ]*'; }
 check "ARGS.EXE ran before, as a dearchiver for four archives, after" 6 "$(grep -c 'len=' <<<"$args")"
 check_has "the child got the parameter line as its command tail" '[C:\OUT\NEW.ARC] len=0E' "$args"
 before=$(vectors 1)
@@ -54,4 +54,10 @@ for n in 2 3 4 5; do
   check "a child finds the vectors as before the program ran (start $n)" "$before" "$(vectors $n)"
 done
 check "the vectors are back after the program ended" "$before" "$(vectors 6)"
+# The program keeps only its code, data, heap and stack (about 82 KB with its
+# PSP and environment) while a child runs: the rest is the child's.
+free_of() { sed -n "$1p" <<<"$args" | grep -o 'free=[0-9A-F]*' | cut -d= -f2; }
+held=$(( 16#$(free_of 1) - 16#$(free_of 2) ))
+check "memory held by the program while a child runs is under 86 KB" yes \
+  "$( (( held > 0 && held < 86 * 64 )) && echo yes || echo "no: $((held / 64)) KB")"
 finish
