@@ -25,9 +25,11 @@ DosRegs NewRegs(unsigned ax) {
 inline uint32_t Near(const void* p) { return (uint32_t)(uintptr_t)p; }
 
 // The DOS error code, or 150 plus the critical-error index when our int 24h
-// handler answered "fail" (DOS then reports 83).
+// handler answered "fail": DOS then reports 83, or the extended code of the
+// critical error itself (19 to 31, the index plus 19).
 ResultCode DosError(unsigned code) {
   if (code == 83) return (ResultCode)(kErrCritical + (CriticalIndex() & 0xFF));
+  if (code >= 19 && code <= 31) return (ResultCode)(kErrCritical + code - 19);
   return (ResultCode)code;
 }
 

@@ -55,6 +55,8 @@ int KelmoorMain() {
     PutHex(line, answer & 0xFF, 2);
     Put(line, " code ");
     PutHex(line, (unsigned)DosErrorCode(83), 2);
+    Put(line, " extended ");
+    PutHex(line, (unsigned)DosErrorCode(19 + index), 2);
     Say(line);
     return 0;
   }

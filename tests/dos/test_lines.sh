@@ -27,7 +27,8 @@ file Q/FILES.BBS ''
 dos_case QUOTE 'C:\' 'C:\KELMOOR.EXE "C:\Q\" -bbs2diz'
 dos_case TAB 'C:\' "C:\\LAYER.EXE C:\\*.*"$'\t'"16"
 
-# Our critical-error handler answers "fail" (3); the failure becomes 150 + index.
+# Our critical-error handler answers "fail" (3); the failure, reported by DOS
+# as 83 or as the extended code 19 + index, becomes 150 + index.
 dos_case CRIT0 'C:\' 'C:\LAYER.EXE /C 0'
 dos_case CRIT2 'C:\' 'C:\LAYER.EXE /C 2'
 dos_case CRIT12 'C:\' 'C:\LAYER.EXE /C 12'
@@ -50,9 +51,9 @@ check "run-time error exit code" 2 "$(level NOLIST)"
 check_has "the quotes stay in the argument" $'Parsing "C:\\Q\\"\r\n' "$(content QUOTE.OUT)"
 check_has "a tab separates arguments" $'Q 10 +\r\n' "$(content TAB.OUT)"
 
-check "critical error 0: write-protected disk" "$(printf 'answer 03 code 96\r\n.')" "$(content CRIT0.OUT)"
-check "critical error 2: drive not ready" "$(printf 'answer 03 code 98\r\n.')" "$(content CRIT2.OUT)"
-check "critical error 12: general failure" "$(printf 'answer 03 code A2\r\n.')" "$(content CRIT12.OUT)"
+check "critical error 0: write-protected disk" "$(printf 'answer 03 code 96 extended 96\r\n.')" "$(content CRIT0.OUT)"
+check "critical error 2: drive not ready" "$(printf 'answer 03 code 98 extended 98\r\n.')" "$(content CRIT2.OUT)"
+check "critical error 12: general failure" "$(printf 'answer 03 code A2 extended A2\r\n.')" "$(content CRIT12.OUT)"
 check_match "divide error" $'^Runtime error 200 at 0000:[0-9A-F]{4}\\.\r\n\\.$' "$(content DIVIDE.OUT)"
 check "divide error exit code" 200 "$(level DIVIDE)"
 finish
