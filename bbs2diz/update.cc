@@ -3,6 +3,7 @@
 #include "bbs2diz/bbs2diz.h"
 #include "config/settings.h"
 #include "config/tables.h"
+#include "diz2bbs/diz2bbs.h"
 #include "log/log.h"
 #include "log/status.h"
 #include "text/message.h"
@@ -60,10 +61,10 @@ void CollectDescription(ArchiveUpdate& update) {
       return;
     }
     update.currentLine = NextNonEmptyLine(update.list);
-    if (SameText(FirstWord(update.currentLine), name)) break;
+    if (NamesFile(update.currentLine, name)) break;
   }
 
-  ShortString first = AfterFirstWord(update.currentLine);
+  ShortString first = EntryText(update.currentLine, name);
   if (!MatchesPattern(SkipLines, first)) {
     ShortString* line = AddLine(update.lines, first);
     if (line) StripBracketPrefix(*line);

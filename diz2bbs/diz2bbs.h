@@ -10,4 +10,9 @@ ResultCode CopyFileInBlocks(const ShortString& source, const ShortString& target
 void ImportDescription(const ShortString& path);
 bool IsListed(const ShortString& name);
 
+// A list line is the entry of name when, after its leading blanks, it begins with
+// the name (any letter case) followed by a blank or the end of the line.
+bool NamesFile(const ShortString& line, const ShortString& name);
+ShortString EntryText(const ShortString& line, const ShortString& name);  // the description
+
 #endif

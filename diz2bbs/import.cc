@@ -87,7 +87,7 @@ bool IsListed(const ShortString& name) {
     if (end) break;
     ShortString line = ReadLine(snapshot);
     CheckFailure();
-    if (SameText(FirstWord(line), name)) {
+    if (NamesFile(line, name)) {
       listed = true;
       break;
     }

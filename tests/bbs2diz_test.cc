@@ -253,7 +253,8 @@ TEST_F(Bbs2DizTest, LookupInMadeUpLists) {
       {"skipped first line", "FOO.ZIP *NEW*\r\n              kept\r\n", "FOO.ZIP", 14, {"*new*"}, "", " kept\r\n"},
       {"every line skipped", "FOO.ZIP *NEW*\r\n   *new*\r\n", "FOO.ZIP", 14, {"*NEW*"}, "None", "None\r\n"},
       {"no entry", "BAR.ZIP FOO.ZIP\r\n", "FOO.ZIP", 14, {}, "No description", "No description\r\n"},
-      {"a name with a blank never matches", "MY GAME.ZIP x\r\n", "MY GAME.ZIP", 14, {}, "", "\r\n"},
+      {"a name with a blank, whole", "MY GAMES.ZIP no\r\nMY GAME.ZIP   x\r\n", "my game.zip", 14, {}, "", "x\r\n"},
+      {"a name with a blank alone", "MY GAME.ZIP\r\n", "MY GAME.ZIP", 14, {}, "", "MY GAME.ZIP\r\n"},
       {"an end-of-file character ends the list", "BAR.ZIP x\r\n\x1a" "FOO.ZIP y\r\n", "FOO.ZIP", 14, {}, "-", "-\r\n"},
       {"CP866 and binary bytes pass", "FOO.ZIP \x8f\xe0\xa8\x01\xff\r\n", "FOO.ZIP", 14, {}, "", "\x8f\xe0\xa8\x01\xff\r\n"},
   };
@@ -373,8 +374,8 @@ TEST_F(Bbs2DizTest, ArchiveNamesReachTheProgramsAsOneArgumentEach) {
     EXPECT_EQ(SplitArguments(runs[2 * i + 1].parameters),
               (std::vector<std::string>{"-j", path, "file_id.diz"})) << runs[2 * i + 1].parameters;
   }
-  // The first word of a list line never holds a blank: that archive gets DESCNOFOUND.
-  EXPECT_EQ(added[0], "\r\n");
+  // The entry of a name with a blank is found by the whole name.
+  EXPECT_EQ(added[0], "described\r\n");
   EXPECT_EQ(added[2], "described\r\n");
   EXPECT_EQ(added[4], "described\r\n");
 }

@@ -190,7 +190,11 @@ TEST_F(Diz2BbsTest, WhatTheSnapshotLists) {
       {"BAR.ZIP  FOO.ZIP\r\n", "FOO.ZIP", false},
       {"\r\n" + B(5) + "\r\n", "FOO.ZIP", false},
       {longLine + "FOO.ZIP\r\n", "FOO.ZIP", true},  // the next line after one of thousands
-      {"MY GAME.ZIP desc\r\n", "MY GAME.ZIP", false},  // a name with a blank is never listed
+      {"MY GAME.ZIP desc\r\n", "my game.zip", true},  // a long name with a blank, whole
+      {"MY GAME.ZIP\r\n", "MY GAME.ZIP", true},
+      {"MY GAME.ZIPS x\r\n", "MY GAME.ZIP", false},
+      {"MY GAMES.ZIP x\r\n", "MY GAME.ZIP", false},
+      {"MY x\r\n", "MY GAME.ZIP", false},
       {"\x8f\xe0\xa8.ZIP x\r\n", "\xaf\xe0\xa8.zip", true},  // CP866 letters fold
       {"BAR.ZIP\r\n\x1a" "FOO.ZIP\r\n", "FOO.ZIP", false},
       {"\tFOO.ZIP\r\n", "FOO.ZIP", false},  // a tab is no blank
@@ -385,11 +389,10 @@ TEST_F(Diz2BbsTest, NamesAsTheyStandOnTheEntryLine) {
   Settings.DESCNOFOUND = S("-");
   Diz2BbsPass(S("C:\\FILES\\"));
   Diz2BbsPass(S("C:\\FILES\\"));
-  // A name with a blank is never found listed, so each pass appends it again.
+  // Every name is listed once: the second pass finds them all, the one with a blank too.
   EXPECT_EQ(fake::FileBytes(kList),
             "MY GAME.ZIP   -\r\nSAY \"HI\".ZIP  -\r\nA;B.ZIP       -\r\n-X.ZIP        -\r\n"
-            "\x8f\xe0\xa8\xa2\xa5\xe2.ZIP    -\r\n"
-            "MY GAME.ZIP   -\r\nSAY \"HI\".ZIP  -\r\n");
+            "\x8f\xe0\xa8\xa2\xa5\xe2.ZIP    -\r\n");
   // A name of the current directory that begins with "-" reaches the program as a path.
   SetUp();
   fake::PutFile("-X.ZIP", "PK");

@@ -182,7 +182,7 @@ FOO.ZIP|-|FOO.ZIP       Uploaded by a user\r\n              Real text\r\n|UNZIP^
 FOO.ZIP|-|BAR.ZIP  FOO.ZIP\r\n|UNZIP^ZIPA^DESCNOFOUND No desc|No desc\r\n|, adding desctiption
 FOO.ZIP|-|BAR.ZIP  x\r\n|UNZIP^ZIPA|\r\n|, adding desctiption
 FOO.ZIP|Old\r\n|FOO.ZIP  New\r\n|UNZIP^ZIPA|SAME| ....skip
-my game.zip|-|my game.zip  Two\r\n|UNZIP^ZIPA^DESCNOFOUND Nothing|Nothing\r\n|, adding desctiption
+my game.zip|-|my game.zip  Two\r\n|UNZIP^ZIPA^DESCNOFOUND Nothing|Two\r\n|, adding desctiption
 ;semi.zip|-|;semi.zip  Semi\r\n|UNZIP^ZIPA|Semi\r\n|, adding desctiption
 -dash.zip|-|-dash.zip  Dash\r\n|UNZIP^ZIPA|Dash\r\n|, adding desctiption
 q"uote.zip|-|q"uote.zip  Quote\r\n|UNZIP^ZIPA|Quote\r\n|, adding desctiption
