@@ -4,7 +4,8 @@
  *                                    Z:\usr\bin\zip) to its end, with every argument
  *                                    that is a Windows path turned into the Unix path
  *                                    wine maps it to; exit code: the program's
- *   kelwin title FILE                append the console window's title and a LF to FILE
+ *   kelwin title FILE                append the console window's title (beside
+ *                                    "detached": that one's window's) and a LF to FILE
  *   kelwin console TITLE CMDFILE OUT start the raw command line held in CMDFILE in a
  *                                    fresh console titled TITLE, its output in OUT;
  *                                    print its exit code and the console window's
@@ -179,7 +180,10 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && strcmp(argv[1], "title") == 0) {
     char title[1024];
-    int n = GetWindowTextA(GetConsoleWindow(), title, sizeof title);
+    /* beside "kelwin detached": its empty-titled window */
+    HWND window = FindWindowA("KelwinEmpty", NULL);
+    if (window == NULL) window = GetConsoleWindow();
+    int n = GetWindowTextA(window, title, sizeof title);
     FILE* f = fopen(argv[2], "ab");
     if (f == NULL) return 1;
     fwrite(title, 1, n > 0 ? (size_t)n : 0, f);
