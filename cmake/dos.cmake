@@ -40,6 +40,9 @@ if(BUILD_TESTING)
   kel_dos_program(dos_mkdiz MKDIZ.EXE tests/dos/mkdiz.cc)
   kel_dos_program(dos_arcadd ARCADD.EXE tests/dos/arcadd.cc)
   kel_dos_program(dos_layer LAYER.EXE tests/dos/layer.cc)
+  # The program again, telling at its end how much of its stack it used.
+  kel_dos_program(dos_stack STACK.EXE ${KEL_CORE_SOURCES})
+  target_compile_definitions(dos_stack_objects PRIVATE KEL_DOS_STACK_REPORT)
 
   find_program(KEL_DOSBOX dosbox)
   find_program(KEL_MFORMAT mformat)
@@ -49,6 +52,10 @@ if(BUILD_TESTING)
     add_test(NAME dos.${name} COMMAND bash ${script} ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(dos.${name} PROPERTIES TIMEOUT 300)
   endforeach()
+
+  # Benchmark: the stack depth of runs in both directions, printed.
+  add_test(NAME dos.bench_stack COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dos/bench_stack.sh ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(dos.bench_stack PROPERTIES TIMEOUT 300)
 
   # The segment sizes of the program, printed (the link already refuses > 64 KB).
   add_test(NAME dos.segments COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dos/segments.sh

@@ -2,7 +2,7 @@
 #include "platform/dos/dos.h"
 #include "platform/sys.h"
 
-extern "C" char __stack_top[];
+extern "C" char __stack_top[], __bss_end[];
 typedef void (*Constructor)();
 extern "C" Constructor __init_array_start[], __init_array_end[];
 
@@ -120,7 +120,21 @@ void FlushOutput() {
   outputFilled = 0;
 }
 
+#ifdef KEL_DOS_STACK_REPORT
+// The bytes of the stack that were ever used: start.S painted all of it.
+int StackUsed() {
+  const unsigned char* p = (const unsigned char*)__bss_end;
+  while (p < (const unsigned char*)__stack_top && *p == 0x5A) ++p;
+  return (int)((const unsigned char*)__stack_top - p);
+}
+#endif
+
 [[noreturn]] void Terminate(int code) {
+#ifdef KEL_DOS_STACK_REPORT
+  char text[] = "stack used: 00000 bytes\r\n";
+  for (int i = 16, n = StackUsed(); i >= 12; --i, n /= 10) text[i] = (char)('0' + n % 10);
+  SysWriteConsole(text, sizeof text - 1);
+#endif
   FlushOutput();
   RestoreVectors();
   DosRegs r = NewRegs(0x4C00 | (code & 0xFF));

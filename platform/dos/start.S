@@ -26,6 +26,11 @@ _start:
         subw    %di, %cx
         xorb    %al, %al
         rep stosb
+        // paint the stack, so that its deepest use can be measured
+        movw    $__stack_top, %cx
+        subw    %di, %cx
+        movb    $0x5a, %al
+        rep stosb
         xorl    %eax, %eax
         movw    %dx, %ax
         calll   DosEntry                // regparm(3): the PSP segment in EAX

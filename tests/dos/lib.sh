@@ -7,7 +7,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 command -v dosbox >/dev/null || { echo "dosbox is not installed"; exit 1; }
 work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] && echo "kept $work" || rm -rf "$work"' EXIT
-for p in KELMOOR ARGS MKDIZ ARCADD LAYER; do cp "$bin/$p.EXE" "$work/"; done
+for p in KELMOOR ARGS MKDIZ ARCADD LAYER STACK; do cp "$bin/$p.EXE" "$work/"; done
 image=
 
 # EL.BAT NAME: writes the errorlevel left by the last program into NAME. (A
