@@ -3,8 +3,7 @@
 // every entry it also runs a second search for the exact name, as the program's
 // existence test does, and marks the entry "+" when that one succeeds too: the
 // enumeration must carry on undisturbed. With no arguments it takes 256-byte
-// blocks until the heap is exhausted. "/W name" creates name, writes to it and
-// closes it, printing each step's code. "/C index" raises the critical-error
+// blocks until the heap is exhausted. "/C index" raises the critical-error
 // interrupt itself as DOS would, printing the handler's answer and the code a
 // failure answered so turns into. "/D" divides by zero.
 #include "tests/dos/tprog.h"
@@ -29,23 +28,6 @@ int KelmoorMain() {
       PutHex(s, (unsigned)i, 2);
       Say(s);
     }
-  }
-  if (pattern.len == 2 && pattern.ch[0] == '/' && pattern.ch[1] == 'W') {
-    SysHandle h = 0;
-    int32_t done = 0;
-    ShortString line = Z("create ");
-    ResultCode code = SysOpen(ProgramArgument(2), kSysCreate, h);
-    PutHex(line, (unsigned)code, 2);
-    if (code != 0) {
-      Say(line);
-      return 0;
-    }
-    Put(line, " write ");
-    PutHex(line, (unsigned)SysWrite(h, "data\r\n", 6, done), 2);
-    Put(line, " close ");
-    PutHex(line, (unsigned)SysClose(h), 2);
-    Say(line);
-    return 0;
   }
   if (pattern.len == 2 && pattern.ch[0] == '/' && pattern.ch[1] == 'C') {
     unsigned index = (unsigned)Number(ProgramArgument(2));
