@@ -26,7 +26,10 @@ zip_with "area/HIDDEN.ZIP" "Hidden"
 zip_with "area/SYSTEM.ZIP" "System"
 setfattr -n user.DOSATTRIB -v '"0x2"' area/HIDDEN.ZIP
 setfattr -n user.DOSATTRIB -v '"0x4"' area/SYSTEM.ZIP
-printf 'OLD.ZIP        Listed before\r\n' > area/FILES.BBS
+zip_with "area/RDONLY.ZIP" "Read only"
+chmod 444 area/RDONLY.ZIP
+# The list ends with an end-of-file character, which the first append removes.
+printf 'OLD.ZIP        Listed before\r\n\032' > area/FILES.BBS
 printf '%s\r\n' "$UNZIP" "TMPDIR tmp\\" "DESCNOFOUND No description" \
   "SKIPFILE FILES.BBS" "SKIPFILE falles.bbs" "[DIZ2BBS]" "$ROOTW\\area\\" > kelmoor.cfg
 kel
@@ -35,10 +38,11 @@ equals "DIZ2BBS exit code" 0 "$RC"
 # entry line with its continuation lines, each byte of the layout exact.
 entries() { awk '{sub(/\r$/, "")} /^ / {rec = rec "|" $0; next} {if (NR > 1) print rec; rec = $0} END {print rec}' "$1" | LC_ALL=C sort; }
 printf '%s\n' "GAME.ZIP       Great game|              More" "OLD.ZIP        Listed before" \
-  "PLAIN.ZIP     No description" "my game.zip    Blank name" | LC_ALL=C sort > expected.bbs
+  "PLAIN.ZIP     No description" "RDONLY.ZIP     Read only" "my game.zip    Blank name" | LC_ALL=C sort > expected.bbs
 entries area/FILES.BBS > got.bbs
 same "DIZ2BBS: FILES.BBS entries" expected.bbs got.bbs
-equals "DIZ2BBS: FILES.BBS keeps CR LF line ends" 5 "$(grep -c $'\r$' area/FILES.BBS)"
+equals "DIZ2BBS: FILES.BBS keeps CR LF line ends" 6 "$(grep -c $'\r$' area/FILES.BBS)"
+equals "DIZ2BBS: end-of-file character removed" 0 "$(tr -cd '\032' < area/FILES.BBS | wc -c)"
 equals "DIZ2BBS: old entry stays first" "OLD.ZIP        Listed before" "$(head -1 area/FILES.BBS | tr -d '\r')"
 P="[T] [-] -> Parsing $ROOTW\\area\\"
 masked kelmoor.log | grep -F -- '-> Searching for desc of' | sed 's/\r$//' | sort > got.lines
@@ -46,6 +50,7 @@ sort > expected.lines <<EOL
 [T] [-] -> Searching for desc of GAME.ZIP - ok
 [T] [-] -> Searching for desc of OLD.ZIP - already existing...
 [T] [-] -> Searching for desc of PLAIN.ZIP - not found, using default description
+[T] [-] -> Searching for desc of RDONLY.ZIP - ok
 [T] [-] -> Searching for desc of my game.zip - ok
 EOL
 same "DIZ2BBS: one log line per ordinary file" expected.lines got.lines
@@ -61,7 +66,7 @@ rm "area/my game.zip"
 cp area/FILES.BBS before.bbs
 kel
 same "DIZ2BBS again: list unchanged" before.bbs area/FILES.BBS
-equals "DIZ2BBS again: all listed" 3 "$(masked out.txt | grep -c 'already existing')"
+equals "DIZ2BBS again: all listed" 4 "$(masked out.txt | grep -c 'already existing')"
 
 # --- BBS2DIZ on a relative directory with backslashes, single-directory mode.
 rm -rf area2 && mkdir area2
