@@ -116,16 +116,19 @@ log_is "DIZ2BBS hidden, subdirectory, stale scratch" "$d" "$NEW" "$START" "[T] [
   "[T] [-] -> Searching for desc of NODIZ.ZIP - not found, using default description" "$END" ""
 
 # An empty TMPDIR: the scratch files lie in the current directory. The first
-# run imports, the second finds everything listed.
+# run imports, the second finds everything listed, a name with blanks too.
 d=$(fresh d2b-notmp); mkdir "$d/area"
 mkzip "$d/area/A.ZIP" 'Alpha\r\n'
+mkzip "$d/area/my game.zip" 'Beta\r\n'
 cfg "$d" 'DEARCHIVER /usr/bin/unzip zip "-o -qq -C -j @File @FDiz"' "SKIPFILE files.bbs"
 run "$d" area/
 run "$d" area/
-same_text "DIZ2BBS empty TMPDIR: list" $'A.ZIP          Alpha\r\n' "$d/area/files.bbs"
-log_is "DIZ2BBS empty TMPDIR, twice" "$d" "$NEW" "$START" "[T] [-] -> Parsing area/" \
-  "[T] [-] -> Searching for desc of A.ZIP - ok" "$END" "" "$START" "[T] [-] -> Parsing area/" \
-  "[T] [-] -> Searching for desc of A.ZIP - already existing..." "$END" ""
+LC_ALL=C sort "$d/area/files.bbs" > "$ROOT/.got"
+same_text "DIZ2BBS empty TMPDIR: list" $'A.ZIP          Alpha\r\nmy game.zip    Beta\r\n' "$ROOT/.got"
+log_sorted_is "DIZ2BBS empty TMPDIR, twice" "$d" "$NEW" "$START" "[T] [-] -> Parsing area/" \
+  "[T] [-] -> Searching for desc of A.ZIP - ok" "[T] [-] -> Searching for desc of my game.zip - ok" "$END" "" \
+  "$START" "[T] [-] -> Parsing area/" "[T] [-] -> Searching for desc of A.ZIP - already existing..." \
+  "[T] [-] -> Searching for desc of my game.zip - already existing..." "$END" ""
 check "DIZ2BBS empty TMPDIR: scratch files gone" test ! -e "$d/falles.bbs" -a ! -e "$d/file_id.diz" -a ! -e "$d/FILE_ID.DIZ"
 
 # A list snapshot that cannot be made while the directory has a list: an
