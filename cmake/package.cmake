@@ -1,6 +1,9 @@
 # Installation and the Debian package of the native build.
 include(GNUInstallDirs)
 
+# The package depends on libc alone.
+target_link_options(kelmoor PRIVATE -static-libstdc++ -static-libgcc)
+
 install(TARGETS kelmoor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Man pages and the changelog go in compressed, as Debian keeps them.
@@ -38,11 +41,10 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "zip, unzip")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keep FILES.BBS and FILE_ID.DIZ descriptions in step")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "keep FILES.BBS and FILE_ID.DIZ descriptions in step
- kelmoor works on the file areas of bulletin board systems. It copies the
- description of each file from a directory's description list (FILES.BBS)
- into the archive's own description file (FILE_ID.DIZ), and the other way
- round, by starting the archivers that its configuration names for each
- file extension, such as Info-ZIP zip and unzip. It runs unattended and
- reports every step on the console and in an activity log.")
+set(CPACK_PACKAGE_DESCRIPTION "kelmoor works on the file areas of bulletin board systems. It copies the
+description of each file from a directory's description list (FILES.BBS)
+into the archive's own description file (FILE_ID.DIZ), and the other way
+round, by starting the archivers that its configuration names for each
+file extension, such as Info-ZIP zip and unzip. It runs unattended and
+reports every step on the console and in an activity log.")
 include(CPack)
