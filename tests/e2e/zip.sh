@@ -78,6 +78,9 @@ my game.zip|Two words\r\n|-|UNZIP|my game.zip    Two words\r\n| - ok
 -dash.zip|Dash\r\n|-|UNZIP|-dash.zip      Dash\r\n| - ok
 q"uote.zip|Quote\r\n|-|UNZIP|q"uote.zip     Quote\r\n| - ok
 $(touch pwned).zip|Dollar\r\n|-|UNZIP|$(touch pwned).zipDollar\r\n| - ok
+@tmpDir.zip|Macro\r\n|-|UNZIP|@tmpDir.zip    Macro\r\n| - ok
+@Space(9).zip|Field\r\n|-|UNZIP|@Space(9).zip  Field\r\n| - ok
+back\new.zip|Back\r\n|-|UNZIP|back\\new.zip   Back\r\n| - ok
 NEW.ZIP|New\r\n|OLD.ZIP       Old\r\n\x1a|UNZIP|OLD.ZIP       Old\r\nNEW.ZIP        New\r\n| - ok
 NEW.ZIP|-|OLD.ZIP       Old\r\n\x1a\x1ajunk|UNZIP|OLD.ZIP       Old\r\n| - not found
 FOO.ZIP|Great\r\n|X.ZIP         x\r\n              foo.zip is great\r\n|UNZIP|X.ZIP         x\r\n              foo.zip is great\r\n| - already existing...
@@ -190,6 +193,8 @@ my game.zip|-|my game.zip  Two\r\n|UNZIP^ZIPA^DESCNOFOUND Nothing|Two\r\n|, addi
 -dash.zip|-|-dash.zip  Dash\r\n|UNZIP^ZIPA|Dash\r\n|, adding desctiption
 q"uote.zip|-|q"uote.zip  Quote\r\n|UNZIP^ZIPA|Quote\r\n|, adding desctiption
 $(touch pwned).zip|-|$(touch  pwned).zip\r\n|UNZIP^ZIPA^DESCNOFOUND Dollar|Dollar\r\n|, adding desctiption
+@tmpDir.zip|-|@tmpDir.zip  Macro\r\n|UNZIP^ZIPA|Macro\r\n|, adding desctiption
+back\new.zip|-|back\\new.zip  Back\r\n|UNZIP^ZIPA|Back\r\n|, adding desctiption
 CYR.ZIP|-|CYR.ZIP       \x88\xa3\xe0\xa0\r\n|UNZIP^ZIPA|\x88\xa3\xe0\xa0\r\n|, adding desctiption
 FOO.ZIP|-|FOO.ZIP  x\r\n|UNZIP^ARCHIVER /usr/bin/no-such-archiver zip "x"|SAME|, adding desctiption^[T]File /usr/bin/no-such-archiver not found
 FOO.ZIP|-|FOO.ZIP  x\r\n|UNZIP^ARCHIVER /usr/bin/false zip "x"|SAME|, adding desctiption
