@@ -2,7 +2,10 @@
 include(GNUInstallDirs)
 
 # The package depends on libc alone.
-target_link_options(kelmoor PRIVATE -static-libstdc++ -static-libgcc)
+target_link_options(kelmoor PRIVATE -static-libstdc++ -static-libgcc -Wl,-z,relro,-z,now)
+if(TARGET kelposix)
+  target_compile_definitions(kelposix PRIVATE _FORTIFY_SOURCE=2)
+endif()
 
 install(TARGETS kelmoor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
