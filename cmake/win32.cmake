@@ -59,11 +59,18 @@ if(BUILD_TESTING)
              COMMAND bash ${script} $<TARGET_FILE:kelmoor> $<TARGET_FILE:kelwin> ${CMAKE_CROSSCOMPILING_EMULATOR})
     set_tests_properties(win32.${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
                          ENVIRONMENT "${KEL_WINE_ENV}")
+    # The title tests look at every top-level window: one at a time.
+    if(name STREQUAL "title")
+      set_tests_properties(win32.${name} PROPERTIES RESOURCE_LOCK wine-windows)
+    endif()
     if(KEL_WIN64_EXE)
       add_test(NAME win64.${name}
                COMMAND bash ${script} ${KEL_WIN64_EXE} $<TARGET_FILE:kelwin> ${CMAKE_CROSSCOMPILING_EMULATOR})
       set_tests_properties(win64.${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
-                           ENVIRONMENT "${KEL_WINE_ENV};KEL_BANNER_TAG=W32")
+                           ENVIRONMENT "${KEL_WINE_ENV}")
+      if(name STREQUAL "title")
+        set_tests_properties(win64.${name} PROPERTIES RESOURCE_LOCK wine-windows)
+      endif()
     endif()
   endforeach()
 

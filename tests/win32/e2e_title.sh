@@ -13,7 +13,7 @@ kel_raw "\"$KELW\" $ROOTW\\area\\ -BBS2DIZ"
 printf '%s\n' "$BANNER: Searching for desc of $ROOTW\\area\\A.ZIP" \
   "$BANNER: adding description to $ROOTW\\area\\A.ZIP" > expected.txt
 same "title while the archivers run" expected.txt titles.txt
-printf '%s\n' "exit 0" "title kel test console" > expected.txt
+printf '%s\n' "exit 0" "title $CONSOLE_TITLE" > expected.txt
 same "title put back at the end" expected.txt kelwin.txt
 equals "run reached its end" 1 "$(grep -c 'End\.\.' out.txt)"
 
@@ -36,14 +36,14 @@ printf '%s\n' "$BANNER: Searching for desc of архив\\ёжик\\A.ZIP" \
   "$BANNER: adding description to архив\\ёжик\\A.ZIP" | iconv -f UTF-8 -t CP1251 > expected.txt
 same "Cyrillic title in code page 1251" expected.txt titles.txt
 equals "Cyrillic: small yo is byte 184 in the title" 2 "$(grep -c $'\xb8' titles.txt)"
-equals "Cyrillic: old title back" "title kel test console" "$(sed -n 2p kelwin.txt)"
+equals "Cyrillic: old title back" "title $CONSOLE_TITLE" "$(sed -n 2p kelwin.txt)"
 equals "Cyrillic: the archive was updated" 1 "$(masked kelmoor.log | grep -cF "$dir866"A.ZIP", adding desctiption")"
 
 # --- the run-time error stop puts the old title back as well.
 rm -f titles.txt area/FILES.BBS
 printf '%s\r\n' "DEARCHIVER $KELWINW zip $REC" > kelmoor.cfg
 kel_raw "\"$KELW\" $ROOTW\\area\\ -BBS2DIZ"
-printf '%s\n' "exit 2" "title kel test console" > expected.txt
+printf '%s\n' "exit 2" "title $CONSOLE_TITLE" > expected.txt
 same "run-time error stop: exit code and old title" expected.txt kelwin.txt
 equals "run-time error stop: the step was shown" "$BANNER: Searching for desc of $ROOTW\\area\\A.ZIP" "$(cat titles.txt)"
 equals "run-time error stop: message" 1 "$(grep -cE 'Runtime error 2 at [0-9A-F]{8,16}.$' out.txt)"

@@ -181,7 +181,10 @@ int main(int argc, char** argv) {
   if (argc == 3 && strcmp(argv[1], "title") == 0) {
     char title[1024];
     /* beside "kelwin detached": its empty-titled window */
-    HWND window = FindWindowA("KelwinEmpty", NULL);
+    char windowClass[64];
+    HWND window = NULL;
+    if (GetEnvironmentVariableA("KELWIN_CLASS", windowClass, sizeof windowClass) > 0)
+      window = FindWindowA(windowClass, NULL);
     if (window == NULL) window = GetConsoleWindow();
     int n = GetWindowTextA(window, title, sizeof title);
     FILE* f = fopen(argv[2], "ab");
@@ -218,12 +221,16 @@ int main(int argc, char** argv) {
     int i, changed = 0;
     char text[600];
     HANDLE output = OutputFile(argv[3]);
+    char windowClass[64];
+    /* a class of its own, handed down to "kelwin title" through the environment */
+    sprintf(windowClass, "KelwinEmpty%lu", GetCurrentProcessId());
+    SetEnvironmentVariableA("KELWIN_CLASS", windowClass);
     ZeroMemory(&wc, sizeof wc);
     wc.lpfnWndProc = WindowProc;
     wc.hInstance = GetModuleHandleA(NULL);
-    wc.lpszClassName = "KelwinEmpty";
+    wc.lpszClassName = windowClass;
     RegisterClassA(&wc);
-    own = CreateWindowA("KelwinEmpty", "", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, NULL, NULL,
+    own = CreateWindowA(windowClass, "", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, NULL, NULL,
                         wc.hInstance, NULL);
     if (own == NULL) {
       Report(report, "kelwin: no window\n");
@@ -237,6 +244,7 @@ int main(int argc, char** argv) {
     Report(report, text);
     for (i = 0; i < seenCount; ++i) {
       char now[256];
+      if (!IsWindow(seen[i].window)) continue;  /* gone with another test's program */
       GetWindowTextA(seen[i].window, now, sizeof now);
       if (strcmp(now, seen[i].title) != 0) {
         sprintf(text, "changed [%s] -> [%s]\n", seen[i].title, now);

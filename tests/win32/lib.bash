@@ -31,11 +31,12 @@ kel() {
 }
 
 # kel_raw CMDLINE: kelmoor.exe started with exactly this command line (through
-# kelwin, in a console titled "kel test console"); console in out.txt, the
-# exit code and the console title afterwards in kelwin.txt.
+# kelwin, in a console titled $CONSOLE_TITLE, a title no other test uses);
+# console in out.txt, the exit code and the console title afterwards in kelwin.txt.
+CONSOLE_TITLE="kel test console $$"
 kel_raw() {
   printf '%s' "$1" > cmdline.txt
-  "$WINE" "$KELWIN" console "kel test console" cmdline.txt out.txt > kelwin.txt 2> wine-err.txt < /dev/null
+  "$WINE" "$KELWIN" console "$CONSOLE_TITLE" cmdline.txt out.txt > kelwin.txt 2> wine-err.txt < /dev/null
   tr -d '\r' < kelwin.txt > kelwin.lf && mv kelwin.lf kelwin.txt
   RC=$(sed -n 's/^exit //p' kelwin.txt)
 }
