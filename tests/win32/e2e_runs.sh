@@ -16,6 +16,10 @@ kel
 lines_are "second run appends" kelmoor.log "$NEW" "$START" "$END" "" "$START" "$END" ""
 lines_are "second run: console" out.txt "$START" "$END" ""
 
+# The stamp is the local date and time.
+today=$(date +%d.%m.%y)
+equals "stamp: today's date" 1 "$(head -1 kelmoor.log | grep -c "^ $today [0-2][0-9]:[0-5][0-9]:[0-5][0-9] ")"
+
 # --- sections on a drive-letter and a relative directory, SELFLOG with a
 # drive-letter path above them: the other file gets the whole run.
 rm -f kelmoor.log
@@ -60,5 +64,15 @@ lines_are "DEARCHIVER that cannot start (BBS2DIZ): console only" out.txt "$NEW" 
   "[T] [-] -> searching for desc of c\\A.ZIPPath to file Z:\\no\\such\\dir\\unzip.exe not found" \
   "File $ROOTW\\missing.exe not found" "File $KELWIN_NOEXT not found" "Unknown error... =)" "" \
   "[T] [-] -> searching for desc of c\\files.bbs" "$END" ""
+
+# --- a started program shares the console: the line begun before it starts
+# is out before the program writes, and the program's output comes next.
+rm -rf kelmoor.log c/files.bbs
+printf '%s\r\n' "DEARCHIVER $KELWINW zip \"run Z:\\bin\\echo from-the-child\"" > kelmoor.cfg
+kel 'c\'
+{ crlf "$NEW" "$START" "[T] [-] -> Parsing c\\"
+  printf '%s\n' "[T] [-] -> Searching for desc of A.ZIPfrom-the-child"
+  crlf " - not found" "$END" ""; } > expected.txt
+same "started program shares the console" expected.txt <(masked out.txt)
 
 finish

@@ -22,7 +22,7 @@ equals "run reached its end" 1 "$(grep -c 'End\.\.' out.txt)"
 # Windows (ANSI 1251, OEM 866).
 rm -f titles.txt
 dir866=$(printf 'архив\\ёжик\\' | iconv -f UTF-8 -t CP866)
-mkdir -p "архив/ёжик" && echo x > "архив/ёжик/A.ZIP" && printf 'A.ZIP  Ёж\r\n' | iconv -f UTF-8 -t CP866 > "архив/ёжик/FILES.BBS"
+mkdir -p "архив/ёжик" && echo x > "архив/ёжик/ЁЖ.ZIP" && printf 'ЁЖ.ZIP  Ёж\r\n' | iconv -f UTF-8 -t CP866 > "архив/ёжик/FILES.BBS"
 { printf '%s\r\n' "DEARCHIVER $KELWINW zip $REC" "ARCHIVER $KELWINW zip $REC" "[BBS2DIZ]"; printf '%s\r\n' "$dir866"; } > kelmoor.cfg
 # wine takes its code pages from LC_ALL and needs the Unix locale itself for
 # UTF-8 file names: one is built here when the machine has none.
@@ -32,12 +32,13 @@ if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf-\?8'; then
   export LOCPATH=$ROOT/locale
 fi
 ({ export LC_ALL=ru_RU.UTF-8; } 2> /dev/null; kel_raw "\"$KELW\"")
-printf '%s\n' "$BANNER: Searching for desc of архив\\ёжик\\A.ZIP" \
-  "$BANNER: adding description to архив\\ёжик\\A.ZIP" | iconv -f UTF-8 -t CP1251 > expected.txt
+printf '%s\n' "$BANNER: Searching for desc of архив\\ёжик\\ЁЖ.ZIP" \
+  "$BANNER: adding description to архив\\ёжик\\ЁЖ.ZIP" | iconv -f UTF-8 -t CP1251 > expected.txt
 same "Cyrillic title in code page 1251" expected.txt titles.txt
-equals "Cyrillic: small yo is byte 184 in the title" 2 "$(grep -c $'\xb8' titles.txt)"
+equals "Cyrillic: small yo is byte 184, capital Yo 168 in the title" "2 2" \
+  "$(grep -c $'\xb8' titles.txt) $(grep -c $'\xa8' titles.txt)"
 equals "Cyrillic: old title back" "title $CONSOLE_TITLE" "$(sed -n 2p kelwin.txt)"
-equals "Cyrillic: the archive was updated" 1 "$(masked kelmoor.log | grep -cF "$dir866"A.ZIP", adding desctiption")"
+equals "Cyrillic: the found name came in code page 866" 1 "$(masked kelmoor.log | grep -cF "$dir866$(printf 'ЁЖ' | iconv -f UTF-8 -t CP866).ZIP, adding desctiption")"
 
 # --- the run-time error stop puts the old title back as well.
 rm -f titles.txt area/FILES.BBS
