@@ -60,13 +60,11 @@ equals "DIZ2BBS: scratch description removed" "" "$(ls tmp)"
 # The console carries the same lines as the log (CR LF on Win32).
 same "DIZ2BBS: console = log" <(masked kelmoor.log) <(masked out.txt)
 
-# A second run finds every name listed and adds nothing. (A name with a blank
-# is never found listed: the list is searched by first words.)
-rm "area/my game.zip"
+# A second run finds every name listed, the one with a blank included, and adds nothing.
 cp area/FILES.BBS before.bbs
 kel
 same "DIZ2BBS again: list unchanged" before.bbs area/FILES.BBS
-equals "DIZ2BBS again: all listed" 4 "$(masked out.txt | grep -c 'already existing')"
+equals "DIZ2BBS again: all listed" 5 "$(masked out.txt | grep -c 'already existing')"
 
 # --- BBS2DIZ on a relative directory with backslashes, single-directory mode.
 rm -rf area2 && mkdir area2
