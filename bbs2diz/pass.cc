@@ -48,6 +48,7 @@ bool DescriptionPresent(const ShortString& archivePath) {
     if (code != 0) {  // on the console only: the log's line stays open
       ConsoleWrite(ResultMessage(code, program));
       ConsoleLineEnd();
+      CheckFailure();
     }
   }
 
@@ -55,6 +56,7 @@ bool DescriptionPresent(const ShortString& archivePath) {
   if (FindFirstEntry(scratch, kAttrArchive, probe) != 0) return false;
   ResultCode code = EraseFile(scratch);
   if (code != 0) RunError(code);
+  CheckFailure();  // also one an earlier unchecked write left pending
   LogRawLine(Log, Str(" ....skip"));
   return true;
 }

@@ -427,6 +427,33 @@ TEST_F(Bbs2DizTest, FailuresEndTheRunBeforeTheArchiveIsTouched) {
   }
 }
 
+// A failure left pending by an earlier unchecked write (the log's, when its disk is full)
+// ends the run at the presence check's next checked step: the console message of a
+// dearchiver that cannot start, or the removal of the extracted file.
+TEST_F(Bbs2DizTest, PendingFailureEndsTheRunAtTheNextCheckedStep) {
+  struct Case {
+    const char* what;
+    bool missingFirst;  // a DEARCHIVER entry whose program cannot start comes first
+    size_t runs;
+  } cases[] = {
+      {"console message of a start that failed", true, 1},
+      {"removal of the extracted file", false, 1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (c.missingFirst) Entry(Dearchivers, "C:\\UTIL\\NONE.EXE", "zip", "@File");
+    Entry(Dearchivers, kUnzip, "zip", "@File");
+    Entry(Archivers, kZip, "zip", "@File");
+    fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+    fake::PutFile("C:\\FILES\\B.ZIP", "PK");
+    fake::PutFile("C:\\FILES\\files.bbs", "A.ZIP one\r\nB.ZIP two\r\n");
+    Programs({"A.ZIP", "B.ZIP"});
+    SetFailure(101);
+    EXPECT_EQ(fake::RunGuarded([] { Bbs2DizPass(S("C:\\FILES\\")); }), 101) << c.what;
+    EXPECT_EQ(fake::Runs().size(), c.runs) << c.what << RunsText();
+  }
+}
+
 TEST_F(Bbs2DizTest, DirectoryPrefixIsJoinedAsGiven) {
   Settings.FILESBBS = S("LIST.BBS");
   fake::PutFile("C:\\FILESX.ZIP", "PK");  // what "C:\FILES" + "*.*" names; the name is
