@@ -42,12 +42,21 @@ static void PadName(ShortString& line, int32_t width) {
   while (Length(line) < width && Length(line) < kShortCapacity) AppendChar(line, ' ');
 }
 
+// The start of an entry line: the name padded with blanks to width characters, and
+// one blank at least, so that a long name never runs into its description and the
+// entry is found again by its name.
+static ShortString EntryStart(const ShortString& name, int32_t width) {
+  ShortString line = name;
+  PadName(line, width < kShortCapacity ? width : kShortCapacity);
+  if (Length(line) == Length(name)) AppendChar(line, ' ');
+  return line;
+}
+
 // The entry from the description file: the name padded to DESCPOS + 1 characters and
 // the first line whole, then each later line behind DESCPOS blanks, cut to MAXDESCLEN.
 static void WriteExtractedEntry(TextFile& list, const ShortString& name, TextFile& diz) {
-  ShortString line = name;
-  if (Settings.DESCPOS < kShortCapacity) PadName(line, Settings.DESCPOS + 1);
-  else PadName(line, kShortCapacity);
+  ShortString line = EntryStart(name, Settings.DESCPOS < kShortCapacity ? Settings.DESCPOS + 1
+                                                                        : kShortCapacity);
   bool end = AtEnd(diz);
   CheckFailure();
   if (!end) {
@@ -149,9 +158,7 @@ void ImportDescription(const ShortString& path) {
       LogRawLine(Log, Str(""));
     } else {
       LogRawLine(Log, Str(", using default description"));
-      ShortString line = name;
-      PadName(line, Settings.DESCPOS);
-      WriteEntryLine(list, line + Settings.DESCNOFOUND);
+      WriteEntryLine(list, EntryStart(name, Settings.DESCPOS) + Settings.DESCNOFOUND);
     }
   } else {
     TextFile diz;

@@ -138,15 +138,15 @@ TEST_F(Diz2BbsTest, EntryLayout) {
        "FOO.ZIP" + B(7) + "No description\r\n", " - not found, using default description\r\n"},
       {"no description at all", "FOO.ZIP", none, 14, 240, "", "", " - not found\r\n"},
       {"name of DESCPOS characters", "ABCDEFGHIJ.ZIP", "x\r\n", 14, 240, "", "ABCDEFGHIJ.ZIP x\r\n", " - ok\r\n"},
-      {"name of DESCPOS characters, default", "ABCDEFGHIJ.ZIP", none, 14, 240, "-", "ABCDEFGHIJ.ZIP-\r\n",
+      {"name of DESCPOS characters, default", "ABCDEFGHIJ.ZIP", none, 14, 240, "-", "ABCDEFGHIJ.ZIP -\r\n",
        " - not found, using default description\r\n"},
-      {"longer name", "ABCDEFGHIJK.ZIP", "x\r\n", 14, 240, "", "ABCDEFGHIJK.ZIPx\r\n", " - ok\r\n"},
+      {"longer name: one blank still", "ABCDEFGHIJK.ZIP", "x\r\n", 14, 240, "", "ABCDEFGHIJK.ZIP x\r\n", " - ok\r\n"},
       {"empty description file", "FOO.ZIP", "", 14, 240, "", "FOO.ZIP" + B(8) + "\r\n", " - ok\r\n"},
       {"first line whole, later lines cut", "FOO.ZIP", "abcdefgh\r\nabcdefgh\r\n", 2, 5, "",
-       "FOO.ZIPabcdefgh\r\n  abcde\r\n", " - ok\r\n"},
-      {"MAXDESCLEN 0", "FOO.ZIP", "a\r\nb\r\n", 3, 0, "", "FOO.ZIPa\r\n   \r\n", " - ok\r\n"},
-      {"DESCPOS 0", "FOO.ZIP", "a\r\nb\r\n", 0, 240, "-", "FOO.ZIPa\r\nb\r\n", " - ok\r\n"},
-      {"DESCPOS below 0", "FOO.ZIP", none, -3, 240, "-", "FOO.ZIP-\r\n",
+       "FOO.ZIP abcdefgh\r\n  abcde\r\n", " - ok\r\n"},
+      {"MAXDESCLEN 0", "FOO.ZIP", "a\r\nb\r\n", 3, 0, "", "FOO.ZIP a\r\n   \r\n", " - ok\r\n"},
+      {"DESCPOS 0", "FOO.ZIP", "a\r\nb\r\n", 0, 240, "-", "FOO.ZIP a\r\nb\r\n", " - ok\r\n"},
+      {"DESCPOS below 0", "FOO.ZIP", none, -3, 240, "-", "FOO.ZIP -\r\n",
        " - not found, using default description\r\n"},
       {"DESCPOS beyond a line", "FOO.ZIP", "a\r\nb\r\n", 300, 240, "", "FOO.ZIP" + B(248) + "\r\n" + B(255) + "\r\n",
        " - ok\r\n"},
@@ -157,7 +157,7 @@ TEST_F(Diz2BbsTest, EntryLayout) {
       {"long first line", "FOO.ZIP", std::string(3000, 'a'), 14, 240, "",
        "FOO.ZIP" + B(8) + std::string(240, 'a') + "\r\n", " - ok\r\n"},
       {"binary description file", "FOO.ZIP", std::string("\x00\xff\x08\r\nA\x1a" "B\r\n", 10), 1, 240, "",
-       std::string("FOO.ZIP\x00\xff\x08\r\n A\r\n", 16), " - ok\r\n"},
+       std::string("FOO.ZIP \x00\xff\x08\r\n A\r\n", 17), " - ok\r\n"},
       {"CP866 text, line feeds only", "\x8f\xe0\xa8.ZIP", "\x8f\xe0\xa8\xa2\xa5\xe2\n\xac\xa8\xe0\n", 8, 240, "",
        "\x8f\xe0\xa8.ZIP  \x8f\xe0\xa8\xa2\xa5\xe2\r\n" + B(8) + "\xac\xa8\xe0\r\n", " - ok\r\n"},
   };
@@ -177,6 +177,18 @@ TEST_F(Diz2BbsTest, EntryLayout) {
     EXPECT_EQ(fake::Console(), kStamp + " [-] -> Searching for desc of " + c.name + c.logEnd) << c.what;
     EXPECT_FALSE(fake::HasFile("file_id.diz")) << c.what;
   }
+}
+
+TEST_F(Diz2BbsTest, NamesLongerThanTheColumnAreListedOnce) {
+  Dearchiver("zip");
+  const std::string name = "A_VERY_LONG_NAME.ZIP";  // longer than DESCPOS
+  fake::PutFile("C:\\FILES\\" + name, "PK");
+  Descriptions({{"C:\\FILES\\" + name, "Long one\r\n"}});
+  AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(S("C:\\FILES\\"));
+  EXPECT_EQ(fake::FileBytes(kList), name + " Long one\r\n");
+  EXPECT_NE(fake::Console().find(name + " - already existing..."), std::string::npos);
 }
 
 TEST_F(Diz2BbsTest, WhatTheSnapshotLists) {

@@ -65,8 +65,8 @@ FOO.ZIP|-|-|UNZIP^DESCNOFOUND No description|FOO.ZIP       No description\r\n| -
 FOO.ZIP|-|-|UNZIP|| - not found
 FOO.ZIP|-|FILES.BBS     the list\r\n|UNZIP|FILES.BBS     the list\r\n| - not found
 ABCDEFGHIJ.ZIP|Fourteen\r\n|-|UNZIP|ABCDEFGHIJ.ZIP Fourteen\r\n| - ok
-ABCDEFGHIJ.ZIP|-|-|UNZIP^DESCNOFOUND None|ABCDEFGHIJ.ZIPNone\r\n| - not found, using default description
-ABCDEFGHIJK.ZIP|Fifteen\r\n|-|UNZIP|ABCDEFGHIJK.ZIPFifteen\r\n| - ok
+ABCDEFGHIJ.ZIP|-|-|UNZIP^DESCNOFOUND None|ABCDEFGHIJ.ZIP None\r\n| - not found, using default description
+ABCDEFGHIJK.ZIP|Fifteen\r\n|-|UNZIP|ABCDEFGHIJK.ZIP Fifteen\r\n| - ok
 EMPTY.ZIP||-|UNZIP|EMPTY.ZIP      \r\n| - ok
 LF.ZIP|One\nTwo\n|-|UNZIP|LF.ZIP         One\r\n              Two\r\n| - ok
 CYR.ZIP|\x88\xa3\xe0\xa0 \x8d\xae\xa2\xa0\xef\r\n\xa2\xe2\xae\xe0\xa0\xef \xe1\xe2\xe0\xae\xaa\xa0\r\n|-|UNZIP|CYR.ZIP        \x88\xa3\xe0\xa0 \x8d\xae\xa2\xa0\xef\r\n              \xa2\xe2\xae\xe0\xa0\xef \xe1\xe2\xe0\xae\xaa\xa0\r\n| - ok
@@ -77,7 +77,7 @@ my game.zip|Two words\r\n|-|UNZIP|my game.zip    Two words\r\n| - ok
 ;semi.zip|Semi\r\n|-|UNZIP|;semi.zip      Semi\r\n| - ok
 -dash.zip|Dash\r\n|-|UNZIP|-dash.zip      Dash\r\n| - ok
 q"uote.zip|Quote\r\n|-|UNZIP|q"uote.zip     Quote\r\n| - ok
-$(touch pwned).zip|Dollar\r\n|-|UNZIP|$(touch pwned).zipDollar\r\n| - ok
+$(touch pwned).zip|Dollar\r\n|-|UNZIP|$(touch pwned).zip Dollar\r\n| - ok
 @tmpDir.zip|Macro\r\n|-|UNZIP|@tmpDir.zip    Macro\r\n| - ok
 @Space(9).zip|Field\r\n|-|UNZIP|@Space(9).zip  Field\r\n| - ok
 back\new.zip|Back\r\n|-|UNZIP|back\\new.zip   Back\r\n| - ok
@@ -89,7 +89,7 @@ FOO.ZIP|Desc\r\n|-|DEARCHIVER /usr/bin/no-such-archiver zip "x"^UNZIP|FOO.ZIP   
 FOO.ZIP|Desc\r\n|-|DEARCHIVER /usr/bin/false zip "x"^DESCNOFOUND None|FOO.ZIP       None\r\n| - not found, using default description
 FOO.ZIP|Desc\r\n|-|DEARCHIVER /usr/bin/unzip zip "-o -qq -C -j @File @FDiz -d other/"|| - not found
 README.TXT|text\r\n|-|UNZIP^SKIPFILE readme.txt^DESCNOFOUND Text|-|SKIP
-README.TXT.BAK|text\r\n|-|UNZIP^SKIPFILE readme.txt^DESCNOFOUND Text|README.TXT.BAKText\r\n| - not found, using default description
+README.TXT.BAK|text\r\n|-|UNZIP^SKIPFILE readme.txt^DESCNOFOUND Text|README.TXT.BAK Text\r\n| - not found, using default description
 ROWS
 
 # Long lines: the entry line is cut to 255, a continuation line to DESCPOS
