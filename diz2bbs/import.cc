@@ -88,7 +88,12 @@ bool IsListed(const ShortString& name) {
   snapshot.mode = kFileClosed;
   AssignText(snapshot, Settings.TMPDIR + Settings.FBBSTMPNAME);
   ResetText(snapshot);
-  if (TakeFailure() != 0) return false;
+  // Only a failed open means no snapshot; a failure left pending by an earlier
+  // unchecked write (the log's) ends the run at the first checked read below.
+  if (snapshot.mode != kFileReading) {
+    TakeFailure();
+    return false;
+  }
   bool listed = false;
   for (;;) {
     bool end = AtEnd(snapshot);

@@ -15,10 +15,12 @@ static ResultCode CopyBlocks(const ShortString& source, const ShortString& targe
   from.open = to.open = false;
   AssignBinary(from, source);
   AssignBinary(to, target);
+  // Each open is judged by its own outcome: a failure an earlier unchecked write left
+  // pending is not theirs, and the copy's first checked step ends the run with it.
   OpenBinary(from);
-  ResultCode fromCode = TakeFailure();
+  ResultCode fromCode = from.open ? 0 : TakeFailure();
   CreateBinary(to);  // also after a failed source: the snapshot then stays empty
-  ResultCode toCode = TakeFailure();
+  ResultCode toCode = to.open ? 0 : TakeFailure();
   sourceFailed = fromCode != 0;
   if (fromCode != 0 || toCode != 0) {
     if (from.open) CloseBinary(from);

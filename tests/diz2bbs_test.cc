@@ -295,6 +295,35 @@ TEST_F(Diz2BbsTest, SnapshotThatCannotBeMade) {
   }
 }
 
+// A failure left pending by an earlier unchecked write (the log's, when its disk is full)
+// is not the outcome of the snapshot's opens: it ends the run at the next checked step,
+// and no listed file is taken for a new one and appended again.
+TEST_F(Diz2BbsTest, PendingFailureIsNeverTakenForAnOpenThatWorked) {
+  const std::string list = "A.ZIP  listed\r\n";
+  struct Case {
+    const char* what;
+    bool snapshot;  // the snapshot is there already and only the import runs
+  } cases[] = {{"the pass making its snapshot", false}, {"the import reading the snapshot", true}};
+  for (const Case& c : cases) {
+    SetUp();
+    Settings.DESCNOFOUND = S("-");
+    AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+    Dearchiver("zip", "@File");
+    fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+    fake::PutFile("C:\\FILES\\B.ZIP", "PK");
+    fake::PutFile(kList, list);
+    if (c.snapshot) fake::PutFile("falles.bbs", list);
+    SetFailure(101);
+    int stop = fake::RunGuarded([&c] {
+      if (c.snapshot) ImportDescription(S("C:\\FILES\\A.ZIP"));
+      else Diz2BbsPass(S("C:\\FILES\\"));
+    });
+    EXPECT_EQ(stop, 101) << c.what << fake::Console();
+    EXPECT_EQ(fake::FileBytes(kList), list) << c.what;
+    EXPECT_TRUE(fake::Runs().empty()) << c.what;
+  }
+}
+
 TEST_F(Diz2BbsTest, ListCreationAndDearchiverStarts) {
   const std::string line = kStamp + " [-] -> Searching for desc of ";
   // The list cannot be created: the file is left out.
