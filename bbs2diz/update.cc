@@ -10,13 +10,6 @@
 #include "text/template.h"
 #include "text/toolkit.h"
 
-// A path that begins with "-" (a file of the current directory) would reach the
-// program as an option: it goes there as ".\-NAME" (or "./-name").
-static ShortString ArgumentPath(const ShortString& path) {
-  if (Length(path) == 0 || At(path, 1) != '-') return path;
-  return Str(".") + CharStr(kNameSeparator) + path;
-}
-
 enum { kLineBlock = 256 };
 
 // Lines beyond the store's capacity are left out.
@@ -113,13 +106,10 @@ void AddDescriptionToArchive(ArchiveUpdate& update) {
   for (KInt i = 0; i < Archivers.count; ++i) {
     const ArchiverEntry& entry = *Archivers.entry[i];
     if (!EntryFits(entry, update.archivePath)) continue;
-    ShortString parameters =
-        ParameterLine(From80(entry.parameterTemplate), ArgumentPath(update.archivePath));
     LogRawLine(Log, Str(", adding desctiption"));
     ShowStatus(Log, Str("adding description to ") + update.archivePath);
-    ShortString program = From80(entry.program);
-    ResultCode code = RunProgram(program, parameters);
-    if (code != 0) LogLine(Log, ResultMessage(code, program));
+    ShortString failure;
+    if (!StartArchiver(entry, update.archivePath, failure)) LogLine(Log, failure);
     ran = true;
   }
   if (!ran) LogRawLine(Log, Str(""));  // ends the line the presence check opened

@@ -2,6 +2,8 @@
 #include "config/tables.h"
 
 #include "config/settings.h"
+#include "text/message.h"
+#include "text/template.h"
 #include "text/toolkit.h"
 
 ArchiverTable Archivers;
@@ -66,4 +68,17 @@ bool MatchesPattern(const PatternList& list, const ShortString& text) {
 
 bool EntryFits(const ArchiverEntry& entry, const ShortString& path) {
   return UpperCase866(From80(entry.extension)) == UpperCase866(ExtensionOf(NameOnly(path)));
+}
+
+bool StartArchiver(const ArchiverEntry& entry, const ShortString& path, ShortString& failure) {
+  ShortString program = From80(entry.program);
+  ShortString parameters;
+  if (!ParameterLine(From80(entry.parameterTemplate), path, parameters)) {
+    failure = Str("Parameters for ") + program + Str(" too long, not started");
+    return false;
+  }
+  ResultCode code = RunProgram(program, parameters);
+  if (code == 0) return true;
+  failure = ResultMessage(code, program);
+  return false;
 }

@@ -15,4 +15,8 @@ bool IsListed(const ShortString& name);
 bool NamesFile(const ShortString& line, const ShortString& name);
 ShortString EntryText(const ShortString& line, const ShortString& name);  // the description
 
+// Removes a file left at the scratch name before the dearchivers run, in both
+// directions; false (with an error line) when one stays there.
+bool ClearScratchFile(const ShortString& scratch);
+
 #endif

@@ -9,13 +9,6 @@
 #include "text/template.h"
 #include "text/toolkit.h"
 
-// A path that begins with "-" (a file of the current directory) would reach the
-// program as an option: it goes there as ".\-NAME" (or "./-name").
-static ShortString ArgumentPath(const ShortString& path) {
-  if (Length(path) == 0 || At(path, 1) != '-') return path;
-  return Str(".") + CharStr(kNameSeparator) + path;
-}
-
 static void CloseChecked(TextFile& file) {
   CloseText(file);
   CheckFailure();
@@ -25,17 +18,6 @@ static void WriteEntryLine(TextFile& list, const ShortString& line) {
   WriteText(list, line);
   WriteLineEnd(list);
   CheckFailure();
-}
-
-// Removes a description file left at the scratch name before the dearchivers run, so
-// that it is never taken for this file's description. False when it stays there.
-static bool ClearScratchFile(const ShortString& scratch) {
-  ResultCode code = EraseFile(scratch);
-  if (code == 0) return true;
-  SearchState probe;
-  if (FindFirstEntry(scratch, kAttrArchive, probe) != 0) return true;  // nothing there
-  LogError(Log, ResultMessage(code, scratch) + Str(", can't erase file.."));
-  return false;
 }
 
 static void PadName(ShortString& line, int32_t width) {
@@ -148,10 +130,8 @@ void ImportDescription(const ShortString& path) {
   for (KInt i = 0; i < Dearchivers.count; ++i) {
     const ArchiverEntry& entry = *Dearchivers.entry[i];
     if (!EntryFits(entry, path)) continue;
-    ShortString program = From80(entry.program);
-    ShortString parameters = ParameterLine(From80(entry.parameterTemplate), ArgumentPath(path));
-    ResultCode code = RunProgram(program, parameters);
-    if (code != 0) LogError(Log, ResultMessage(code, program));
+    ShortString failure;
+    if (!StartArchiver(entry, path, failure)) LogError(Log, failure);
   }
 
   AppendText(list);

@@ -68,7 +68,11 @@ void Diz2BbsPass(const ShortString& directory) {
     SearchState state;
     ResultCode step = FindFirstEntry(directory + Str("*.*"), kAttrArchive, state);
     while (step == 0) {
-      ImportDescription(directory + state.name);
+      ShortString path;
+      if (JoinPath(directory, state.name, path))
+        ImportDescription(path);
+      else
+        LogError(Log, Str("Path too long, file left alone: ") + directory + state.name);
       step = FindNextEntry(state);
     }
   }

@@ -468,3 +468,23 @@ TEST_F(Bbs2DizTest, DirectoryPrefixIsJoinedAsGiven) {
 }
 
 }  // namespace
+
+// A name that does not fit behind its directory in 255 characters would reach the
+// archivers cut, naming another file: it is left alone with an error line.
+TEST_F(Bbs2DizTest, PathTooLongForATextIsLeftAlone) {
+  Entry(Dearchivers, kUnzip, "zip", "-o @File @tmpName");
+  Entry(Archivers, kZip, "zip", "-j @File @FDiz");
+  const std::string longName = std::string(243, 'L') + ".ZIP";  // 9 + 247 = 256 characters
+  const std::string fits = std::string(200, 'F') + ".ZIP";
+  fake::PutFile("C:\\FILES\\" + longName, "PK");
+  fake::PutFile("C:\\FILES\\" + fits, "PK");
+  fake::PutFile("C:\\FILES\\files.bbs", fits + " described\r\n");
+  Programs({});
+  Bbs2DizPass(S("C:\\FILES\\"));
+  for (const fake::ProgramRun& run : fake::Runs())
+    EXPECT_EQ(run.parameters.find("LLLL"), std::string::npos) << run.parameters;
+  EXPECT_EQ(fake::Runs().size(), 2u) << RunsText();  // the one that fits: unzip, zip
+  EXPECT_NE(fake::Console().find("[err] Path too long, file left alone: C:\\FILES\\LLL"),
+            std::string::npos);
+  EXPECT_EQ(added, (std::vector<std::string>{"described\r\n"}));
+}

@@ -451,3 +451,35 @@ TEST_F(Diz2BbsTest, NamesAsTheyStandOnTheEntryLine) {
 }
 
 }  // namespace
+
+// A name that does not fit behind its directory in 255 characters is left alone with
+// an error line: cut, it would be looked for and listed as another name on every pass.
+TEST_F(Diz2BbsTest, PathTooLongForATextIsLeftAlone) {
+  Dearchiver("zip");
+  const std::string longName = std::string(243, 'L') + ".ZIP";  // 9 + 247 = 256 characters
+  fake::PutFile("C:\\FILES\\" + longName, "PK");
+  fake::PutFile(kList, "");
+  AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+  Settings.DESCNOFOUND = S("-");
+  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(S("C:\\FILES\\"));
+  EXPECT_TRUE(fake::Runs().empty()) << RunsText();
+  EXPECT_EQ(fake::FileBytes(kList), "");
+  EXPECT_EQ(Count(fake::Console(), "[err] Path too long, file left alone: C:\\FILES\\LLL"), 2u);
+}
+
+// A parameter line that would have to be cut is never started: cut, it could make the
+// dearchiver work on another archive.
+TEST_F(Diz2BbsTest, ParameterLineTooLongIsNotStarted) {
+  const std::string name = std::string(230, 'N') + ".ZIP";  // fits as a path, not in the line
+  Dearchiver("zip", "-o -qq -C -j @File @FDiz -d @tmpDir");
+  Settings.TMPDIR = S("C:\\TEMP\\");
+  fake::MakeDirectory("C:\\TEMP");
+  fake::PutFile("C:\\FILES\\" + name, "PK");
+  Settings.DESCNOFOUND = S("-");
+  ImportDescription(S("C:\\FILES\\" + name));
+  EXPECT_TRUE(fake::Runs().empty()) << RunsText();
+  EXPECT_NE(fake::Console().find("[err] Parameters for C:\\UTIL\\UNZIP.EXE too long, not started\r\n"),
+            std::string::npos) << fake::Console();
+  EXPECT_EQ(fake::FileBytes(kList), name + " -\r\n");  // the default, as for a failed start
+}

@@ -139,9 +139,30 @@ TEST_F(ParameterLineTest, InsertedValuesStayAsTheyAre) {
 TEST_F(ParameterLineTest, LongValuesAreCutAndStillEnd) {
   std::string path = std::string(200, 'p') + "@File";
   Settings.DIZNAME = S(std::string(100, 'd'));
-  ShortString line = ParameterLine(S("@File @File @FDiz"), S(path));
+  ShortString line;
+  EXPECT_FALSE(ParameterLine(S("@File @File @FDiz"), S(path), line));  // never to be started
   EXPECT_EQ(Length(line), 255);
   EXPECT_EQ(T(line), (path + " " + path).substr(0, 255));
+}
+
+// A line that had to be cut would name other files: the caller must not start it.
+TEST_F(ParameterLineTest, TellsWhetherTheWholeLineFits) {
+  struct Case { const char* what; std::string templ, path, tmpname; bool fits; };
+  const Case cases[] = {
+      {"exactly 255", "@File", std::string(255, 'a'), "file_id.diz", true},
+      {"one over", "x@File", std::string(255, 'a'), "file_id.diz", false},
+      {"template text behind the value", "@File -x", std::string(253, 'a'), "file_id.diz", false},
+      {"a path for an option gets ./ in front", "@File", "-" + std::string(252, 'a'), "file_id.diz", true},
+      {"and then no longer fits", "@File", "-" + std::string(253, 'a'), "file_id.diz", false},
+      {"quotes that do not fit", "@File", std::string(253, 'a') + " b", "file_id.diz", false},
+      {"a long value the template does not use", "@File", "A.ZIP", std::string(254, 't') + " ", true},
+      {"padding past the end", "@File(255) x", "A.ZIP", "file_id.diz", false},
+  };
+  for (const Case& c : cases) {
+    Settings.TMPNAME = S(c.tmpname);
+    ShortString line;
+    EXPECT_EQ(ParameterLine(S(c.templ), S(c.path), line), c.fits) << c.what;
+  }
 }
 
 TEST(QuoteArgument, WindowsRuntimeRules) {

@@ -18,20 +18,23 @@ static void Mark(Expansion& e, int pos, bool inserted) {
 
 static void Clear(Expansion& e) {
   e.text.len = 0;
+  e.cut = false;
   for (int i = 0; i < 32; i++) e.inserted[i] = 0;
 }
 
 // Appends count characters of src from position from, marks and all;
 // whatever passes the capacity is cut.
 static void AppendPart(Expansion& dst, const Expansion& src, int from, int count) {
-  for (int i = 0; i < count && dst.text.len < kShortCapacity; i++) {
+  for (int i = 0; i < count; i++) {
+    if (dst.text.len == kShortCapacity) { dst.cut = true; return; }
     AppendChar(dst.text, At(src.text, from + i));
     Mark(dst, dst.text.len, Inserted(src, from + i));
   }
 }
 
 static void AppendInserted(Expansion& dst, const ShortString& value) {
-  for (int i = 1; i <= value.len && dst.text.len < kShortCapacity; i++) {
+  for (int i = 1; i <= value.len; i++) {
+    if (dst.text.len == kShortCapacity) { dst.cut = true; return; }
     AppendChar(dst.text, At(value, i));
     Mark(dst, dst.text.len, true);
   }
@@ -85,6 +88,7 @@ void ReplaceMacro(Expansion& e, const ShortString& value, const ShortString& mac
     if (p == 0) return;
     Expansion rest;
     Clear(rest);
+    rest.cut = e.cut;
     AppendPart(rest, e, 1, p - 1);
     AppendPart(rest, e, p + upperMacro.len, e.text.len - (p + upperMacro.len) + 1);
     e = rest;
@@ -93,6 +97,7 @@ void ReplaceMacro(Expansion& e, const ShortString& value, const ShortString& mac
     } else {
       Expansion joined;
       Clear(joined);
+      joined.cut = e.cut;
       AppendPart(joined, e, 1, p - 1);
       AppendInserted(joined, value);
       AppendPart(joined, e, p, e.text.len - p + 1);
@@ -136,6 +141,7 @@ void FormatField(Expansion& e, int p, const ShortString& value) {
 
   Expansion joined;
   Clear(joined);
+  joined.cut = e.cut;
   AppendPart(joined, e, 1, p - 1);
   AppendInserted(joined, padded);
   AppendPart(joined, e, after, e.text.len - after + 1);
@@ -146,33 +152,61 @@ void FormatField(Expansion& e, int p, const ShortString& value) {
 
 // The C runtime's rule: inside quotes, backslashes count only before a quote,
 // so those (and the ones before the closing quote) are doubled.
-ShortString QuoteArgument(const ShortString& value) {
+ShortString QuoteArgument(const ShortString& value, bool* cut) {
   if (!kQuoteArguments) return value;
   if (PosChar(' ', value) == 0 && PosChar('\t', value) == 0 && PosChar('"', value) == 0)
     return value;
-  ShortString quoted = CharStr('"');
+  ShortString quoted;
+  quoted.len = 0;
+  int needed = 0;  // the length of the whole quoted value
   int backslashes = 0;  // the run of backslashes just written
+  auto put = [&quoted, &needed](char c) { AppendChar(quoted, c); ++needed; };
+  put('"');
   for (int i = 1; i <= value.len; i++) {
     char c = At(value, i);
     if (c == '"') {
-      for (int k = 0; k < backslashes + 1; k++) AppendChar(quoted, '\\');
+      for (int k = 0; k < backslashes + 1; k++) put('\\');
       backslashes = 0;
     } else {
       backslashes = c == '\\' ? backslashes + 1 : 0;
     }
-    AppendChar(quoted, c);
+    put(c);
   }
-  for (int k = 0; k < backslashes; k++) AppendChar(quoted, '\\');
-  AppendChar(quoted, '"');
+  for (int k = 0; k < backslashes; k++) put('\\');
+  put('"');
+  if (cut && needed > kShortCapacity) *cut = true;
   return quoted;
 }
 
-ShortString ParameterLine(const ShortString& templateText, const ShortString& path) {
+// One step of the parameter line; a value cut by its quoting counts only where
+// the template names its macro.
+static void Step(Expansion& e, const ShortString& templateText, const ShortString& value,
+                 const char* macro, bool& cut) {
+  bool valueCut = false;
+  ShortString quoted = QuoteArgument(value, &valueCut);
+  if (valueCut && Pos(UpperCase866(Str(macro)), UpperCase866(templateText)) > 0) cut = true;
+  ExpandTemplate(e, quoted, Str(macro));
+}
+
+bool ParameterLine(const ShortString& templateText, const ShortString& path, ShortString& line) {
+  bool cut = false;
+  ShortString safePath = path;
+  if (Length(path) > 0 && At(path, 1) == '-') {
+    cut = Length(path) + 2 > kShortCapacity;
+    safePath = Str(".") + CharStr(kNameSeparator) + path;
+  }
   Expansion e = StartExpansion(templateText);
-  ExpandTemplate(e, QuoteArgument(path), Str("@File"));
-  ExpandTemplate(e, QuoteArgument(Settings.DIZNAME), Str("@FDiz"));
-  ExpandTemplate(e, QuoteArgument(Settings.FILESBBS), Str("@fBBS"));
-  ExpandTemplate(e, QuoteArgument(Settings.TMPDIR), Str("@tmpDir"));
-  ExpandTemplate(e, QuoteArgument(Settings.TMPNAME), Str("@tmpName"));
-  return e.text;
+  Step(e, templateText, safePath, "@File", cut);
+  Step(e, templateText, Settings.DIZNAME, "@FDiz", cut);
+  Step(e, templateText, Settings.FILESBBS, "@fBBS", cut);
+  Step(e, templateText, Settings.TMPDIR, "@tmpDir", cut);
+  Step(e, templateText, Settings.TMPNAME, "@tmpName", cut);
+  line = e.text;
+  return !(cut || e.cut);
+}
+
+ShortString ParameterLine(const ShortString& templateText, const ShortString& path) {
+  ShortString line;
+  ParameterLine(templateText, path, line);
+  return line;
 }

@@ -151,3 +151,11 @@ ShortString NextNonEmptyLine(TextFile& file) {
   }
   return line;
 }
+
+// A path cut at 255 characters would name another file (or none), so a name
+// that does not fit behind its directory is refused rather than cut.
+bool JoinPath(const ShortString& prefix, const ShortString& name, ShortString& path) {
+  if (Length(prefix) + Length(name) > kShortCapacity) return false;
+  path = prefix + name;
+  return true;
+}

@@ -16,6 +16,8 @@ void TrimLeadingBlanks(ShortString& text);
 ShortString NameOnly(const ShortString& path);        // after the last name separator
 ShortString DirectoryPart(const ShortString& path);   // up to and with the last separator
 ShortString ExtensionOf(const ShortString& name);     // up to 3 characters after the FIRST dot
+bool JoinPath(const ShortString& prefix, const ShortString& name,
+              ShortString& path);                     // false when it exceeds 255 characters
 
 ShortString NumberText(unsigned n);
 ShortString ZeroPad(const ShortString& text, KInt width);
