@@ -1,6 +1,7 @@
 // log.cc — the activity log: stamped and plain lines, on the console and in the log file.
 #include "log/log.h"
 
+#include "config/settings.h"
 #include "text/toolkit.h"
 
 ActivityLog Log;
@@ -49,6 +50,13 @@ void LogError(ActivityLog& log, const ShortString& text) {
 
 bool IsLogOpen(const ActivityLog& log) { return !log.unavailable; }
 
+// The configuration is read while the log is written: as its own log it would
+// grow with every line read from it, and the run would never end.
+static bool NamesConfiguration(const ShortString& name) {
+  ShortString here = Str(".") + CharStr(kNameSeparator) + Settings.ConfigFileName;
+  return SameText(name, Settings.ConfigFileName) || SameText(name, here);
+}
+
 void OpenLog(ActivityLog& log, const ShortString& name) {
   // A log already open is written out and closed first, so none of its
   // lines is lost when the log moves to another file.
@@ -57,6 +65,11 @@ void OpenLog(ActivityLog& log, const ShortString& name) {
     CheckFailure();
   }
   AssignText(log.file, name);
+  if (NamesConfiguration(name)) {
+    log.unavailable = true;
+    LogLine(log, Str(" ! I can't make log file!!!.."));
+    return;
+  }
   ResetText(log.file);  // only to learn whether the file exists and can be read
   if (TakeFailure() == 0) {
     log.unavailable = false;

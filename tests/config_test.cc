@@ -230,6 +230,9 @@ TEST_F(ConfigTest, SelflogNamesTheLogAndOpensItAtOnce) {
       {"SELFLOG \"C:\\LOG\\RUN.LOG\"", "\"C:\\LOG\\RUN.LOG\"", ""},
       {"SELFLOG RUN.LOG ; my log", "RUN.LOG ; my log", "RUN.LOG ; my log"},
       {"SELFLOG C:\\MISSING\\RUN.LOG", "C:\\MISSING\\RUN.LOG", ""},
+      // the configuration itself would grow with every line read from it
+      {"SELFLOG kelmoor.cfg", "kelmoor.cfg", ""},
+      {"SELFLOG .\\KELMOOR.CFG", ".\\KELMOOR.CFG", ""},
   };
   for (const Case& c : cases) {
     fake::Reset();
@@ -239,6 +242,7 @@ TEST_F(ConfigTest, SelflogNamesTheLogAndOpensItAtOnce) {
     ReadConfiguration();
     EXPECT_EQ(T(Settings.SELFLOG), c.setting) << c.line;
     EXPECT_FALSE(fake::HasFile("kelmoor.log")) << c.line;
+    EXPECT_EQ(fake::FileBytes("kelmoor.cfg"), Lines({c.line})) << c.line;
     EXPECT_EQ(IsLogOpen(Log), !c.file.empty()) << c.line;
     if (!c.file.empty()) {
       CloseLog(Log);

@@ -51,12 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckMarks(raw);
 
   // A value standing alone reaches the program whole, as one argument.
-  ShortString quoted = QuoteArgument(path);
+  // (a path that begins with "-" goes in behind ".\", so it is never an option)
+  ShortString argument = Length(path) > 0 && At(path, 1) == '-' ? Str(".\\") + path : path;
+  ShortString quoted = QuoteArgument(argument);
   FUZZ_CHECK(ParameterLine(Str("@File"), path) == quoted);
   FUZZ_CHECK(ParameterLine(Str("-x @tmpName"), path) == Str("-x ") + QuoteArgument(Settings.TMPNAME));
   if (Length(path) > 0 && Length(quoted) < 255) {
     std::vector<std::string> args = fuzz::SplitArguments(T(quoted));
-    FUZZ_CHECK(args.size() == 1 && args[0] == T(path));
+    FUZZ_CHECK(args.size() == 1 && args[0] == T(argument));
   }
   // A template without macros is its own parameter line.
   if (f[0].find('@') == std::string::npos && f[0].find('\\') == std::string::npos)
