@@ -56,6 +56,11 @@ void Diz2BbsPass(const ShortString& directory) {
   LogLine(Log, Str(" [-] -> Parsing ") + directory);
   ShortString listPath = DirectoryPart(directory) + Settings.FILESBBS;
   ShortString snapshot = Settings.TMPDIR + Settings.FBBSTMPNAME;
+  // A snapshot of the list's own name would empty the list, and its removal delete it.
+  if (SameText(snapshot, listPath)) {
+    LogError(Log, Str("Snapshot ") + snapshot + Str(" names the list itself, directory left alone.."));
+    return;
+  }
 
   // Without a snapshot of an existing list every listed file would look new and be
   // appended again: then the directory is left as it is.

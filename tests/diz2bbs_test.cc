@@ -483,3 +483,17 @@ TEST_F(Diz2BbsTest, ParameterLineTooLongIsNotStarted) {
             std::string::npos) << fake::Console();
   EXPECT_EQ(fake::FileBytes(kList), name + " -\r\n");  // the default, as for a failed start
 }
+
+// A snapshot that names the list itself would be created empty over it and then removed.
+TEST_F(Diz2BbsTest, SnapshotNamedAsTheListLeavesTheDirectoryAlone) {
+  Settings.TMPDIR = S("C:\\files\\");
+  Settings.FBBSTMPNAME = S("FILES.BBS");
+  Dearchiver("zip", "@File");
+  fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+  fake::PutFile(kList, "A.ZIP  listed\r\n");
+  Diz2BbsPass(S("C:\\FILES\\"));
+  EXPECT_EQ(fake::FileBytes(kList), "A.ZIP  listed\r\n");
+  EXPECT_TRUE(fake::Runs().empty());
+  EXPECT_EQ(fake::Console(), kStamp + " [-] -> Parsing C:\\FILES\\\r\n" + kStamp +
+                                 "[err] Snapshot C:\\files\\FILES.BBS names the list itself, directory left alone..\r\n");
+}
