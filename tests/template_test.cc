@@ -1,4 +1,4 @@
-// template_test.cc — parameter templates: macros, field specifications, values
+// template_test.cc — parameter templates: macros, width fields, values
 // that are never expanded again, and quoting for the child's command line.
 #include "text/template.h"
 

@@ -1,4 +1,4 @@
-// template.cc — parameter templates: macros, field specifications, quoting.
+// template.cc — parameter templates: macros, width fields, quoting.
 #include "text/template.h"
 
 #include "config/settings.h"
@@ -106,28 +106,28 @@ void ReplaceMacro(Expansion& e, const ShortString& value, const ShortString& mac
   }
 }
 
-// The specification runs from the "(" at p to the first ")" of the template
-// (not one inside an inserted value); macro, parentheses and specification
+// The field runs from the "(" at p to the first ")" of the template
+// (not one inside an inserted value); macro, parentheses and field
 // give way to the padded value.
 void FormatField(Expansion& e, int p, const ShortString& value) {
   int close = 0;
   for (int q = p + 1; q <= e.text.len && close == 0; q++)
     if (At(e.text, q) == ')' && !Inserted(e, q)) close = q;
-  ShortString spec = close > 0 ? Copy(e.text, p + 1, close - p - 1) : Str("");
+  ShortString field = close > 0 ? Copy(e.text, p + 1, close - p - 1) : Str("");
   int after = close > 0 ? close + 1 : p + 1;
 
   KInt width;
   char align = 'R';
-  int comma = PosChar(',', spec);
+  int comma = PosChar(',', field);
   if (comma > 0) {
-    width = TextToInt(FirstWord(Copy(spec, 1, comma - 1)));
-    ShortString word = FirstWord(Copy(spec, comma + 1, spec.len));
+    width = TextToInt(FirstWord(Copy(field, 1, comma - 1)));
+    ShortString word = FirstWord(Copy(field, comma + 1, field.len));
     if (word.len > 0) {
       char c = At(word, 1);
       align = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
     }
   } else {
-    width = TextToInt(spec);
+    width = TextToInt(field);
   }
   int fieldWidth = static_cast<unsigned char>(width);  // held in 8 bits
 
