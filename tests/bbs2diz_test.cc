@@ -2,10 +2,7 @@
 // lookup in made-up and real description lists, the description file and the archiver starts.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,59 +11,12 @@
 #include "config/tables.h"
 #include "fake_platform.h"
 #include "log/log.h"
+#include "tests/testutil.h"
 
 namespace {
 
-const std::string kStamp = " 07.03.24 09:05:03 ";
 const std::string kUnzip = "C:\\UTIL\\UNZIP.EXE";
 const std::string kZip = "C:\\UTIL\\ZIP.EXE";
-
-ShortString S(const std::string& text) { return Str(text.c_str(), static_cast<int>(text.size())); }
-std::string B(int count) { return std::string(count, ' '); }
-
-// The real lists of the 1990s kept beside the sources (or in the shared data folder).
-std::string RealList(const std::string& name) {
-  std::vector<std::string> places;
-  if (const char* dir = std::getenv("KEL_REAL_LISTS")) places.push_back(dir);
-  std::string here = __FILE__;
-  places.push_back(here.substr(0, here.rfind('/')) + "/data/real-lists");
-  for (const std::string& dir : places) {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    if (in) {
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
-      return bytes.str();
-    }
-  }
-  ADD_FAILURE() << "real list " << name << " not found (tests/data/real-lists or KEL_REAL_LISTS)";
-  return "";
-}
-
-// A command line split as the Windows C runtime splits it.
-std::vector<std::string> SplitArguments(const std::string& line) {
-  std::vector<std::string> args;
-  size_t i = 0, n = line.size();
-  for (;;) {
-    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i >= n) return args;
-    std::string arg;
-    bool quoted = false;
-    while (i < n && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
-      size_t slashes = 0;
-      while (i < n && line[i] == '\\') ++slashes, ++i;
-      if (i < n && line[i] == '"') {
-        arg.append(slashes / 2, '\\');
-        if (slashes % 2) arg += '"';
-        else quoted = !quoted;
-        ++i;
-      } else {
-        arg.append(slashes, '\\');
-        if (i < n && (quoted || (line[i] != ' ' && line[i] != '\t'))) arg += line[i++];
-      }
-    }
-    args.push_back(arg);
-  }
-}
 
 class Bbs2DizTest : public ::testing::Test {
  protected:

@@ -10,37 +10,9 @@
 #include "driver/driver.h"
 #include "fake_platform.h"
 #include "log/log.h"
+#include "tests/testutil.h"
 
 namespace {
-
-ShortString S(const std::string& text) { return Str(text.c_str(), static_cast<int>(text.size())); }
-std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-// The passes a run made, from the log lines they write: "B:" for BBS2DIZ
-// (" [-] -> searching for desc of ") and "D:" for DIZ2BBS (" [-] -> Searching
-// for desc of "), each followed by the directory of its " [-] -> Parsing " line.
-std::string PassesIn(const std::string& output) {
-  const std::string parsing = " [-] -> Parsing ", searching = "earching for desc of ";
-  std::string passes;
-  size_t at = 0;
-  while ((at = output.find(parsing, at)) != std::string::npos) {
-    size_t end = output.find("\r\n", at);
-    std::string directory = output.substr(at + parsing.size(), end - at - parsing.size());
-    size_t next = output.find(parsing, end);
-    size_t seen = output.find(searching, end);
-    char kind = '?';
-    if (seen != std::string::npos && seen < next) kind = output[seen - 1] == 's' ? 'B' : 'D';
-    passes += std::string(1, kind) + ":" + directory + " ";
-    at = end;
-  }
-  return passes;
-}
 
 // Directories A\ to F\ that each hold one archive, so a pass shows its
 // direction, and a description list (BBS2DIZ stops without one).

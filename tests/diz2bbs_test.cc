@@ -2,10 +2,7 @@
 // already-listed test, the entry layout, the scratch file and failures on cue.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,38 +11,12 @@
 #include "diz2bbs/diz2bbs.h"
 #include "fake_platform.h"
 #include "log/log.h"
+#include "tests/testutil.h"
 
 namespace {
 
-const std::string kStamp = " 07.03.24 09:05:03 ";
 const std::string kUnzip = "C:\\UTIL\\UNZIP.EXE";
 const std::string kList = "C:\\FILES\\FILES.BBS";
-
-ShortString S(const std::string& text) { return Str(text.c_str(), static_cast<int>(text.size())); }
-std::string B(int count) { return std::string(count, ' '); }
-
-std::string RealList(const std::string& name) {
-  std::vector<std::string> places;
-  if (const char* dir = std::getenv("KEL_REAL_LISTS")) places.push_back(dir);
-  std::string here = __FILE__;
-  places.push_back(here.substr(0, here.rfind('/')) + "/data/real-lists");
-  for (const std::string& dir : places) {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    if (in) {
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
-      return bytes.str();
-    }
-  }
-  ADD_FAILURE() << "real list " << name << " not found (tests/data/real-lists or KEL_REAL_LISTS)";
-  return "";
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 class Diz2BbsTest : public ::testing::Test {
  protected:

@@ -9,39 +9,13 @@
 #include "driver/driver.h"
 #include "fake_platform.h"
 #include "log/log.h"
+#include "tests/testutil.h"
 
 namespace {
 
-const std::string kStamp = " 07.03.24 09:05:03 ";
 const std::string kMade = kStamp + " * Made new log file\r\n";
 const std::string kStarted = kStamp + "-= kelmoor =- [v0.1.W32]: started..\r\n";
 const std::string kEnd = kStamp + "End..\r\n\r\n";
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-// The passes in a log or on the console: "B:" + directory for BBS2DIZ,
-// "D:" + directory for DIZ2BBS, told apart by the per-file line that follows
-// " [-] -> Parsing " (" [-] -> searching ..." or " [-] -> Searching ...").
-std::string PassesIn(const std::string& output) {
-  const std::string parsing = " [-] -> Parsing ", searching = "earching for desc of ";
-  std::string passes;
-  size_t at = 0;
-  while ((at = output.find(parsing, at)) != std::string::npos) {
-    size_t end = output.find("\r\n", at);
-    std::string directory = output.substr(at + parsing.size(), end - at - parsing.size());
-    size_t next = output.find(parsing, end);
-    size_t seen = output.find(searching, end);
-    char kind = '?';
-    if (seen != std::string::npos && seen < next) kind = output[seen - 1] == 's' ? 'B' : 'D';
-    passes += std::string(1, kind) + ":" + directory + " ";
-    at = end;
-  }
-  return passes;
-}
 
 int RunKelmoor() {
   int result = 99;

@@ -1,24 +1,15 @@
 // fake_platform_test.cc — the fake platform keeps the rules the core tests rely on.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/sys.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/testutil.h"
 
 namespace {
-
-ShortString S(const std::string& s) {
-  ShortString r;
-  r.len = static_cast<unsigned char>(s.size() > 255 ? 255 : s.size());
-  std::memcpy(r.ch, s.data(), r.len);
-  return r;
-}
-
-std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
 
 class Fake : public ::testing::Test {
  protected:

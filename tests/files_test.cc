@@ -1,23 +1,14 @@
 // files_test.cc — the shared file layer (text and binary files, pending failure) on the fake platform.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/testutil.h"
 
 namespace {
-
-ShortString S(const std::string& s) {
-  ShortString r;
-  r.len = static_cast<unsigned char>(s.size() > 255 ? 255 : s.size());
-  std::memcpy(r.ch, s.data(), r.len);
-  return r;
-}
-
-std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
 
 class Files : public ::testing::Test {
  protected:

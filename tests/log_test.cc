@@ -5,10 +5,10 @@
 
 #include "fake_platform.h"
 #include "log/log.h"
+#include "tests/testutil.h"
 
 namespace {
 
-const std::string kStamp = " 07.03.24 09:05:03 ";
 const std::string kBanner = "-= kelmoor =- [v0.1.W32]";
 
 class LogTest : public ::testing::Test {
@@ -18,8 +18,6 @@ class LogTest : public ::testing::Test {
     Log.title = Str(kBanner.c_str());
   }
 };
-
-ShortString S(const std::string& text) { return Str(text.c_str(), static_cast<int>(text.size())); }
 
 TEST_F(LogTest, LineKindsGiveTheSameBytesOnConsoleAndInFile) {
   fake::PutFile("kelmoor.log", "");

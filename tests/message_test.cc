@@ -5,9 +5,9 @@
 
 #include <string>
 
-namespace {
+#include "tests/testutil.h"
 
-std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
+namespace {
 
 TEST(ResultMessage, EveryListedCodeAndTheRest) {
   const ShortString unzip = Str("C:\\UTIL\\UNZIP.EXE");

@@ -5,10 +5,9 @@
 
 #include <string>
 
-namespace {
+#include "tests/testutil.h"
 
-ShortString S(const std::string& s) { return Str(s.data(), static_cast<int>(s.size())); }
-std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
+namespace {
 
 TEST(ShortString, EveryWayInCutsAt255) {
   std::string big(300, 'x');

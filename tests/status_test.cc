@@ -7,11 +7,9 @@
 #include <string>
 
 #include "fake_platform.h"
+#include "tests/testutil.h"
 
 namespace {
-
-std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
-ShortString S(const std::string& s) { return Str(s.data(), static_cast<int>(s.size())); }
 
 // iconv's code page 1251 byte for one code page 866 byte; -1 when it has none.
 int IconvCp1251(unsigned char byte) {

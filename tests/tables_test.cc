@@ -5,11 +5,11 @@
 
 #include "config/tables.h"
 #include "fake_platform.h"
+#include "tests/testutil.h"
 
 namespace {
 
-ShortString S(const std::string& text) { return Str(text.c_str(), static_cast<int>(text.size())); }
-std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
+using ::T;
 std::string T(const String80& s) { return std::string(s.ch, s.len); }
 
 class TablesTest : public ::testing::Test {

@@ -9,39 +9,9 @@
 
 #include "config/settings.h"
 #include "fake_platform.h"
+#include "tests/testutil.h"
 
 namespace {
-
-ShortString S(const std::string& s) { return Str(s.data(), static_cast<int>(s.size())); }
-std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
-std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
-
-// The Windows C runtime's split of a command line into arguments.
-std::vector<std::string> SplitArguments(const std::string& line) {
-  std::vector<std::string> args;
-  size_t i = 0;
-  while (true) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) i++;
-    if (i >= line.size()) break;
-    std::string arg;
-    bool quoted = false;
-    while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
-      size_t backslashes = 0;
-      while (i < line.size() && line[i] == '\\') backslashes++, i++;
-      if (i < line.size() && line[i] == '"') {
-        arg.append(backslashes / 2, '\\');
-        if (backslashes % 2) arg += '"';
-        else quoted = !quoted;
-        i++;
-      } else {
-        arg.append(backslashes, '\\');
-        if (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) arg += line[i++];
-      }
-    }
-    args.push_back(arg);
-  }
-  return args;
-}
 
 TEST(ExpandTemplate, MacrosAndFieldSpecifications) {
   struct Case { const char* templ; const char* value; const char* macro; std::string expected; };
@@ -50,26 +20,26 @@ TEST(ExpandTemplate, MacrosAndFieldSpecifications) {
       {"@file @FILE @fIlE", "A", "@File", "A A A"},
       {"x@Space@spacey", "", "", "x  y"},
       {"a\\nb\\Nc", "", "", "a\n\rb\n\rc"},
-      {"@File(12,L)", "ARC.ZIP", "@File", "ARC.ZIP" + Blanks(5)},
-      {"@File(12)", "ARC.ZIP", "@File", Blanks(5) + "ARC.ZIP"},
-      {"@File(12,R)", "ARC.ZIP", "@File", Blanks(5) + "ARC.ZIP"},
-      {"@File(12,c)", "ARC.ZIP", "@File", Blanks(2) + "ARC.ZIP" + Blanks(3)},
-      {"@File(11,C)", "ARC.ZIP", "@File", Blanks(2) + "ARC.ZIP" + Blanks(2)},
-      {"@File(12,left)", "ARC.ZIP", "@File", "ARC.ZIP" + Blanks(5)},
-      {"@File(12,x)", "ARC.ZIP", "@File", Blanks(5) + "ARC.ZIP"},
-      {"@File(12,)", "ARC.ZIP", "@File", Blanks(5) + "ARC.ZIP"},
+      {"@File(12,L)", "ARC.ZIP", "@File", "ARC.ZIP" + B(5)},
+      {"@File(12)", "ARC.ZIP", "@File", B(5) + "ARC.ZIP"},
+      {"@File(12,R)", "ARC.ZIP", "@File", B(5) + "ARC.ZIP"},
+      {"@File(12,c)", "ARC.ZIP", "@File", B(2) + "ARC.ZIP" + B(3)},
+      {"@File(11,C)", "ARC.ZIP", "@File", B(2) + "ARC.ZIP" + B(2)},
+      {"@File(12,left)", "ARC.ZIP", "@File", "ARC.ZIP" + B(5)},
+      {"@File(12,x)", "ARC.ZIP", "@File", B(5) + "ARC.ZIP"},
+      {"@File(12,)", "ARC.ZIP", "@File", B(5) + "ARC.ZIP"},
       {"@File(3)", "ARC.ZIP", "@File", "ARC.ZIP"},
       {"@File(x)", "ARC.ZIP", "@File", "ARC.ZIP"},
       {"@File()", "ARC.ZIP", "@File", "ARC.ZIP"},
       {"@File(12 )", "ARC.ZIP", "@File", "ARC.ZIP"},
-      {"@File( 12 , L )", "ARC.ZIP", "@File", "ARC.ZIP" + Blanks(5)},
-      {"@File( 12 x, L )", "ARC.ZIP", "@File", "ARC.ZIP" + Blanks(5)},  // first words only
+      {"@File( 12 , L )", "ARC.ZIP", "@File", "ARC.ZIP" + B(5)},
+      {"@File( 12 x, L )", "ARC.ZIP", "@File", "ARC.ZIP" + B(5)},  // first words only
       {"@File(1x2,L)", "ARC.ZIP", "@File", "ARC.ZIP"},
-      {"@File($C)", "ARC.ZIP", "@File", Blanks(5) + "ARC.ZIP"},
-      {"@File(300)", "ARC.ZIP", "@File", Blanks(37) + "ARC.ZIP"},
-      {"@File(-1)", "ARC.ZIP", "@File", Blanks(248) + "ARC.ZIP"},
-      {"x@File(-1)y", "ARC.ZIP", "@File", "x" + Blanks(248) + "ARC.ZI"},
-      {"@Space(4)", "", "", Blanks(4)},
+      {"@File($C)", "ARC.ZIP", "@File", B(5) + "ARC.ZIP"},
+      {"@File(300)", "ARC.ZIP", "@File", B(37) + "ARC.ZIP"},
+      {"@File(-1)", "ARC.ZIP", "@File", B(248) + "ARC.ZIP"},
+      {"x@File(-1)y", "ARC.ZIP", "@File", "x" + B(248) + "ARC.ZI"},
+      {"@Space(4)", "", "", B(4)},
       {"\\n(4)", "", "", "  \n\r"},
       {"@File(12", "ARC.ZIP", "@File", "ARC.ZIP12"},
       {"@File (12)", "ARC.ZIP", "@File", "ARC.ZIP (12)"},

@@ -10,11 +10,9 @@
 #include <string>
 
 #include "fake_platform.h"
+#include "tests/testutil.h"
 
 namespace {
-
-ShortString S(const std::string& s) { return Str(s.data(), static_cast<int>(s.size())); }
-std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
 
 // The Unicode character of one code page 866 byte, by iconv; 0 when none.
 wchar_t FromCp866(unsigned char byte) {

@@ -1,4 +1,4 @@
-// fuzz_util.h — what the fuzz targets share: input fields and an argument split.
+// fuzz_util.h — what the fuzz targets share: input fields, and the test helpers they use.
 #ifndef KELMOOR_TESTS_FUZZ_FUZZ_UTIL_H
 #define KELMOOR_TESTS_FUZZ_FUZZ_UTIL_H
 
@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/testutil.h"
 #include "text/shortstr.h"
 
 namespace fuzz {
 
-inline ShortString S(const std::string& s) { return Str(s.data(), static_cast<int>(s.size())); }
-inline std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
+using ::S;
+using ::SplitArguments;
+using ::T;
 
 // The input cut at NUL bytes into count fields (missing ones empty).
 inline std::vector<std::string> Fields(const uint8_t* data, size_t size, size_t count) {
@@ -25,33 +27,6 @@ inline std::vector<std::string> Fields(const uint8_t* data, size_t size, size_t 
   }
   fields.resize(count);
   return fields;
-}
-
-// The Windows C runtime's split of a command line into arguments.
-inline std::vector<std::string> SplitArguments(const std::string& line) {
-  std::vector<std::string> args;
-  size_t i = 0;
-  for (;;) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) i++;
-    if (i >= line.size()) break;
-    std::string arg;
-    bool quoted = false;
-    while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
-      size_t backslashes = 0;
-      while (i < line.size() && line[i] == '\\') backslashes++, i++;
-      if (i < line.size() && line[i] == '"') {
-        arg.append(backslashes / 2, '\\');
-        if (backslashes % 2) arg += '"';
-        else quoted = !quoted;
-        i++;
-      } else {
-        arg.append(backslashes, '\\');
-        if (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) arg += line[i++];
-      }
-    }
-    args.push_back(arg);
-  }
-  return args;
 }
 
 }  // namespace fuzz

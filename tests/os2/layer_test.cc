@@ -5,9 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,44 +14,23 @@
 #include "platform/os2/standin/standin.h"
 #include "platform/platform.h"
 #include "platform/sys.h"
+#include "tests/testutil.h"
 #include "text/template.h"
 #include "text/toolkit.h"
 
 namespace {
 
-ShortString S(const std::string& s) { return Str(s.c_str(), static_cast<int>(s.size())); }
-std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
-
-class Layer : public ::testing::Test {
+class Layer : public ScratchDirTest {
  protected:
+  Layer() : ScratchDirTest("/tmp/kelos2l.XXXXXX") {}
   void SetUp() override {
-    char tmpl[] = "/tmp/kelos2l.XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    getcwd(old_, sizeof old_);
-    chdir(dir_.c_str());
-    os2_ = "Z:" + dir_;
-    for (char& c : os2_) if (c == '/') c = '\\';
+    ScratchDirTest::SetUp();
     TakeFailure();
   }
   void TearDown() override {
     TakeFailure();
-    chdir(old_);
-    system(("chmod -R u+w " + dir_ + " && rm -rf " + dir_).c_str());
+    ScratchDirTest::TearDown();
   }
-  void Put(const std::string& rel, const std::string& bytes, mode_t mode = 0644) {
-    std::ofstream(dir_ + "/" + rel, std::ios::binary) << bytes;
-    chmod((dir_ + "/" + rel).c_str(), mode);
-  }
-  std::string Read(const std::string& rel) {
-    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string Os2(const std::string& rel) { return os2_ + "\\" + rel; }
-
-  std::string dir_, os2_;
-  char old_[4096];
 };
 
 TEST_F(Layer, FileExistsAdmitsEveryKindOfEntryButVolumeLabels) {

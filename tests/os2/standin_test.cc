@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,40 +15,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/os2/standin/standin.h"
+#include "tests/testutil.h"
 
 namespace {
 
-// A scratch directory, made the current one; its OS/2 name is Z:\tmp\...
-class Standin : public ::testing::Test {
+// The stand-in on a scratch directory of its own.
+class Standin : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kelos2.XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    getcwd(old_, sizeof old_);
-    chdir(dir_.c_str());
-    os2_ = "Z:" + dir_;
-    for (char& c : os2_) if (c == '/') c = '\\';
-  }
-  void TearDown() override {
-    chdir(old_);
-    system(("chmod -R u+w " + dir_ + " && rm -rf " + dir_).c_str());
-  }
-  void Put(const std::string& rel, const std::string& bytes, mode_t mode = 0644) {
-    std::ofstream(dir_ + "/" + rel, std::ios::binary) << bytes;
-    chmod((dir_ + "/" + rel).c_str(), mode);
-  }
-  std::string Read(const std::string& rel) {
-    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  Standin() : ScratchDirTest("/tmp/kelos2.XXXXXX") {}
   bool Exists(const std::string& rel) {
     struct stat st;
     return lstat((dir_ + "/" + rel).c_str(), &st) == 0;
   }
-  std::string Os2(const std::string& rel) { return os2_ + "\\" + rel; }
-
   OsResult Open(const std::string& name, uint32_t flags, uint32_t mode, OsFile* f = nullptr) {
     OsFile file = 0;
     uint32_t action = 0;
@@ -76,9 +53,6 @@ class Standin : public ::testing::Test {
     EXPECT_EQ(kOsNoError, DosFindClose(h));
     return names;
   }
-
-  std::string dir_, os2_;
-  char old_[4096];
 };
 
 TEST_F(Standin, NamesAreFoundWithoutRegardToCaseAndCodesAreOs2s) {

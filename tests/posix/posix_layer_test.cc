@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -20,17 +19,9 @@
 #include "platform/platform.h"
 #include "platform/posix/posix.h"
 #include "platform/sys.h"
+#include "tests/testutil.h"
 
 namespace {
-
-ShortString S(const std::string& s) {
-  ShortString r;
-  r.len = static_cast<unsigned char>(s.size() > 255 ? 255 : s.size());
-  std::memcpy(r.ch, s.data(), r.len);
-  return r;
-}
-
-std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
 
 void Put(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
   std::ofstream(path, std::ios::binary) << bytes;

@@ -1,0 +1,151 @@
+// testutil.h — helpers the unit and fuzz tests share: text conversions, log text, the real lists, the Windows argument split, a scratch directory fixture.
+#ifndef KELMOOR_TESTS_TESTUTIL_H
+#define KELMOOR_TESTS_TESTUTIL_H
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "text/shortstr.h"
+
+// A ShortString from a std::string (cut at the capacity), and back.
+inline ShortString S(const std::string& s) {
+  ShortString r;
+  r.len = static_cast<unsigned char>(s.size() > kShortCapacity ? kShortCapacity : s.size());
+  std::memcpy(r.ch, s.data(), r.len);
+  return r;
+}
+inline std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
+
+// A run of count blanks.
+inline std::string B(int count) { return std::string(static_cast<size_t>(count), ' '); }
+
+// How often part occurs in text (overlapping occurrences counted).
+inline size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The time stamp every log line gets from the fake platform's clock.
+const std::string kStamp = " 07.03.24 09:05:03 ";
+
+// The lines, each ended by CR LF.
+inline std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The passes a run made, from the log lines they write: "B:" for BBS2DIZ
+// (" [-] -> searching for desc of ") and "D:" for DIZ2BBS (" [-] -> Searching
+// for desc of "), each followed by the directory of its " [-] -> Parsing " line.
+inline std::string PassesIn(const std::string& output) {
+  const std::string parsing = " [-] -> Parsing ", searching = "earching for desc of ";
+  std::string passes;
+  size_t at = 0;
+  while ((at = output.find(parsing, at)) != std::string::npos) {
+    size_t end = output.find("\r\n", at);
+    std::string directory = output.substr(at + parsing.size(), end - at - parsing.size());
+    size_t next = output.find(parsing, end);
+    size_t seen = output.find(searching, end);
+    char kind = '?';
+    if (seen != std::string::npos && seen < next) kind = output[seen - 1] == 's' ? 'B' : 'D';
+    passes += std::string(1, kind) + ":" + directory + " ";
+    at = end;
+  }
+  return passes;
+}
+
+// The real lists of the 1990s kept beside the sources (tests/data/real-lists) or in
+// the folder named by KEL_REAL_LISTS.
+inline std::string RealList(const std::string& name) {
+  std::vector<std::string> places;
+  if (const char* dir = std::getenv("KEL_REAL_LISTS")) places.push_back(dir);
+  std::string here = __FILE__;
+  places.push_back(here.substr(0, here.rfind('/')) + "/data/real-lists");
+  for (const std::string& dir : places) {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    if (in) {
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      return bytes.str();
+    }
+  }
+  ADD_FAILURE() << "real list " << name << " not found (tests/data/real-lists or KEL_REAL_LISTS)";
+  return "";
+}
+
+// A command line split into arguments as the Windows C runtime splits it.
+inline std::vector<std::string> SplitArguments(const std::string& line) {
+  std::vector<std::string> args;
+  size_t i = 0, n = line.size();
+  for (;;) {
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= n) return args;
+    std::string arg;
+    bool quoted = false;
+    while (i < n && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+      size_t slashes = 0;
+      while (i < n && line[i] == '\\') ++slashes, ++i;
+      if (i < n && line[i] == '"') {
+        arg.append(slashes / 2, '\\');
+        if (slashes % 2) arg += '"';
+        else quoted = !quoted;
+        ++i;
+      } else {
+        arg.append(slashes, '\\');
+        if (i < n && (quoted || (line[i] != ' ' && line[i] != '\t'))) arg += line[i++];
+      }
+    }
+    args.push_back(arg);
+  }
+}
+
+// A scratch directory made from the mkdtemp template tmpl (".../name.XXXXXX"), the
+// current one while a test runs; its OS/2 name is Z:\tmp\...
+class ScratchDirTest : public ::testing::Test {
+ protected:
+  explicit ScratchDirTest(const char* tmpl) : tmpl_(tmpl) {}
+
+  void SetUp() override {
+    std::vector<char> tmpl(tmpl_.begin(), tmpl_.end());
+    tmpl.push_back('\0');
+    dir_ = mkdtemp(tmpl.data());
+    getcwd(old_, sizeof old_);
+    chdir(dir_.c_str());
+    os2_ = "Z:" + dir_;
+    for (char& c : os2_) if (c == '/') c = '\\';
+  }
+  void TearDown() override {
+    chdir(old_);
+    system(("chmod -R u+w " + dir_ + " && rm -rf " + dir_).c_str());
+  }
+  void Put(const std::string& rel, const std::string& bytes, mode_t mode = 0644) {
+    std::ofstream(dir_ + "/" + rel, std::ios::binary) << bytes;
+    chmod((dir_ + "/" + rel).c_str(), mode);
+  }
+  std::string Read(const std::string& rel) {
+    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string Os2(const std::string& rel) { return os2_ + "\\" + rel; }
+
+  std::string dir_, os2_;
+  char old_[4096];
+
+ private:
+  std::string tmpl_;
+};
+
+#endif  // KELMOOR_TESTS_TESTUTIL_H
