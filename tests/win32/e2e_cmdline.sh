@@ -13,9 +13,9 @@ printf '%s\r\n' "DEARCHIVER $KELWINW zzz \"title unused.txt\"" > kelmoor.cfg
 # Rows: raw command line ("K" stands for the quoted path of kelmoor.exe, "\t"
 # for a tab, "\1" for the character 1) | trace of the pass that must run.
 while IFS='|' read -r raw trace; do
-  line=${raw//K/\"$KELW\"}
-  line=${line//\\t/$'\t'}
+  line=${raw//\\t/$'\t'}   # before the program's path goes in: it may hold "\t" itself
   line=${line//\\1/$'\001'}
+  line=${line//K/\"$KELW\"}
   rm -f kelmoor.log
   kel_raw "$line"
   expected=("$NEW" "$START")
