@@ -21,7 +21,10 @@ BANNER='-= kelmoor =- [v0.1.W32]'
 # winpath UNIXPATH: the same place as wine's drive Z: shows it.
 winpath() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
 KELW=$(winpath "$KEL")
-KELWINW=$(winpath "$KELWIN")
+# The helper is named in ARCHIVER lines, whose program field holds 80 characters:
+# a copy in the short scratch path keeps it whole wherever the build tree lies.
+cp "$KELWIN" "$ROOT/kelwin.exe"
+KELWINW=$(winpath "$ROOT/kelwin.exe")
 ROOTW=$(winpath "$ROOT")
 
 # kel ARG...: kelmoor.exe in the current directory; console in out.txt, exit code in $RC.
