@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "config/settings.h"
@@ -66,6 +67,7 @@ struct World {
   int32_t shortWriteBytes = 0;
   int blockLimit = -1;
   int blocksHeld = 0;
+  std::set<void*> blocks;  // every block held, given back when the fake run ends
 };
 
 World world;
@@ -295,12 +297,15 @@ TimeReading CurrentTime() { return {world.hour, world.minute, world.second, 0}; 
 void* GetBlock(unsigned size) {
   if (world.blockLimit >= 0 && world.blocksHeld >= world.blockLimit) RunError(kErrHeapOverflow);
   world.blocksHeld++;
-  return std::calloc(1, size ? size : 1);
+  void* block = std::calloc(1, size ? size : 1);
+  world.blocks.insert(block);
+  return block;
 }
 
 void FreeBlock(void* block, unsigned) {
   if (!block) return;
   world.blocksHeld--;
+  world.blocks.erase(block);
   std::free(block);
 }
 
@@ -405,6 +410,9 @@ namespace fake {
 void Reset() {
   ResetFileLayer();
   ClearTables();
+  // What a run-time error stop left held, as the end of a real process frees it.
+  for (void* block : world.blocks) std::free(block);
+  world.blocks.clear();
   world.files.clear();
   world.directories.clear();
   world.order = 0;
