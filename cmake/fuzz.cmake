@@ -33,7 +33,7 @@ foreach(src ${KEL_FUZZ_TARGETS})
     set(dict -dict=${CMAKE_SOURCE_DIR}/tests/fuzz/${name}.dict)
   endif()
   add_test(NAME fuzz.${name}
-           COMMAND ${name} -max_total_time=${KEL_FUZZ_TIME} -timeout=10 -rss_limit_mb=2048
+           COMMAND ${name} -seed=1 -max_total_time=${KEL_FUZZ_TIME} -timeout=10 -rss_limit_mb=2048
                    -max_len=4096 ${dict} ${corpus} ${seeds})
   set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 120)
 endforeach()

@@ -52,6 +52,8 @@ TEST_F(Fake, SearchMasksAndWildcards) {
   for (const Case& c : cases) EXPECT_EQ(c.names, Search(c.pattern, c.mask)) << c.pattern << " " << c.mask;
 
   SearchState s;
+  // A pattern of many stars is answered at once, as the real layers answer it.
+  EXPECT_EQ(kErrFileNotFound, FindFirstEntry(S("C:\\FILES\\" + std::string(120, '*') + "Q"), 63, s));
   EXPECT_EQ(kErrPathNotFound, FindFirstEntry(S("C:\\NONE\\*.*"), 63, s));
   EXPECT_EQ(kErrFileNotFound, FindFirstEntry(S("C:\\FILES\\*.ARJ"), 63, s));
 }

@@ -86,18 +86,29 @@ ResultCode WriteCode(int error) {
 
 bool HasWildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
+unsigned char FoldChar(char c) { return Fold(static_cast<unsigned char>(c)); }
+
 bool Glob(const char* p, const char* n) {
-  for (; *p; p++, n++) {
+  // "*" any run, "?" one character. Only the last "*" is ever gone back to, so
+  // a pattern of many stars takes at most |pattern| * |name| steps.
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*n) {
     if (*p == '*') {
-      for (const char* t = n;; t++) {
-        if (Glob(p + 1, t)) return true;
-        if (!*t) return false;
-      }
+      star = ++p;
+      resume = n;
+    } else if (*p && (*p == '?' || FoldChar(*p) == FoldChar(*n))) {
+      ++p;
+      ++n;
+    } else if (star) {
+      p = star;
+      n = ++resume;
+    } else {
+      return false;
     }
-    if (!*n) return false;
-    if (*p != '?' && Fold(static_cast<unsigned char>(*p)) != Fold(static_cast<unsigned char>(*n))) return false;
   }
-  return !*n;
+  while (*p == '*') ++p;
+  return !*p;
 }
 
 // ---- directory search ------------------------------------------------------------

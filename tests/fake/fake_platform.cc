@@ -138,19 +138,30 @@ ResultCode Strike(fake::Operation op) {
   return code;
 }
 
-// DOS wildcards, letter case ignored: "*" any run, "?" one character.
+// DOS wildcards, letter case ignored.
+static unsigned char FoldChar(char c) { return Fold(static_cast<unsigned char>(c)); }
+
 bool Glob(const char* p, const char* n) {
-  for (; *p; p++, n++) {
+  // "*" any run, "?" one character. Only the last "*" is ever gone back to, so
+  // a pattern of many stars takes at most |pattern| * |name| steps.
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*n) {
     if (*p == '*') {
-      for (const char* t = n;; t++) {
-        if (Glob(p + 1, t)) return true;
-        if (!*t) return false;
-      }
+      star = ++p;
+      resume = n;
+    } else if (*p && (*p == '?' || FoldChar(*p) == FoldChar(*n))) {
+      ++p;
+      ++n;
+    } else if (star) {
+      p = star;
+      n = ++resume;
+    } else {
+      return false;
     }
-    if (!*n) return false;
-    if (*p != '?' && Fold(static_cast<unsigned char>(*p)) != Fold(static_cast<unsigned char>(*n))) return false;
   }
-  return !*n;
+  while (*p == '*') ++p;
+  return !*p;
 }
 
 bool Matches(const std::string& pattern, const std::string& name) {

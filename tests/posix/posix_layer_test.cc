@@ -165,10 +165,14 @@ TEST_F(Posix, WildcardMatching) {
       {"*.ZIP", "game.zip", true},     {"*.zip", "game.zip.bak", false}, {"?.txt", "a.txt", true},
       {"?.txt", "ab.txt", false},      {"A*", "abc", true},           {"*z", "abc", false},
       {"F?LE_ID.*", "file_id.diz", true}, {"*.arj", "x.ARJ", true},   {"x.*", "xy", false},
-      {"*", "anything.at.all", true},  {"a?c", "ac", false},
+      {"*", "anything.at.all", true},  {"a?c", "ac", false},      {"*a*b*c", "xaxbxcx", false},
+      {"*a*b*c", "xaxbxc", true},      {"**.zip", "a.zip", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.matches, MatchesWildcards(c.pattern, c.name)) << c.pattern << " " << c.name;
+  // A pattern of many stars (a FILESBBS a sysop got wrong) is answered at once.
+  const std::string stars = std::string(120, '*') + "b", name(250, 'a');
+  EXPECT_FALSE(MatchesWildcards(stars, name));
 }
 
 TEST_F(Posix, SearchesNeitherDisturbEachOtherNorLeak) {

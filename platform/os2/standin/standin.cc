@@ -69,18 +69,28 @@ bool SameName(const std::string& a, const std::string& b) {
 
 bool HasWild(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
-// "*" any run, "?" one character; a last ".*" also matches a name without a dot.
+// A last ".*" also matches a name without a dot (MatchName).
 bool Match(const char* p, const char* n) {
-  if (!*p) return !*n;
-  if (*p == '*') {
-    for (const char* m = n;; ++m) {
-      if (Match(p + 1, m)) return true;
-      if (!*m) return false;
+  // "*" any run, "?" one character. Only the last "*" is ever gone back to, so
+  // a pattern of many stars takes at most |pattern| * |name| steps.
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*n) {
+    if (*p == '*') {
+      star = ++p;
+      resume = n;
+    } else if (*p && (*p == '?' || Fold(*p) == Fold(*n))) {
+      ++p;
+      ++n;
+    } else if (star) {
+      p = star;
+      n = ++resume;
+    } else {
+      return false;
     }
   }
-  if (!*n) return false;
-  if (*p != '?' && Fold(*p) != Fold(*n)) return false;
-  return Match(p + 1, n + 1);
+  while (*p == '*') ++p;
+  return !*p;
 }
 
 bool MatchName(const std::string& pattern, const std::string& name) {
