@@ -1,5 +1,6 @@
 // posix.cc — the platform layer of the native build: files, search, program start, clock on POSIX calls.
 #include "platform/posix/posix.h"
+#include "platform/wildcard.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -86,30 +87,6 @@ ResultCode WriteCode(int error) {
 
 bool HasWildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
-unsigned char FoldChar(char c) { return Fold(static_cast<unsigned char>(c)); }
-
-bool Glob(const char* p, const char* n) {
-  // "*" any run, "?" one character. Only the last "*" is ever gone back to, so
-  // a pattern of many stars takes at most |pattern| * |name| steps.
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*n) {
-    if (*p == '*') {
-      star = ++p;
-      resume = n;
-    } else if (*p && (*p == '?' || FoldChar(*p) == FoldChar(*n))) {
-      ++p;
-      ++n;
-    } else if (star) {
-      p = star;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*p == '*') ++p;
-  return !*p;
-}
 
 // ---- directory search ------------------------------------------------------------
 // A wildcard search keeps its DIR* in a small table keyed by the search state's
@@ -283,10 +260,7 @@ std::vector<std::string> SplitParameterLine(const std::string& line) {
 }
 
 bool MatchesWildcards(const std::string& pattern, const std::string& name) {
-  if (Glob(pattern.c_str(), name.c_str())) return true;
-  size_t n = pattern.size();
-  return n >= 2 && pattern.compare(n - 2, 2, ".*") == 0 && name.find('.') == std::string::npos &&
-         Glob(pattern.substr(0, n - 2).c_str(), name.c_str());
+  return MatchesDosPattern(pattern.c_str(), name.c_str(), Fold);
 }
 
 std::string ResolveName(const std::string& path) {

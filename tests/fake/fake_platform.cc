@@ -1,5 +1,6 @@
 // fake_platform.cc — the in-memory platform the core tests run on.
 #include "tests/fake/fake_platform.h"
+#include "platform/wildcard.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -138,38 +139,8 @@ ResultCode Strike(fake::Operation op) {
   return code;
 }
 
-// DOS wildcards, letter case ignored.
-static unsigned char FoldChar(char c) { return Fold(static_cast<unsigned char>(c)); }
-
-bool Glob(const char* p, const char* n) {
-  // "*" any run, "?" one character. Only the last "*" is ever gone back to, so
-  // a pattern of many stars takes at most |pattern| * |name| steps.
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*n) {
-    if (*p == '*') {
-      star = ++p;
-      resume = n;
-    } else if (*p && (*p == '?' || FoldChar(*p) == FoldChar(*n))) {
-      ++p;
-      ++n;
-    } else if (star) {
-      p = star;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*p == '*') ++p;
-  return !*p;
-}
-
 bool Matches(const std::string& pattern, const std::string& name) {
-  if (Glob(pattern.c_str(), name.c_str())) return true;
-  // "X.*" also takes names without any extension: "*.*" matches README
-  size_t n = pattern.size();
-  return n >= 2 && pattern.compare(n - 2, 2, ".*") == 0 && name.find('.') == std::string::npos &&
-         Glob(pattern.substr(0, n - 2).c_str(), name.c_str());
+  return MatchesDosPattern(pattern.c_str(), name.c_str(), Fold);
 }
 
 enum { kKeptOut = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory };

@@ -3,6 +3,7 @@
 // case, OS/2 return codes. Not part of the OS/2 build; it lets the layer run
 // and be tested on Linux.
 #include "platform/os2/standin/standin.h"
+#include "platform/wildcard.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -69,36 +70,8 @@ bool SameName(const std::string& a, const std::string& b) {
 
 bool HasWild(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
-// A last ".*" also matches a name without a dot (MatchName).
-bool Match(const char* p, const char* n) {
-  // "*" any run, "?" one character. Only the last "*" is ever gone back to, so
-  // a pattern of many stars takes at most |pattern| * |name| steps.
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*n) {
-    if (*p == '*') {
-      star = ++p;
-      resume = n;
-    } else if (*p && (*p == '?' || Fold(*p) == Fold(*n))) {
-      ++p;
-      ++n;
-    } else if (star) {
-      p = star;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*p == '*') ++p;
-  return !*p;
-}
-
 bool MatchName(const std::string& pattern, const std::string& name) {
-  if (Match(pattern.c_str(), name.c_str())) return true;
-  size_t n = pattern.size();
-  if (n >= 2 && pattern.compare(n - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
-    return Match(pattern.substr(0, n - 2).c_str(), name.c_str());
-  return false;
+  return MatchesDosPattern(pattern.c_str(), name.c_str(), Fold);
 }
 
 // An OS/2 name taken apart: the Linux directory it lies in (resolved without
