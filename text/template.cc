@@ -40,6 +40,18 @@ static void AppendInserted(Expansion& dst, const ShortString& value) {
   }
 }
 
+// Puts value, marked as inserted, in place of the characters from p up to
+// (not including) after; whatever passes 255 characters is cut.
+static void Splice(Expansion& e, int p, int after, const ShortString& value) {
+  Expansion joined;
+  Clear(joined);
+  joined.cut = e.cut;
+  AppendPart(joined, e, 1, p - 1);
+  AppendInserted(joined, value);
+  AppendPart(joined, e, after, e.text.len - after + 1);
+  e = joined;
+}
+
 // First position where the (upper-cased) macro stands in template characters
 // only; 0 when nowhere.
 static int FindMacro(const Expansion& e, const ShortString& upperMacro) {
@@ -86,22 +98,12 @@ void ReplaceMacro(Expansion& e, const ShortString& value, const ShortString& mac
   for (;;) {
     int p = FindMacro(e, upperMacro);
     if (p == 0) return;
-    Expansion rest;
-    Clear(rest);
-    rest.cut = e.cut;
-    AppendPart(rest, e, 1, p - 1);
-    AppendPart(rest, e, p + upperMacro.len, e.text.len - (p + upperMacro.len) + 1);
-    e = rest;
-    if (p <= e.text.len && At(e.text, p) == '(' && !Inserted(e, p)) {
+    int after = p + upperMacro.len;
+    if (after <= e.text.len && At(e.text, after) == '(' && !Inserted(e, after)) {
+      Splice(e, p, after, Str(""));
       FormatField(e, p, value);
     } else {
-      Expansion joined;
-      Clear(joined);
-      joined.cut = e.cut;
-      AppendPart(joined, e, 1, p - 1);
-      AppendInserted(joined, value);
-      AppendPart(joined, e, p, e.text.len - p + 1);
-      e = joined;
+      Splice(e, p, after, value);
     }
   }
 }
@@ -139,13 +141,7 @@ void FormatField(Expansion& e, int p, const ShortString& value) {
     behind = !behind;
   }
 
-  Expansion joined;
-  Clear(joined);
-  joined.cut = e.cut;
-  AppendPart(joined, e, 1, p - 1);
-  AppendInserted(joined, padded);
-  AppendPart(joined, e, after, e.text.len - after + 1);
-  e = joined;
+  Splice(e, p, after, padded);
 }
 
 // ---- the parameter line --------------------------------------------------------
