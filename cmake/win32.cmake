@@ -74,6 +74,15 @@ if(BUILD_TESTING)
     endif()
   endforeach()
 
+  # The layer's start that does not wait, and the wait for any child.
+  add_executable(kellayer tests/win32/layer.cc platform/win32/win32.cc)
+  target_link_libraries(kellayer PRIVATE kelcore user32)
+  target_link_options(kellayer PRIVATE -static -static-libgcc -static-libstdc++)
+  add_test(NAME win32.layer
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/layer.sh $<TARGET_FILE:kellayer> ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(win32.layer PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
+                       ENVIRONMENT "${KEL_WINE_ENV}")
+
   # The import table: nothing beside Windows itself.
   add_test(NAME win32.imports
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/imports.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:kelmoor> ${KEL_WIN64_EXE})

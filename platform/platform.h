@@ -15,6 +15,7 @@ enum {
   kErrFileNotFound = 2, kErrPathNotFound = 3, kErrAccessDenied = 5,
   kErrInvalidHandle = 6, kErrNoMemory = 8, kErrInvalidFormat = 11,
   kErrNoMoreFiles = 18,
+  kErrNoChildren = 128,     // a wait with no started child left
   kErrRead = 100, kErrWrite = 101, kErrNotAssigned = 102, kErrNotOpen = 103,
   kErrNotOpenForInput = 104, kErrNotOpenForOutput = 105,
   kErrCritical = 150,       // plus the DOS critical-error index
@@ -51,6 +52,16 @@ ResultCode FindNextEntry(SearchState& state);
 // parameter line, waits for its end. 0 when it started, else the reason.
 // Anything the platform must do around a child (the DOS vector swap) is done here.
 ResultCode RunProgram(const ShortString& program, const ShortString& parameters);
+
+// Starts program as RunProgram does but returns at once; tag is the caller's name
+// for the child, given back by WaitForChild. 0 when it started, else the reason.
+// At most kChildCapacity children run at once (8 beyond that). The DOS layer runs
+// the child to its end here, so its children end in the order they were started.
+ResultCode StartProgram(const ShortString& program, const ShortString& parameters, int tag);
+
+// Waits until one child of StartProgram has ended: 0 with its tag, kErrNoChildren
+// when none is left to wait for. Children end in any order.
+ResultCode WaitForChild(int& tag);
 
 ResultCode EraseFile(const ShortString& name);  // 0 or the platform's code
 

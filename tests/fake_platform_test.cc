@@ -135,6 +135,38 @@ TEST_F(Fake, ProgramStartsAreRecorded) {
   EXPECT_EQ("X.EXE", fake::FileBytes("FILE_ID.DIZ"));
 }
 
+TEST_F(Fake, StartedChildrenEndInTheOrderATestPicks) {
+  fake::PutFile("C:\\UNZIP.EXE", "");
+  EXPECT_EQ(2, StartProgram(S("C:\\NONE.EXE"), S("x"), 9));  // recorded, never running
+  for (int tag = 1; tag <= 3; ++tag)
+    EXPECT_EQ(0, StartProgram(S("C:\\UNZIP.EXE"), S("n") + S(std::to_string(tag)), tag));
+  EXPECT_EQ(3, fake::RunningChildren());
+  std::string bodies;
+  fake::OnRun([&](const std::string&, const std::string& parameters) {
+    bodies += parameters + " ";  // a child's body runs when its end is taken
+    return 0;
+  });
+  fake::PickEndingChild([](size_t running) { return running - 1; });  // the youngest
+  int tag = 0;
+  std::vector<int> ended;
+  while (WaitForChild(tag) == 0) ended.push_back(tag);
+  EXPECT_EQ((std::vector<int>{3, 2, 1}), ended);
+  EXPECT_EQ("n3 n2 n1 ", bodies);
+  EXPECT_EQ(3, fake::PeakChildren());
+  EXPECT_EQ(kErrNoChildren, WaitForChild(tag));
+  std::vector<fake::ProgramRun> runs = fake::Runs();
+  ASSERT_EQ(4u, runs.size());
+  EXPECT_EQ(9, runs[0].tag);
+  EXPECT_EQ("n2", runs[2].parameters);
+
+  fake::OnStart([](const std::string& program, const std::string&) {
+    return program == "BAD.EXE" ? 11 : 0;
+  });
+  EXPECT_EQ(11, StartProgram(S("BAD.EXE"), S(""), 1));
+  EXPECT_EQ(0, StartProgram(S("GOOD.EXE"), S(""), 2));
+  EXPECT_EQ(1, fake::RunningChildren());
+}
+
 TEST_F(Fake, BlocksAndTheStop) {
   fake::LimitBlocks(2);
   void* a = nullptr;

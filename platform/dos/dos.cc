@@ -421,6 +421,26 @@ ResultCode RunProgram(const ShortString& program, const ShortString& parameters)
   return code == 0 ? 0 : DosError((unsigned)code);
 }
 
+// DOS runs one program at a time: a start runs the child to its end and keeps its
+// tag until a wait takes it.
+static int endedTags[kChildCapacity];
+static int endedCount = 0;
+
+ResultCode StartProgram(const ShortString& program, const ShortString& parameters, int tag) {
+  if (endedCount >= kChildCapacity) return kErrNoMemory;
+  ResultCode code = RunProgram(program, parameters);
+  if (code == 0) endedTags[endedCount++] = tag;
+  return code;
+}
+
+ResultCode WaitForChild(int& tag) {
+  if (endedCount == 0) return kErrNoChildren;
+  tag = endedTags[0];
+  for (int i = 1; i < endedCount; ++i) endedTags[i - 1] = endedTags[i];
+  --endedCount;
+  return 0;
+}
+
 ResultCode EraseFile(const ShortString& name) {
   char path[80];
   DosName(name, path);

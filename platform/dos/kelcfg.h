@@ -17,7 +17,8 @@ enum {
   kQuoteArguments = 0,      // the DOS command tail knows no quoting
   kTextBufferSize = 128,
   kSearchDataSize = 44,     // the disk transfer area of services 4Eh/4Fh
-  kTableCapacity = 1024
+  kTableCapacity = 1024,
+  kChildCapacity = 1           // children at once: DOS runs one program at a time
 };
 
 #endif

@@ -52,7 +52,17 @@ struct OsFindEntry {
 
 // ---- programs (DosExecPgm 283) --------------------------------------------
 
-enum : uint32_t { kOsExecSync = 0 };   // wait for the child's end
+enum : uint32_t {
+  kOsExecSync = 0,            // wait for the child's end
+  kOsExecAsyncResult = 2      // return at once; the result's first field is the child's
+};                            // process id, and DosWaitChild gives its end
+
+// ---- waiting for a child (DosWaitChild 280) ---------------------------------
+
+enum : uint32_t { kOsWaitProcess = 0 };    // the child itself, not its descendants
+enum : uint32_t { kOsWaitBlock = 0 };      // wait until one ends
+enum : uint32_t { kOsAnyChild = 0 };       // as process id: whichever ends first
+enum : OsResult { kOsWaitNoChildren = 128 };
 
 struct OsExecResult {
   uint32_t termination;       // how the child ended (0: it exited)
@@ -110,6 +120,11 @@ OsResult KEL_OSCALL DosFindClose(OsSearch search);
 OsResult KEL_OSCALL DosExecPgm(char* failName, int32_t failNameSize, uint32_t how,
                                const char* arguments, const char* environment,
                                OsExecResult* result, const char* program);
+
+// Waits for the end of child (kOsAnyChild: any) started with kOsExecAsyncResult;
+// result receives how it ended, ended its process id.
+OsResult KEL_OSCALL DosWaitChild(uint32_t action, uint32_t option, OsExecResult* result,
+                                 uint32_t* ended, uint32_t child);
 
 OsResult KEL_OSCALL DosDelete(const char* name);
 

@@ -17,7 +17,8 @@ enum {
   kQuoteArguments = 1,      // the child's C runtime splits at blanks, quotes group
   kTextBufferSize = 4096,
   kSearchDataSize = 16,     // the search handle and its state
-  kTableCapacity = 1024
+  kTableCapacity = 1024,
+  kChildCapacity = 64          // children that may run at once
 };
 
 #endif

@@ -138,7 +138,9 @@ namespace {
 alignas(1024) char argumentArea[1024];
 }
 
-ResultCode RunProgram(const ShortString& program, const ShortString& parameters) {
+// DosExecPgm with the argument area: the program path, 0, the parameter line, 0, 0.
+static ResultCode Execute(const ShortString& program, const ShortString& parameters, uint32_t how,
+                          OsExecResult& result) {
   char path[256];
   ToName(program, path);
   int n = 0;
@@ -148,9 +150,52 @@ ResultCode RunProgram(const ShortString& program, const ShortString& parameters)
   argumentArea[n++] = 0;
   argumentArea[n++] = 0;
   char failName[256];
+  return static_cast<ResultCode>(DosExecPgm(failName, sizeof failName, how, argumentArea, nullptr,
+                                            &result, path));
+}
+
+ResultCode RunProgram(const ShortString& program, const ShortString& parameters) {
   OsExecResult result;
-  return static_cast<ResultCode>(DosExecPgm(failName, sizeof failName, kOsExecSync,
-                                            argumentArea, nullptr, &result, path));
+  return Execute(program, parameters, kOsExecSync, result);
+}
+
+namespace {
+// Children of StartProgram: process ids, and the caller's tags beside.
+uint32_t childId[kChildCapacity];
+int childTag[kChildCapacity];
+int childCount = 0;
+}
+
+ResultCode StartProgram(const ShortString& program, const ShortString& parameters, int tag) {
+  if (childCount >= kChildCapacity) return kErrNoMemory;
+  OsExecResult result;
+  ResultCode code = Execute(program, parameters, kOsExecAsyncResult, result);
+  if (code != 0) return code;
+  childId[childCount] = result.termination;  // the child's process id
+  childTag[childCount] = tag;
+  ++childCount;
+  return 0;
+}
+
+ResultCode WaitForChild(int& tag) {
+  while (childCount > 0) {
+    OsExecResult result;
+    uint32_t ended = 0;
+    OsResult rc = DosWaitChild(kOsWaitProcess, kOsWaitBlock, &result, &ended, kOsAnyChild);
+    if (rc != kOsNoError) {
+      childCount = 0;  // the system knows of none left
+      break;
+    }
+    for (int i = 0; i < childCount; ++i) {
+      if (childId[i] != ended) continue;
+      tag = childTag[i];
+      --childCount;
+      childId[i] = childId[childCount];
+      childTag[i] = childTag[childCount];
+      return 0;
+    }
+  }
+  return kErrNoChildren;
 }
 
 ResultCode EraseFile(const ShortString& name) {

@@ -21,7 +21,8 @@ enum {
   kQuoteArguments = 1,      // inserted values with blanks are quoted for the child
   kTextBufferSize = 4096,   // disk buffer of a text file
   kSearchDataSize = 512,    // platform bytes inside a SearchState
-  kTableCapacity = 1024     // entries of an archiver table or pattern list
+  kTableCapacity = 1024,     // entries of an archiver table or pattern list
+  kChildCapacity = 64          // children that may run at once
 };
 
 #endif

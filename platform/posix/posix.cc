@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -179,38 +180,30 @@ ResultCode Step(OpenSearch& s, SearchState& state) {
 
 // ---- starting programs ----------------------------------------------------------------
 
-ResultCode Spawn(const std::string& path, const std::vector<std::string>& args) {
+// Starts path with args through posix_spawn, which reports a failed exec as its
+// own result; 0 with the child's id, else the program's code for why not.
+ResultCode Spawn(const std::string& path, const std::vector<std::string>& args, pid_t& child) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return Code(errno, path);
-  pid_t child = fork();
-  if (child < 0) {
-    int error = errno;
-    close(report[0]);
-    close(report[1]);
-    return Code(error, path);
-  }
-  if (child == 0) {
-    execv(path.c_str(), argv.data());
-    int error = errno;  // tell the parent why, then go
-    ssize_t ignored = write(report[1], &error, sizeof error);
-    (void)ignored;
-    _exit(127);
-  }
-  close(report[1]);
-  int error = 0;
-  ssize_t got;
-  do got = read(report[0], &error, sizeof error);
-  while (got < 0 && errno == EINTR);
-  close(report[0]);
+  int error = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  return error == 0 ? 0 : Code(error, path);
+}
+
+void Reap(pid_t child) {
   int status;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  return got == static_cast<ssize_t>(sizeof error) ? Code(error, path) : 0;
 }
+
+// Children of StartProgram: the caller's tag beside the process id.
+struct Child {
+  pid_t pid;
+  int tag;
+};
+Child children[kChildCapacity];
+int running = 0;
 
 void WriteOut(int fd, const char* text, size_t count) {
   while (count > 0) {
@@ -329,7 +322,39 @@ ResultCode FindNextEntry(SearchState& state) {
 ResultCode RunProgram(const ShortString& program, const ShortString& parameters) {
   std::string path = Text(program);
   if (path.empty()) return kErrFileNotFound;
-  return Spawn(path, SplitParameterLine(Text(parameters)));
+  pid_t child;
+  ResultCode code = Spawn(path, SplitParameterLine(Text(parameters)), child);
+  if (code == 0) Reap(child);
+  return code;
+}
+
+ResultCode StartProgram(const ShortString& program, const ShortString& parameters, int tag) {
+  std::string path = Text(program);
+  if (path.empty()) return kErrFileNotFound;
+  if (running >= kChildCapacity) return kErrNoMemory;
+  pid_t child;
+  ResultCode code = Spawn(path, SplitParameterLine(Text(parameters)), child);
+  if (code == 0) children[running++] = {child, tag};
+  return code;
+}
+
+ResultCode WaitForChild(int& tag) {
+  while (running > 0) {
+    int status;
+    pid_t ended = waitpid(-1, &status, 0);
+    if (ended < 0) {
+      if (errno == EINTR) continue;
+      running = 0;  // none of ours is left to wait for
+      break;
+    }
+    for (int i = 0; i < running; ++i) {
+      if (children[i].pid != ended) continue;
+      tag = children[i].tag;
+      children[i] = children[--running];
+      return 0;
+    }
+  }
+  return kErrNoChildren;
 }
 
 ResultCode EraseFile(const ShortString& name) {

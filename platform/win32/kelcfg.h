@@ -17,7 +17,8 @@ enum {
   kQuoteArguments = 1,      // the child's C runtime splits at blanks, quotes group
   kTextBufferSize = 4096,
   kSearchDataSize = 32,     // the find handle and its bookkeeping (win32.cc)
-  kTableCapacity = 1024
+  kTableCapacity = 1024,
+  kChildCapacity = 64          // children at once: what one WaitForMultipleObjects watches
 };
 
 #endif

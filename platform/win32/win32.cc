@@ -365,10 +365,12 @@ ResultCode FindNextEntry(SearchState& state) {
 
 // ---- programs ----------------------------------------------------------------------
 
-ResultCode RunProgram(const ShortString& program, const ShortString& parameters) {
+// CreateProcessA with the program as the application name and "program" parameters
+// as the command line: the path in quotes, so that one with blanks stays one word.
+static ResultCode CreateChild(const ShortString& program, const ShortString& parameters,
+                              HANDLE& process) {
   char application[kShortCapacity + 1];
   ToCText(program, application);
-  // "program" parameters: the path in quotes, so that one with blanks stays one word.
   char line[2 * kShortCapacity + 4];
   int n = 0;
   line[n++] = '"';
@@ -387,9 +389,47 @@ ResultCode RunProgram(const ShortString& program, const ShortString& parameters)
                       &start, &child)) {
     return LastError();
   }
-  WaitForSingleObject(child.hProcess, INFINITE);
   CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
+  process = child.hProcess;
+  return 0;
+}
+
+ResultCode RunProgram(const ShortString& program, const ShortString& parameters) {
+  HANDLE process;
+  ResultCode code = CreateChild(program, parameters, process);
+  if (code != 0) return code;
+  WaitForSingleObject(process, INFINITE);
+  CloseHandle(process);
+  return 0;
+}
+
+// Children of StartProgram: their process handles, and the caller's tags beside.
+static HANDLE childProcess[kChildCapacity];
+static int childTag[kChildCapacity];
+static int childCount = 0;
+
+ResultCode StartProgram(const ShortString& program, const ShortString& parameters, int tag) {
+  if (childCount >= kChildCapacity) return kErrNoMemory;
+  HANDLE process;
+  ResultCode code = CreateChild(program, parameters, process);
+  if (code != 0) return code;
+  childProcess[childCount] = process;
+  childTag[childCount] = tag;
+  ++childCount;
+  return 0;
+}
+
+ResultCode WaitForChild(int& tag) {
+  if (childCount == 0) return kErrNoChildren;
+  DWORD got = WaitForMultipleObjects(static_cast<DWORD>(childCount), childProcess, FALSE, INFINITE);
+  DWORD index = got - WAIT_OBJECT_0;
+  if (index >= static_cast<DWORD>(childCount)) index = 0;  // a failed wait: take the oldest
+  if (got == WAIT_FAILED) WaitForSingleObject(childProcess[0], INFINITE);
+  tag = childTag[index];
+  CloseHandle(childProcess[index]);
+  --childCount;
+  childProcess[index] = childProcess[childCount];
+  childTag[index] = childTag[childCount];
   return 0;
 }
 

@@ -5,7 +5,8 @@
 // enumeration must carry on undisturbed. With no arguments it takes 256-byte
 // blocks until the heap is exhausted. "/C index" raises the critical-error
 // interrupt itself as DOS would, printing the handler's answer and the code a
-// failure answered so turns into. "/D" divides by zero.
+// failure answered so turns into. "/D" divides by zero. "/S PROGRAM" starts
+// PROGRAM without waiting twice (DOS holds one child), then waits for the ends.
 #include "tests/dos/tprog.h"
 
 static void Say(const ShortString& s) {
@@ -47,6 +48,26 @@ int KelmoorMain() {
     unsigned quotient;
     asm volatile("divl %2" : "=a"(quotient) : "a"(1), "r"(zero), "d"(0) : "cc");
     return (int)quotient;
+  }
+  if (pattern.len == 2 && pattern.ch[0] == '/' && pattern.ch[1] == 'S') {
+    ShortString program = ProgramArgument(2);
+    ShortString line = Z("start ");
+    PutHex(line, (unsigned)StartProgram(program, Z("started"), 5), 2);
+    Put(line, " again ");
+    PutHex(line, (unsigned)StartProgram(program, Z("again"), 6), 2);
+    int tag = 0;
+    Put(line, " wait ");
+    PutHex(line, (unsigned)WaitForChild(tag), 2);
+    Put(line, " tag ");
+    PutHex(line, (unsigned)tag, 2);
+    Put(line, " wait ");
+    PutHex(line, (unsigned)WaitForChild(tag), 2);
+    Put(line, " missing ");
+    PutHex(line, (unsigned)StartProgram(Z("C:\\NONE.EXE"), Z(""), 7), 2);
+    Put(line, " wait ");
+    PutHex(line, (unsigned)WaitForChild(tag), 2);
+    Say(line);
+    return 0;
   }
   int mask = Number(ProgramArgument(2));
   SearchState state;

@@ -61,6 +61,10 @@ struct World {
   std::vector<std::string> arguments;
   std::vector<fake::ProgramRun> runs;
   std::function<ResultCode(const std::string&, const std::string&)> onRun;
+  std::function<ResultCode(const std::string&, const std::string&)> onStart;
+  std::function<size_t(size_t)> pickChild;
+  std::vector<fake::ProgramRun> children;  // started and not yet ended
+  int peakChildren = 0;
   int year, month, day, hour, minute, second;
   std::string title;
   std::vector<Fault> faults;
@@ -238,6 +242,39 @@ ResultCode RunProgram(const ShortString& program, const ShortString& parameters)
   return FindFile(p) ? 0 : kErrFileNotFound;
 }
 
+ResultCode StartProgram(const ShortString& program, const ShortString& parameters, int tag) {
+  std::string p = Text(program), a = Text(parameters);
+  if (world.children.size() >= static_cast<size_t>(kChildCapacity)) return kErrNoMemory;
+  fake::ProgramRun run{p, a, world.console};
+  run.tag = tag;
+  world.runs.push_back(run);
+  ResultCode code;
+  if (world.onStart) {
+    auto handler = world.onStart;
+    code = handler(p, a);
+  } else {
+    code = world.onRun || FindFile(p) ? 0 : kErrFileNotFound;
+  }
+  if (code != 0) return code;
+  world.children.push_back(run);
+  world.peakChildren = std::max(world.peakChildren, static_cast<int>(world.children.size()));
+  return 0;
+}
+
+ResultCode WaitForChild(int& tag) {
+  if (world.children.empty()) return kErrNoChildren;
+  size_t index = world.pickChild ? world.pickChild(world.children.size()) : 0;
+  if (index >= world.children.size()) index = world.children.size() - 1;
+  fake::ProgramRun child = world.children[index];
+  world.children.erase(world.children.begin() + static_cast<long>(index));
+  if (world.onRun) {
+    auto handler = world.onRun;
+    handler(child.program, child.parameters);
+  }
+  tag = child.tag;
+  return 0;
+}
+
 ResultCode EraseFile(const ShortString& name) {
   if (ResultCode r = Strike(fake::kErase)) return r;
   std::string path = Text(name), dir, n;
@@ -405,6 +442,10 @@ void Reset() {
   world.arguments.clear();
   world.runs.clear();
   world.onRun = nullptr;
+  world.onStart = nullptr;
+  world.pickChild = nullptr;
+  world.children.clear();
+  world.peakChildren = 0;
   SetClock(2024, 3, 7, 9, 5, 3);
   world.title.clear();
   world.faults.clear();
@@ -491,6 +532,16 @@ std::vector<ProgramRun> Runs() { return world.runs; }
 void OnRun(std::function<ResultCode(const std::string&, const std::string&)> handler) {
   world.onRun = std::move(handler);
 }
+
+void OnStart(std::function<ResultCode(const std::string&, const std::string&)> handler) {
+  world.onStart = std::move(handler);
+}
+
+void PickEndingChild(std::function<size_t(size_t)> pick) { world.pickChild = std::move(pick); }
+
+int RunningChildren() { return static_cast<int>(world.children.size()); }
+
+int PeakChildren() { return world.peakChildren; }
 
 void FailOperation(Operation op, int nth, ResultCode code) {
   if (nth >= 1) world.faults.push_back(Fault{op, nth, code});

@@ -42,12 +42,24 @@ struct ProgramRun {
   std::string program;
   std::string parameters;
   std::string consoleBefore;    // Console() at the moment of the start
+  int tag = -1;                 // StartProgram's tag; -1 for RunProgram
 };
 std::vector<ProgramRun> Runs();
 // Called for each RunProgram after it is recorded; it may change the disk.
 // Its result is RunProgram's (0: started). Without a handler, every start is 0
 // for a program path that exists on the fake disk and 2 for one that does not.
 void OnRun(std::function<ResultCode(const std::string& program, const std::string& parameters)> handler);
+// Children of StartProgram: the OnRun handler is their body, called (its result
+// unused) when WaitForChild takes the child's end. Their start result is the
+// OnStart handler's; without one 0 when an OnRun handler is set or the program
+// exists on the fake disk, 2 otherwise.
+void OnStart(std::function<ResultCode(const std::string& program, const std::string& parameters)> handler);
+// Which running child ends at the next WaitForChild: pick gets the number of
+// running children and returns the index of one, in start order (default 0, the
+// oldest).
+void PickEndingChild(std::function<size_t(size_t running)> pick);
+int RunningChildren();
+int PeakChildren();             // the most children that ran at once since Reset
 
 // ---- faults and the run-time error stop -------------------------------------
 enum Operation { kOpen, kCreate, kRead, kWrite, kSeek, kTruncate, kClose, kErase, kFind };

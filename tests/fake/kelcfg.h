@@ -18,7 +18,8 @@ enum {
   kQuoteArguments = 1,
   kTextBufferSize = 128,    // small, so tests cross buffer boundaries
   kSearchDataSize = 64,
-  kTableCapacity = 1024
+  kTableCapacity = 1024,
+  kChildCapacity = 64          // children that may run at once
 };
 
 #endif

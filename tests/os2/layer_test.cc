@@ -1,6 +1,7 @@
 // layer_test.cc — the OS/2 layer with the OS/2 core, on the DOSCALLS stand-in:
 // what differs from the other builds (the mask of FileExists, names as the
 // file system stores them, the argument area, the arguments, 32-bit widths).
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,6 +111,34 @@ TEST_F(Layer, RunProgramHandsTheParameterLineOverWhole) {
     {Os2("NOSUCH.EXE"), 2}, {Os2("NODIR\\UNZIP.EXE"), 3}, {os2_, 5},
   };
   for (const Case& c : cases) EXPECT_EQ(c.rc, RunProgram(S(c.program), S("x"))) << c.program;
+}
+
+TEST_F(Layer, StartedProgramsRunSideBySideAndEndInAnyOrder) {
+  // The first child blocks on a fifo until the test opens it, so the second can
+  // only end first when both run at once.
+  ASSERT_EQ(0, mkfifo((dir_ + "/gate").c_str(), 0600));
+  Put("BLOCKER", "#!/bin/sh\nread x < \"$KEL_GATE\"\necho first > \"$KEL_DIR/first.out\"\n", 0755);
+  Put("QUICK", "#!/bin/sh\necho \"$1\" > \"$KEL_DIR/second.out\"\n", 0755);
+  setenv("KEL_GATE", (dir_ + "/gate").c_str(), 1);
+  setenv("KEL_DIR", dir_.c_str(), 1);
+  ASSERT_EQ(0, StartProgram(S(Os2("blocker")), S(""), 4));
+  ASSERT_EQ(0, StartProgram(S(Os2("quick")), S("\"second one\""), 5));
+  int tag = 0;
+  ASSERT_EQ(0, WaitForChild(tag));
+  EXPECT_EQ(5, tag);
+  EXPECT_EQ("second one\n", Read("second.out"));
+  int gate = open((dir_ + "/gate").c_str(), O_WRONLY);
+  ASSERT_GE(gate, 0);
+  close(gate);
+  ASSERT_EQ(0, WaitForChild(tag));
+  EXPECT_EQ(4, tag);
+  EXPECT_EQ("first\n", Read("first.out"));
+  EXPECT_EQ(kErrNoChildren, WaitForChild(tag));
+  struct Case { std::string program; ResultCode rc; } cases[] = {
+    {Os2("NOSUCH.EXE"), 2}, {Os2("NODIR\\UNZIP.EXE"), 3}, {os2_, 5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.rc, StartProgram(S(c.program), S("x"), 1)) << c.program;
+  EXPECT_EQ(kErrNoChildren, WaitForChild(tag));
 }
 
 TEST_F(Layer, FilesUseTheStoredNameAndGiveOs2Codes) {

@@ -220,6 +220,31 @@ class Exec : public Standin {
   }
 };
 
+TEST_F(Exec, AsyncResultStartsReturnTheChildsIdAndDosWaitChildItsEnd) {
+  Put("EXIT7", "#!/bin/sh\nexit 7\n", 0755);
+  std::string program = Os2("exit7");
+  std::vector<char> area(program.size() + 3);
+  memcpy(area.data(), program.c_str(), program.size() + 1);
+  area[program.size() + 1] = 0;
+  area[program.size() + 2] = 0;
+  char fail[64];
+  OsExecResult started = {0, 99};
+  ASSERT_EQ(kOsNoError, DosExecPgm(fail, sizeof fail, kOsExecAsyncResult, area.data(), nullptr,
+                                   &started, program.c_str()));
+  EXPECT_GT(started.termination, 0u);  // the child's process id
+  OsExecResult ended = {99, 99};
+  uint32_t id = 0;
+  ASSERT_EQ(kOsNoError, DosWaitChild(kOsWaitProcess, kOsWaitBlock, &ended, &id, kOsAnyChild));
+  EXPECT_EQ(started.termination, id);
+  EXPECT_EQ(0u, ended.termination);    // it exited
+  EXPECT_EQ(7u, ended.exitCode);
+  EXPECT_EQ(kOsWaitNoChildren, DosWaitChild(kOsWaitProcess, kOsWaitBlock, &ended, &id, kOsAnyChild));
+  EXPECT_EQ(kOsFileNotFound, DosExecPgm(fail, sizeof fail, kOsExecAsyncResult, area.data(), nullptr,
+                                        &started, Os2("none.exe").c_str()));
+  EXPECT_EQ(kOsInvalidParameter, DosExecPgm(fail, sizeof fail, 1, area.data(), nullptr, &started,
+                                            program.c_str()));  // a start whose end is never told
+}
+
 TEST_F(Exec, ParameterLineIsSplitAsAnOs2CRuntimeSplitsIt) {
   struct Case { std::string line, args; } cases[] = {
     {"-q -j Z:\\tmp\\A.ZIP file_id.diz", "[-q][-j][Z:\\tmp\\A.ZIP][file_id.diz]"},

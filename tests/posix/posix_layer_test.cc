@@ -280,6 +280,60 @@ TEST_F(Posix, ProgramsThatCannotStart) {
   for (const Case& c : cases) EXPECT_EQ(c.code, RunProgram(S(c.program), S("x"))) << c.program;
 }
 
+TEST_F(Posix, StartedProgramsRunSideBySideAndEndInAnyOrder) {
+  // The first child blocks on a fifo until the test opens and closes it, so the
+  // second can only end first if both run at once.
+  std::string fifo = dir + "gate", blocker = dir + "blocker.sh", quick = dir + "quick.sh";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  Put(blocker, "#!/bin/sh\nread x < \"$1\"\necho \"$2\" > \"$3\"\n", 0755);
+  Put(quick, "#!/bin/sh\necho \"$1\" > \"$2\"\n", 0755);
+  ASSERT_EQ(0, StartProgram(S(blocker), S(fifo + " first " + dir + "first.txt"), 11));
+  ASSERT_EQ(0, StartProgram(S(quick), S("\"second child\" " + dir + "second.txt"), 22));
+  // A program run to its end meanwhile takes none of the started ones' ends.
+  EXPECT_EQ(0, RunProgram(S(quick), S("sync " + dir + "sync.txt")));
+  EXPECT_EQ("sync\n", Get(dir + "sync.txt"));
+  int tag = 0;
+  ASSERT_EQ(0, WaitForChild(tag));
+  EXPECT_EQ(22, tag);
+  EXPECT_EQ("second child\n", Get(dir + "second.txt"));
+  EXPECT_FALSE(Exists(dir + "first.txt"));
+  int gate = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(gate, 0);
+  close(gate);
+  ASSERT_EQ(0, WaitForChild(tag));
+  EXPECT_EQ(11, tag);
+  EXPECT_EQ("first\n", Get(dir + "first.txt"));
+  EXPECT_EQ(kErrNoChildren, WaitForChild(tag));
+}
+
+TEST_F(Posix, StartedProgramsFailToStartAsRunOnesDo) {
+  mkdir((dir + "sub").c_str(), 0755);
+  Put(dir + "plain.txt", "not a program", 0644);
+  Put(dir + "garbage", std::string("\x7f\x01\x02\x03 not any format", 22), 0755);
+  const char* programs[] = {"none", "nodir/none", "plain.txt", "sub", "garbage", ""};
+  for (const char* p : programs) {
+    std::string program = *p ? dir + p : std::string();
+    ResultCode run = RunProgram(S(program), S("x"));
+    EXPECT_NE(0, run) << p;
+    EXPECT_EQ(run, StartProgram(S(program), S("x"), 1)) << p;
+  }
+  int tag;
+  EXPECT_EQ(kErrNoChildren, WaitForChild(tag));  // none of them is waited for
+}
+
+TEST_F(Posix, StartedProgramsAreLimitedToTheChildCapacity) {
+  std::string quick = dir + "quick.sh";
+  Put(quick, "#!/bin/sh\n", 0755);
+  for (int i = 0; i < kChildCapacity; ++i) ASSERT_EQ(0, StartProgram(S(quick), S(""), i));
+  EXPECT_EQ(kErrNoMemory, StartProgram(S(quick), S(""), 99));
+  std::set<int> tags;
+  int tag;
+  while (WaitForChild(tag) == 0) tags.insert(tag);
+  EXPECT_EQ(static_cast<size_t>(kChildCapacity), tags.size());
+  EXPECT_EQ(0, *tags.begin());
+  EXPECT_EQ(kChildCapacity - 1, *tags.rbegin());
+}
+
 TEST_F(Posix, ConsoleIsWrittenAtOnceWithLfLineEnds) {
   int p[2];
   ASSERT_EQ(0, pipe(p));

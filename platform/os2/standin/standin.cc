@@ -313,7 +313,7 @@ OsResult DosFindClose(OsSearch search) {
 
 OsResult DosExecPgm(char* failName, int32_t failNameSize, uint32_t how, const char* arguments,
                     const char* environment, OsExecResult* result, const char* program) {
-  if (how != kOsExecSync || !result) return kOsInvalidParameter;
+  if ((how != kOsExecSync && how != kOsExecAsyncResult) || !result) return kOsInvalidParameter;
   if (failName && failNameSize > 0) failName[0] = 0;
   std::vector<std::string> args;
   if (arguments) {
@@ -353,6 +353,10 @@ OsResult DosExecPgm(char* failName, int32_t failNameSize, uint32_t how, const ch
     int e = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), env);
     if (e != 0) {
       rc = FromErrno(e);
+    } else if (how == kOsExecAsyncResult) {
+      result->termination = static_cast<uint32_t>(pid);  // the child's id, for DosWaitChild
+      result->exitCode = 0;
+      return kOsNoError;
     } else {
       int status = 0;
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
@@ -366,6 +370,21 @@ OsResult DosExecPgm(char* failName, int32_t failNameSize, uint32_t how, const ch
     failName[failNameSize - 1] = 0;
   }
   return rc;
+}
+
+OsResult DosWaitChild(uint32_t action, uint32_t option, OsExecResult* result, uint32_t* ended,
+                      uint32_t child) {
+  if (action != kOsWaitProcess || option != kOsWaitBlock || !result || !ended)
+    return kOsInvalidParameter;
+  int status = 0;
+  pid_t pid;
+  do pid = waitpid(child == kOsAnyChild ? -1 : static_cast<pid_t>(child), &status, 0);
+  while (pid < 0 && errno == EINTR);
+  if (pid < 0) return errno == ECHILD ? static_cast<OsResult>(kOsWaitNoChildren) : kOsInvalidParameter;
+  *ended = static_cast<uint32_t>(pid);
+  result->termination = WIFEXITED(status) ? 0 : 1;
+  result->exitCode = WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status)) : 0;
+  return kOsNoError;
 }
 
 OsResult DosDelete(const char* name) {

@@ -1,0 +1,15 @@
+#!/bin/bash
+# A start that does not wait, in DOS: the child runs to its end inside the start,
+# one ended child is held for the wait, and the wait then reports none left.
+source "$(dirname "$0")/lib.sh"
+
+dos_case START 'C:\' 'C:\LAYER.EXE /S C:\ARGS.EXE'
+run_dosbox
+
+# start ok, a second start refused (8) while one end waits, the wait gives tag 5,
+# then no children (128 = 80h); a missing program: 2, and still none to wait for.
+check "start, capacity, wait" "$(printf 'ARGS.EXE ran\r\nstart 00 again 08 wait 00 tag 05 wait 80 missing 02 wait 80\r\n.')" \
+  "$(content START.OUT)"
+check_has "the child ran during the start, with its parameter line" '[started] len=07' "$(content ARGS.LOG)"
+check "the refused start ran nothing" 1 "$(grep -c 'len=' <<<"$(content ARGS.LOG)")"
+finish

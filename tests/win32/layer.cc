@@ -1,0 +1,87 @@
+// layer.cc — KELLAYER.EXE, the Win32 layer's start that does not wait and its wait
+// for any child, driven by tests/win32/layer.sh under wine. "child FILE [GATE]"
+// waits until GATE exists (when given), then writes FILE; "parent SELF DIR" starts
+// two such children of itself and prints what the layer reported.
+#include <windows.h>
+
+#include "driver/driver.h"
+#include "platform/platform.h"
+
+static void Text(const char* t) {
+  ShortString s;
+  s.len = 0;
+  while (*t && s.len < kShortCapacity) s.ch[s.len++] = *t++;
+  ConsoleWrite(s);
+}
+
+static void Number(long n) {
+  char digits[16];
+  int i = 15;
+  digits[i] = 0;
+  bool negative = n < 0;
+  unsigned long u = negative ? -n : n;
+  do digits[--i] = static_cast<char>('0' + u % 10), u /= 10;
+  while (u);
+  if (negative) digits[--i] = '-';
+  Text(digits + i);
+}
+
+static void CText(const ShortString& s, char* out) {
+  for (int i = 0; i < s.len; ++i) out[i] = s.ch[i];
+  out[s.len] = 0;
+}
+
+static bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+static void Touch(const char* path) {
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  DWORD done;
+  WriteFile(h, "ended", 5, &done, NULL);
+  CloseHandle(h);
+}
+
+static ShortString Join(const ShortString& a, const char* b) {
+  ShortString s = a;
+  while (*b && s.len < kShortCapacity) s.ch[s.len++] = *b++;
+  return s;
+}
+
+int KelmoorMain() {
+  ShortString mode = ProgramArgument(1);
+  char file[300], gate[300];
+  if (mode.len == 5 && mode.ch[0] == 'c') {
+    CText(ProgramArgument(2), file);
+    CText(ProgramArgument(3), gate);
+    for (int i = 0; gate[0] && !Exists(gate) && i < 3000; ++i) Sleep(10);
+    Touch(file);
+    return 0;
+  }
+  ShortString self = ProgramArgument(2), dir = ProgramArgument(3);
+  ShortString a = Join(dir, "\\A.TXT"), b = Join(dir, "\\B.TXT"), g = Join(dir, "\\GATE");
+  Text("start ");
+  Number(StartProgram(self, Str("child ") + a + Str(" ") + g, 1));
+  Text(" ");
+  Number(StartProgram(self, Str("child ") + b, 2));
+  int tag = 0;
+  Text(" wait ");
+  Number(WaitForChild(tag));
+  Text(" tag ");
+  Number(tag);
+  CText(a, file);
+  Text(Exists(file) ? " A ended" : " A running");
+  CText(g, gate);
+  Touch(gate);
+  Text(" wait ");
+  Number(WaitForChild(tag));
+  Text(" tag ");
+  Number(tag);
+  Text(Exists(file) ? " A ended" : " A running");
+  Text(" wait ");
+  Number(WaitForChild(tag));
+  Text(" missing ");
+  Number(StartProgram(Join(dir, "\\NONE.EXE"), Str(""), 3));
+  Text(" wait ");
+  Number(WaitForChild(tag));
+  ConsoleLineEnd();
+  return 0;
+}
