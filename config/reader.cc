@@ -47,6 +47,7 @@ static void ApplyKeyLine(const ShortString& line) {
   ApplyTextSetting("FBBSTMPNAME", Settings.FBBSTMPNAME, kShortCapacity, line);
   ApplyNumberSetting("MAXDESCLEN", Settings.MAXDESCLEN, line);
   ApplyNumberSetting("DESCPOS", Settings.DESCPOS, line);
+  ApplyNumberSetting("JOBS", Settings.JOBS, line);
   ShortString key = UpperCase866(FirstWord(line));
   if (key == Str("SELFLOG")) {
     // the rest of the line, literally; the bare key names a file SELFLOG

@@ -16,6 +16,7 @@ void DefaultSettings() {
   Settings.TMPDIR = Str("");
   Settings.TMPNAME = Str("file_id.diz");
   Settings.FBBSTMPNAME = Str("falles.bbs");
+  Settings.JOBS = 1;
 }
 
 // A quoted value is the text between the first two double quotes wherever

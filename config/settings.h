@@ -15,6 +15,7 @@ struct SettingsRecord {
   ShortString TMPDIR;          // empty: the current directory
   ShortString TMPNAME;         // "file_id.diz"
   ShortString FBBSTMPNAME;     // "falles.bbs"
+  int32_t JOBS;                // 1: archivers of a pass run one after another
 };
 
 extern SettingsRecord Settings;

@@ -143,6 +143,7 @@ TEST_F(ConfigTest, DefaultsWithoutConfigurationFile) {
   EXPECT_EQ(T(Settings.FBBSTMPNAME), "falles.bbs");
   EXPECT_EQ(Settings.DESCPOS, 14);
   EXPECT_EQ(Settings.MAXDESCLEN, 240);
+  EXPECT_EQ(Settings.JOBS, 1);
   EXPECT_EQ(Archivers.count + Dearchivers.count + SkipLines.count + SkipFiles.count, 0);
   EXPECT_TRUE(fake::Files().empty());
 }
@@ -166,6 +167,7 @@ TEST_F(ConfigTest, KeyLinesTakeEffect) {
       "TMPNAME\t found.diz",
       "DESCPOS $10",
       "MAXDESCLEN abc",
+      "jobs 8",
       "ARCHIVER C:\\ARC\\PACK.EXE ZIP \"a -ex @File @FDiz\"",
       "  dearchiver C:\\ARC\\UNPACK.EXE zip \"e @File @tmpDir\"",
       "SKIPLINE Uploaded by a user",
@@ -183,6 +185,7 @@ TEST_F(ConfigTest, KeyLinesTakeEffect) {
   EXPECT_EQ(T(Settings.TMPNAME), "file_id.diz");
   EXPECT_EQ(Settings.DESCPOS, 16);
   EXPECT_EQ(Settings.MAXDESCLEN, 0);
+  EXPECT_EQ(Settings.JOBS, 8);
   ASSERT_EQ(Archivers.count, 1);
   ASSERT_EQ(Dearchivers.count, 1);
   EXPECT_EQ(T(From80(Dearchivers.entry[0]->parameterTemplate)), "e @File @tmpDir");
