@@ -45,9 +45,11 @@ void Bbs2DizPass(const ShortString& directory) {
   SearchState state;
   ResultCode step = FindFirstEntry(directory + Str("*.*"), kAttrArchive, state);
   while (step == 0) {
-    ShortString archivePath;
+    ShortString archivePath, trouble;
     if (!JoinPath(directory, state.name, archivePath))
       LogError(Log, Str("Path too long, file left alone: ") + directory + state.name);
+    else if (!NameCanBeListed(state.name, trouble))
+      LogError(Log, trouble + PrintablePath(archivePath));
     else if (!DescriptionPresent(archivePath))
       UpdateArchiveDescription(archivePath);
     step = FindNextEntry(state);

@@ -10,10 +10,15 @@ ResultCode CopyFileInBlocks(const ShortString& source, const ShortString& target
 void ImportDescription(const ShortString& path);
 bool IsListed(const ShortString& name);
 
-// A list line is the entry of name when, after its leading blanks, it begins with
-// the name (any letter case) followed by a blank or the end of the line.
+// A list line is the entry of name when it begins with the name (any letter case)
+// followed by a blank or the end of the line; a line beginning with a blank names nothing.
 bool NamesFile(const ShortString& line, const ShortString& name);
 ShortString EntryText(const ShortString& line, const ShortString& name);  // the description
+
+// False for a name that no list line can hold or that the archivers would take as a
+// pattern; trouble then holds the start of the error line, to be followed by the path.
+bool NameCanBeListed(const ShortString& name, ShortString& trouble);
+ShortString PrintablePath(const ShortString& path);  // control characters shown as "?"
 
 // Removes a file left at the scratch name before the dearchivers run, in both
 // directions; false (with an error line) when one stays there.

@@ -1,25 +1,53 @@
-// entry.cc — how a description list line names a file, and the text it gives it.
+// entry.cc — how a description list line names a file, the text it gives it, and the
+// names no list line can hold.
 #include "diz2bbs/diz2bbs.h"
 #include "text/toolkit.h"
 
-// The name must stand whole at the start of the line (after its blanks) and be
-// followed by a blank or the end of the line. For a name without blanks this is
-// the line's first word; a long name with blanks is found as well, so it is
-// listed once and never appended again by later passes.
+// Only an entry line names a file: a line that begins with a blank is a continuation
+// line in every list reader, whatever its first word. The name must stand whole at the
+// start of the line and be followed by a blank or the end of the line, so a long name
+// with blanks is found as well, listed once and never appended again by later passes.
 bool NamesFile(const ShortString& line, const ShortString& name) {
-  if (Length(name) == 0) return false;
-  ShortString text = WithoutLeadingBlanks(line);
-  if (Length(text) < Length(name)) return false;
-  if (Length(text) > Length(name) && At(text, Length(name) + 1) != ' ') return false;
-  return SameText(Copy(text, 1, Length(name)), name);
+  if (Length(name) == 0 || Length(line) < Length(name)) return false;
+  if (Length(line) > Length(name) && At(line, Length(name) + 1) != ' ') return false;
+  return SameText(Copy(line, 1, Length(name)), name);
 }
 
 // The description on an entry line: what follows the name and its blanks. A line
 // that holds nothing but the name gives the name as the line spells it.
 ShortString EntryText(const ShortString& line, const ShortString& name) {
-  ShortString text = WithoutLeadingBlanks(line);
-  if (Length(text) == Length(name)) return text;
-  ShortString rest = Copy(text, Length(name) + 1, kShortCapacity);
+  if (Length(line) == Length(name)) return line;
+  ShortString rest = Copy(line, Length(name) + 1, kShortCapacity);
   TrimLeadingBlanks(rest);
   return rest;
+}
+
+enum { kEndOfText = 26 };
+
+// A name with a line end (or the end-of-file character) would split or end its entry,
+// and one that begins with a blank would make it a continuation line: such a file
+// would get a new entry on every pass. The archivers expand "*", "?" and "[" in the
+// names they are given, so they would work on other archives than the one named.
+bool NameCanBeListed(const ShortString& name, ShortString& trouble) {
+  bool lineEnd = false, wildcard = false;
+  for (int i = 1; i <= Length(name); ++i) {
+    char c = At(name, i);
+    if (c == '\r' || c == '\n' || c == kEndOfText) lineEnd = true;
+    if (c == '*' || c == '?' || c == '[') wildcard = true;
+  }
+  if (lineEnd || (Length(name) > 0 && At(name, 1) == ' '))
+    trouble = Str("Name can't stand in a list line, file left alone: ");
+  else if (wildcard)
+    trouble = Str("Name holds a wildcard, file left alone: ");
+  else
+    return true;
+  return false;
+}
+
+// The path as a log line can show it: control characters become "?".
+ShortString PrintablePath(const ShortString& path) {
+  ShortString shown = path;
+  for (int i = 0; i < Length(shown); ++i)
+    if (static_cast<unsigned char>(shown.ch[i]) < 32) shown.ch[i] = '?';
+  return shown;
 }

@@ -14,7 +14,10 @@ static void CloseChecked(TextFile& file) {
   CheckFailure();
 }
 
+// A last line without its line end would take the entry as its own text: it is
+// ended first.
 static void WriteEntryLine(TextFile& list, const ShortString& line) {
+  EndLastLine(list);
   WriteText(list, line);
   WriteLineEnd(list);
   CheckFailure();
@@ -95,6 +98,11 @@ bool IsListed(const ShortString& name) {
 void ImportDescription(const ShortString& path) {
   ShortString name = NameOnly(path);
   if (MatchesPattern(SkipFiles, name)) return;
+  ShortString trouble;
+  if (!NameCanBeListed(name, trouble)) {
+    LogError(Log, trouble + PrintablePath(path));
+    return;
+  }
   LogPartial(Log, Str(" [-] -> Searching for desc of ") + name);
   ShowStatus(Log, Str(" [-] -> Searching for desc of ") + path);
   if (IsListed(name)) {

@@ -80,6 +80,7 @@ bool OpenText(TextFile& f, int how) {
   if (InChain(&f)) CloseText(f);
   f.mode = kFileClosed;
   f.ended = false;
+  f.lineOpen = 0;
   f.position = 0;
   f.filled = 0;
   if (!f.bound) {
@@ -94,21 +95,28 @@ bool OpenText(TextFile& f, int how) {
   return true;
 }
 
+// How the text ends when its last byte is c (see TextFile::lineOpen).
+unsigned char LineStateAfter(char c) { return c == '\n' ? 0 : c == '\r' ? 1 : 2; }
+
 // Cuts a file opened for appending at the first end-of-file character of its
-// last 128 bytes and leaves the position at the end; 0 or the failure.
-ResultCode PrepareAppend(SysHandle h) {
+// last 128 bytes and leaves the position at the end; 0 or the failure. The byte
+// in front of those 128 is read as well, to tell how the text then ends.
+ResultCode PrepareAppend(TextFile& f) {
+  SysHandle h = f.handle;
   int32_t size = 0, at = 0, done = 0;
   ResultCode r = SysSeek(h, 0, kSeekEnd, size);
   if (r != 0 || size == 0) return r;
-  int32_t tail = size < kAppendTail ? size : static_cast<int32_t>(kAppendTail);
-  char last[kAppendTail];
+  int32_t tail = size <= kAppendTail ? size : static_cast<int32_t>(kAppendTail) + 1;
+  char last[kAppendTail + 1];
   if ((r = SysSeek(h, size - tail, kSeekSet, at)) != 0) return r;
   if ((r = SysRead(h, last, tail, done)) != 0) return r;
-  for (int32_t i = 0; i < done; i++)
+  for (int32_t i = tail > kAppendTail ? 1 : 0; i < done; i++)
     if (static_cast<unsigned char>(last[i]) == kEndOfFile) {
+      f.lineOpen = i > 0 ? LineStateAfter(last[i - 1]) : 0;
       if ((r = SysSeek(h, size - tail + i, kSeekSet, at)) != 0) return r;
       return SysTruncate(h);
     }
+  if (done > 0) f.lineOpen = LineStateAfter(last[done - 1]);
   return SysSeek(h, 0, kSeekEnd, at);
 }
 
@@ -144,6 +152,7 @@ void AssignText(TextFile& f, const ShortString& name) {
   f.bound = true;
   f.mode = kFileClosed;
   f.ended = false;
+  f.lineOpen = 0;
   f.position = 0;
   f.filled = 0;
   f.nextOpen = nullptr;
@@ -163,7 +172,7 @@ void RewriteText(TextFile& f) {
 
 void AppendText(TextFile& f) {
   if (!OpenText(f, kSysUpdate)) return;
-  ResultCode r = PrepareAppend(f.handle);
+  ResultCode r = PrepareAppend(f);
   if (r != 0) {
     SysClose(f.handle);
     Fail(r, true);
@@ -231,6 +240,7 @@ void WriteText(TextFile& f, const ShortString& text) {
     }
     f.buffer[f.filled++] = text.ch[i];
   }
+  if (text.len > 0) f.lineOpen = LineStateAfter(text.ch[text.len - 1]);
 }
 
 void WriteLineEnd(TextFile& f) {
@@ -239,6 +249,11 @@ void WriteLineEnd(TextFile& f) {
   end.ch[0] = '\r';
   end.ch[1] = '\n';
   WriteText(f, end);
+}
+
+void EndLastLine(TextFile& f) {
+  if (f.lineOpen == 1) WriteText(f, CharStr('\n'));
+  else if (f.lineOpen == 2) WriteLineEnd(f);
 }
 
 void CloseText(TextFile& f) {

@@ -87,6 +87,8 @@ struct TextFile {
   bool bound;
   unsigned char mode;       // kFileClosed, kFileReading, kFileWriting
   bool ended;               // reading met an end-of-file character (26)
+  unsigned char lineOpen;   // writing: 0 the text ends in a line end or is empty,
+                            // 1 it ends in a lone CR, 2 in other text
   SysHandle handle;
   int position, filled;     // read: next byte and bytes held; write: bytes held
   TextFile* nextOpen;       // chain of open files, written out at the error stop
@@ -102,6 +104,8 @@ ShortString ReadLine(TextFile& f);  // up to 255 characters; the rest of the lin
 bool AtEnd(TextFile& f);            // physical end or an end-of-file character
 void WriteText(TextFile& f, const ShortString& text);
 void WriteLineEnd(TextFile& f);     // CR LF
+void EndLastLine(TextFile& f);      // writing: ends an unfinished last line (LF after
+                                    // a lone CR, else CR LF); nothing after a line end
 void CloseText(TextFile& f);
 void FlushOpenFiles();              // write out every open file's buffer
 

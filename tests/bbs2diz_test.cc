@@ -189,8 +189,11 @@ TEST_F(Bbs2DizTest, LookupInMadeUpLists) {
       {"letter case of the name is ignored; the entry as spelled", "foo.zip\r\n", "FOO.ZIP", 14, {}, "", "foo.zip\r\n"},
       {"name and blanks only", "FOO.ZIP   \r\n              more\r\n", "FOO.ZIP", 14, {}, "", "\r\n more\r\n"},
       {"the first of two entries", "FOO.ZIP one\r\nFOO.ZIP two\r\n", "FOO.ZIP", 14, {}, "", "one\r\n"},
-      {"empty lines before, continuation of another entry", "\r\n\r\nBAR.ZIP x\r\n FOO.ZIP   hidden here\r\n              y\r\n",
-       "FOO.ZIP", 14, {}, "", "hidden here\r\n y\r\n"},
+      {"empty lines before, a continuation line names no file", "\r\n\r\nBAR.ZIP x\r\n FOO.ZIP   hidden here\r\n              y\r\n",
+       "FOO.ZIP", 14, {}, "-", "-\r\n"},
+      {"the entry after a continuation line that begins with its name",
+       "BAR.ZIP x\r\n              FOO.ZIP is on disk 2\r\nFOO.ZIP disk 2\r\n              z\r\n", "FOO.ZIP", 14,
+       {}, "", "disk 2\r\n z\r\n"},
       {"an empty line ends the entry", "FOO.ZIP a\r\n\r\n              b\r\n", "FOO.ZIP", 14, {}, "", "a\r\n"},
       {"a tab ends the entry", "FOO.ZIP a\r\n\t\t  b\r\n", "FOO.ZIP", 14, {}, "", "a\r\n"},
       {"short continuation, blanks only", "FOO.ZIP a\r\n short\r\n" + B(20) + "\r\n", "FOO.ZIP", 14, {}, "",
@@ -437,4 +440,36 @@ TEST_F(Bbs2DizTest, PathTooLongForATextIsLeftAlone) {
   EXPECT_NE(fake::Console().find("[err] Path too long, file left alone: C:\\FILES\\LLL"),
             std::string::npos);
   EXPECT_EQ(added, (std::vector<std::string>{"described\r\n"}));
+}
+
+// Names no list line can hold, and names the archivers would expand, never reach a
+// program: one error line each; the other archives get their entries.
+TEST_F(Bbs2DizTest, NamesNoListLineCanHoldAreLeftAlone) {
+  Entry(Dearchivers, kUnzip, "zip", "-o @File @tmpName");
+  Entry(Archivers, kZip, "zip", "-j @File @FDiz");
+  const std::vector<std::string> odd = {"A\rB.ZIP", "A\nB.ZIP", " LEAD.ZIP", "EOF\x1a.ZIP",
+                                        "Q?.ZIP", "*.ZIP", "[AB].ZIP"};
+  std::string list = "QA.ZIP qa\r\n";
+  for (const std::string& name : odd) {
+    fake::PutFile("C:\\FILES\\" + name, "PK");
+    list += name + " wrong\r\n";
+  }
+  fake::PutFile("C:\\FILES\\QA.ZIP", "PK");
+  fake::PutFile("C:\\FILES\\files.bbs", list);
+  Programs({});
+  Bbs2DizPass(S("C:\\FILES\\"));
+  EXPECT_EQ(RunsText(), kUnzip + " -o C:\\FILES\\QA.ZIP file_id.diz\n" +
+                            kZip + " -j C:\\FILES\\QA.ZIP file_id.diz\n") << fake::Console();
+  EXPECT_EQ(added[0], "qa\r\n");
+  const std::string err = kStamp + "[err] Name ";
+  EXPECT_NE(fake::Console().find(err + "can't stand in a list line, file left alone: C:\\FILES\\A?B.ZIP\r\n"),
+            std::string::npos) << fake::Console();
+  EXPECT_NE(fake::Console().find(err + "can't stand in a list line, file left alone: C:\\FILES\\ LEAD.ZIP\r\n"),
+            std::string::npos);
+  EXPECT_NE(fake::Console().find(err + "can't stand in a list line, file left alone: C:\\FILES\\EOF?.ZIP\r\n"),
+            std::string::npos);
+  EXPECT_NE(fake::Console().find(err + "holds a wildcard, file left alone: C:\\FILES\\Q?.ZIP\r\n"), std::string::npos);
+  EXPECT_NE(fake::Console().find(err + "holds a wildcard, file left alone: C:\\FILES\\*.ZIP\r\n"), std::string::npos);
+  EXPECT_NE(fake::Console().find(err + "holds a wildcard, file left alone: C:\\FILES\\[AB].ZIP\r\n"), std::string::npos);
+  EXPECT_EQ(Count(fake::Console(), "[err]"), odd.size()) << fake::Console();
 }

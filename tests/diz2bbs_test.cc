@@ -63,7 +63,7 @@ TEST_F(Diz2BbsTest, PassAppendsNewFilesToARealList) {
   fake::PutFile("C:\\FILES\\NODIZ.ZIP", "PK");
   fake::PutFile("C:\\FILES\\HIDDEN.ZIP", "PK", kAttrArchive | kAttrHidden);
   fake::MakeDirectory("C:\\FILES\\SUB.ZIP");
-  fake::PutFile("C:\\FILES\\|", "");  // the first word of every continuation line
+  fake::PutFile("C:\\FILES\\|", "");  // the first word of every continuation line, no entry
   Dearchiver("zip");
   AddPattern(SkipFiles, S("SKIPFILE files.bbs"));
   Settings.DESCNOFOUND = S("No description");
@@ -76,10 +76,11 @@ TEST_F(Diz2BbsTest, PassAppendsNewFilesToARealList) {
                                  line + "adr11a.zip - already existing...\r\n" +
                                  line + "NEW.ZIP - ok\r\n" +
                                  line + "NODIZ.ZIP - not found, using default description\r\n" +
-                                 line + "| - already existing...\r\n");
+                                 line + "| - not found, using default description\r\n");
   EXPECT_EQ(fake::FileBytes(kList), owl.substr(0, owl.size() - 1) +
                                         "NEW.ZIP        New game\r\n" + B(14) + "second\r\n" +
-                                        "NODIZ.ZIP     No description\r\n");
+                                        "NODIZ.ZIP     No description\r\n" +
+                                        "|             No description\r\n");
   EXPECT_EQ(RunsText(), kUnzip + " -o C:\\FILES\\NEW.ZIP file_id.diz -d \n" +
                             kUnzip + " -o C:\\FILES\\NODIZ.ZIP file_id.diz -d \n");
   EXPECT_FALSE(fake::HasFile("falles.bbs"));
@@ -169,7 +170,10 @@ TEST_F(Diz2BbsTest, WhatTheSnapshotLists) {
     bool listed;
   } cases[] = {
       {"FOO.ZIP  desc\r\n", "foo.zip", true},
-      {"BAR.ZIP  desc\r\n" + B(14) + "foo.zip is in here\r\n", "FOO.ZIP", true},  // a continuation line
+      {"BAR.ZIP  desc\r\n" + B(14) + "foo.zip is in here\r\n", "FOO.ZIP", false},  // a continuation line
+      {"BAR.ZIP  desc\r\n FOO.ZIP\r\n", "FOO.ZIP", false},  // one blank makes it one
+      {"  FOO.ZIP  header\r\n", "FOO.ZIP", false},
+      {"BAR.ZIP  desc\r\n" + B(14) + "foo.zip is in here\r\nfoo.zip here\r\n", "FOO.ZIP", true},
       {"BAR.ZIP  FOO.ZIP\r\n", "FOO.ZIP", false},
       {"\r\n" + B(5) + "\r\n", "FOO.ZIP", false},
       {longLine + "FOO.ZIP\r\n", "FOO.ZIP", true},  // the next line after one of thousands
@@ -467,4 +471,99 @@ TEST_F(Diz2BbsTest, SnapshotNamedAsTheListLeavesTheDirectoryAlone) {
   EXPECT_TRUE(fake::Runs().empty());
   EXPECT_EQ(fake::Console(), kStamp + " [-] -> Parsing C:\\FILES\\\r\n" + kStamp +
                                  "[err] Snapshot C:\\files\\FILES.BBS names the list itself, directory left alone..\r\n");
+}
+
+// A last line without its line end (also once an end-of-file character is cut off) is
+// ended before the entry, so the entry never becomes part of the old line's text.
+TEST_F(Diz2BbsTest, UnfinishedLastLineIsEndedBeforeTheEntry) {
+  const std::string junk(127, 'j');
+  const std::string entry = "NEW.ZIP" + B(8) + "New\r\n";
+  struct Case {
+    const char* what;
+    std::string list, after;
+  } cases[] = {
+      {"no line end", "OLD.ZIP old", "OLD.ZIP old\r\n" + entry},
+      {"no line end, then 26", "OLD.ZIP old\x1a", "OLD.ZIP old\r\n" + entry},
+      {"no line end, then 26s", "OLD.ZIP old\x1a\x1a\x1a", "OLD.ZIP old\r\n" + entry},
+      {"a lone CR", "OLD.ZIP old\r", "OLD.ZIP old\r\n" + entry},
+      {"a lone CR, then 26", "OLD.ZIP old\r\x1a", "OLD.ZIP old\r\n" + entry},
+      {"LF only", "OLD.ZIP old\n", "OLD.ZIP old\n" + entry},
+      {"CR LF", "OLD.ZIP old\r\n", "OLD.ZIP old\r\n" + entry},
+      {"CR LF, then 26", "OLD.ZIP old\r\n\x1a", "OLD.ZIP old\r\n" + entry},
+      {"empty", "", entry},
+      {"only 26", "\x1a", entry},
+      {"26 opens the last 128 bytes, text before", "OLD.ZIP old\x1a" + junk, "OLD.ZIP old\r\n" + entry},
+      {"26 opens the last 128 bytes, line end before", "OLD.ZIP old\r\n\x1a" + junk, "OLD.ZIP old\r\n" + entry},
+      {"a long last line", "OLD.ZIP " + std::string(300, 'o') + "\x1a",
+       "OLD.ZIP " + std::string(300, 'o') + "\r\n" + entry},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Dearchiver("zip");
+    AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+    fake::PutFile(kList, c.list);
+    fake::PutFile("C:\\FILES\\OLD.ZIP", "PK");
+    fake::PutFile("C:\\FILES\\NEW.ZIP", "PK");
+    Descriptions({{"NEW.ZIP", "New\r\n"}});
+    Diz2BbsPass(S("C:\\FILES\\"));
+    EXPECT_EQ(fake::FileBytes(kList), c.after) << c.what;
+    // The next pass finds both listed where the old one was listed before.
+    fake::ClearConsole();
+    Diz2BbsPass(S("C:\\FILES\\"));
+    EXPECT_EQ(fake::FileBytes(kList), c.after) << c.what;
+    EXPECT_EQ(Count(fake::Console(), "NEW.ZIP - already existing"), 1u) << c.what << fake::Console();
+  }
+
+  // Nothing to append: the list keeps its unfinished line (only the 26 goes).
+  SetUp();
+  Dearchiver("zip");
+  fake::PutFile(kList, "OLD.ZIP old\x1a");
+  Descriptions({});
+  ImportDescription(S("C:\\FILES\\NEW.ZIP"));
+  EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP old");
+  // The default description is an entry as well.
+  Settings.DESCNOFOUND = S("-");
+  ImportDescription(S("C:\\FILES\\NEW.ZIP"));
+  EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP old\r\nNEW.ZIP       -\r\n");
+}
+
+// Names a list line cannot hold, and names the archivers would expand as patterns, are
+// left alone with one error line each on every pass; the other files are not disturbed.
+TEST_F(Diz2BbsTest, NamesNoListLineCanHoldAreLeftAlone) {
+  struct Case {
+    std::string name, shown;
+    bool wildcard;
+  } cases[] = {
+      {"A\rB.ZIP", "A?B.ZIP", false}, {"C\nD.ZIP", "C?D.ZIP", false}, {"A\r\nB.ZIP", "A??B.ZIP", false},
+      {" LEAD.ZIP", " LEAD.ZIP", false}, {"EOF\x1a.ZIP", "EOF?.ZIP", false},
+      {"Q?.ZIP", "Q?.ZIP", true}, {"*.ZIP", "*.ZIP", true}, {"[AB].ZIP", "[AB].ZIP", true},
+  };
+  Dearchiver("zip");
+  AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+  Settings.DESCNOFOUND = S("-");
+  std::map<std::string, std::string> dizOf;
+  for (const Case& c : cases) {
+    fake::PutFile("C:\\FILES\\" + c.name, "PK");
+    dizOf[c.name] = "wrong\r\n";
+  }
+  fake::PutFile("C:\\FILES\\QA.ZIP", "PK");
+  fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+  fake::PutFile("C:\\FILES\\B.ZIP", "PK");
+  dizOf["QA.ZIP"] = "qa\r\n";
+  Descriptions(dizOf);
+  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(S("C:\\FILES\\"));
+  EXPECT_EQ(fake::FileBytes(kList), "QA.ZIP         qa\r\nA.ZIP         -\r\nB.ZIP         -\r\n");
+  for (const fake::ProgramRun& run : fake::Runs())
+    EXPECT_TRUE(run.parameters.find("QA.ZIP") != std::string::npos ||
+                run.parameters.find("\\A.ZIP") != std::string::npos ||
+                run.parameters.find("\\B.ZIP") != std::string::npos) << run.parameters;
+  EXPECT_EQ(fake::Runs().size(), 3u);
+  for (const Case& c : cases) {
+    const std::string error = kStamp + "[err] Name " +
+                              (c.wildcard ? "holds a wildcard" : "can't stand in a list line") +
+                              ", file left alone: C:\\FILES\\" + c.shown + "\r\n";
+    EXPECT_EQ(Count(fake::Console(), error), 2u) << c.shown << fake::Console();
+  }
+  EXPECT_EQ(Count(fake::Console(), "[err]"), 2 * (sizeof cases / sizeof cases[0]));
 }

@@ -83,8 +83,13 @@ $(touch pwned).zip|Dollar\r\n|-|UNZIP|$(touch pwned).zip Dollar\r\n| - ok
 back\new.zip|Back\r\n|-|UNZIP|back\\new.zip   Back\r\n| - ok
 NEW.ZIP|New\r\n|OLD.ZIP       Old\r\n\x1a|UNZIP|OLD.ZIP       Old\r\nNEW.ZIP        New\r\n| - ok
 NEW.ZIP|-|OLD.ZIP       Old\r\n\x1a\x1ajunk|UNZIP|OLD.ZIP       Old\r\n| - not found
-FOO.ZIP|Great\r\n|X.ZIP         x\r\n              foo.zip is great\r\n|UNZIP|X.ZIP         x\r\n              foo.zip is great\r\n| - already existing...
-FOO.ZIP|Great\r\n|x y\r\n  FOO.ZIP\r\n|UNZIP|x y\r\n  FOO.ZIP\r\n| - already existing...
+FOO.ZIP|Great\r\n|X.ZIP         x\r\n              foo.zip is great\r\n|UNZIP|X.ZIP         x\r\n              foo.zip is great\r\nFOO.ZIP        Great\r\n| - ok
+FOO.ZIP|Great\r\n|x y\r\n  FOO.ZIP\r\n|UNZIP|x y\r\n  FOO.ZIP\r\nFOO.ZIP        Great\r\n| - ok
+FOO.ZIP|Great\r\n|FOO.ZIP       listed\r\n|UNZIP|FOO.ZIP       listed\r\n| - already existing...
+NEW.ZIP|New\r\n|OLD.ZIP       Old|UNZIP|OLD.ZIP       Old\r\nNEW.ZIP        New\r\n| - ok
+NEW.ZIP|New\r\n|OLD.ZIP       Old\x1a|UNZIP|OLD.ZIP       Old\r\nNEW.ZIP        New\r\n| - ok
+NEW.ZIP|New\r\n|OLD.ZIP       Old\r|UNZIP|OLD.ZIP       Old\r\nNEW.ZIP        New\r\n| - ok
+NEW.ZIP|New\r\n|OLD.ZIP       Old\n|UNZIP|OLD.ZIP       Old\nNEW.ZIP        New\r\n| - ok
 FOO.ZIP|Desc\r\n|-|DEARCHIVER /usr/bin/no-such-archiver zip "x"^UNZIP|FOO.ZIP        Desc\r\n|[T][err] File /usr/bin/no-such-archiver not found^ - ok
 FOO.ZIP|Desc\r\n|-|DEARCHIVER /usr/bin/false zip "x"^DESCNOFOUND None|FOO.ZIP       None\r\n| - not found, using default description
 FOO.ZIP|Desc\r\n|-|DEARCHIVER /usr/bin/unzip zip "-o -qq -C -j @File @FDiz -d other/"|| - not found
