@@ -37,7 +37,7 @@ if(BUILD_TESTING)
   foreach(script ${KEL_E2E_TESTS})
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME e2e.${name} COMMAND bash ${script} $<TARGET_FILE:kelmoor>)
-    set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 300)
+    set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
   endforeach()
 
   # The core must stay freestanding: it compiles as 16-bit code for the DOS build.

@@ -137,6 +137,10 @@ need() {
   command -v "$1" > /dev/null 2>&1 || { echo "SKIP: $1 is not installed (apt-get install $2)"; return 1; }
 }
 
+# require PROGRAM PACKAGE: ends the test as skipped (exit code 77, which ctest
+# reports as skipped) when PROGRAM is not installed.
+require() { need "$@" || exit 77; }
+
 finish() {
   if [ "$FAILS" -gt 0 ]; then
     echo "$FAILS of $CHECKS checks failed"
