@@ -7,7 +7,8 @@ require unar unar
 require jlha jlha-utils
 
 check_rows <<'ROWS'
-lzh|LZH|DEARCHIVER /usr/bin/lhasa lzh "xqfw=@tmpDir @File file_id.diz FILE_ID.DIZ"|ARCHIVER /usr/bin/jlha lzh "aq @File @FDiz"||FILE_ID.DIZ file_id.diz
-lzh|LZH|DEARCHIVER /usr/bin/unar lzh "-q -f -D -o @tmpDir @File [Ff][Ii][Ll][Ee]_[Ii][Dd].[Dd][Ii][Zz]"|ARCHIVER /usr/bin/jlha lzh "aq @File @FDiz"||FILE_ID.DIZ file_id.diz File_Id.Diz
+lzh|LZH|DEARCHIVER /usr/bin/lhasa lzh "xqfw=@tmpDir @File file_id.diz FILE_ID.DIZ"|ARCHIVER /usr/bin/jlha lzh "aq @File @FDiz"||FILE_ID.DIZ file_id.diz|B.bak
+lzh|LZH|DEARCHIVER /usr/bin/unar lzh "-q -f -D -o @tmpDir @File [Ff][Ii][Ll][Ee]_[Ii][Dd].[Dd][Ii][Zz]"|ARCHIVER /usr/bin/jlha lzh "aq @File @FDiz"||FILE_ID.DIZ file_id.diz File_Id.Diz|B.bak
+lzh|LHA|DEARCHIVER /usr/bin/unar lha "-q -f -D -o @tmpDir @File [Ff][Ii][Ll][Ee]_[Ii][Dd].[Dd][Ii][Zz]"|ARCHIVER /usr/bin/jlha lha "aq @File @FDiz"||FILE_ID.DIZ file_id.diz File_Id.Diz|B.bak
 ROWS
 finish

@@ -12,7 +12,7 @@ fi
 case $KEL in /*) ;; *) KEL=$PWD/$KEL ;; esac
 
 ROOT=$(mktemp -d "${TMPDIR:-/tmp}/kel-e2e.XXXXXX")
-trap 'rm -rf "$ROOT"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$ROOT"' EXIT
 FAILS=0
 CHECKS=0
 BANNER='-= kelmoor =- [v0.1.LNX]'

@@ -51,14 +51,15 @@ read_diz() {
   rm -rf "$t"
 }
 
-# check_line KIND EXT DEARCHIVER ARCHIVER EXTRA MEMBERS: kelmoor with the
+# check_line KIND EXT DEARCHIVER ARCHIVER EXTRA MEMBERS LEFT: kelmoor with the
 # DEARCHIVER line (and EXTRA, "^" between lines) imports the description of
 # an archive whose member has each of the names MEMBERS (blank-separated)
 # and gives the default to one without; with the ARCHIVER line ("-": none)
 # too, BBS2DIZ skips an archive holding a description under the last of the
-# names and adds the listed one to another.
+# names and adds the listed one to another. No program leaves a file in the
+# area, but for the names LEFT that the ARCHIVER is known to leave.
 check_line() {
-  local kind=$1 ext=$2 dearc=$3 arc=$4 extra=$5 members=($6) label d i m a=A.$2 b=B.$2
+  local kind=$1 ext=$2 dearc=$3 arc=$4 extra=$5 members=($6) left=($7) label d i m a=A.$2 b=B.$2
   local conf=() dirs=() logs=()
   [ -n "$extra" ] && IFS='^' read -r -a conf <<< "$extra"
   pad() { printf '%-14s' "$1"; }
@@ -78,6 +79,7 @@ check_line() {
   for i in "${!members[@]}"; do
     same_text "$label DIZ2BBS: described as ${members[i]}" \
       "$(pad "$a") Desc one"$'\r\n'"$(pad '')"$'\r\n'"$(pad '')Desc two"$'\r\n' "$d/a$i/files.bbs"
+    area_holds "$label DIZ2BBS" "$d/a$i" "$a" files.bbs
   done
   same_text "$label DIZ2BBS: default" "$(pad "$b")No description"$'\r\n' "$d/b/files.bbs"
   log_is "$label DIZ2BBS" "$d" "$NEW" "$START" "${logs[@]}" \
@@ -102,15 +104,24 @@ check_line() {
     "[T] [-] -> searching for desc of a/$b, adding desctiption" \
     "[T] [-] -> searching for desc of a/FILES.BBS" "$END" ""
   check "$label BBS2DIZ: scratch emptied" test -z "$(ls -A "$d/tmp")"
+  area_holds "$label BBS2DIZ" "$d/a" "$a" "$b" FILES.BBS "${left[@]}"
+}
+
+# area_holds LABEL DIR NAME...: DIR holds these files and no others.
+area_holds() {
+  local label=$1 dir=$2; shift 2
+  printf '%s\n' "$@" | LC_ALL=C sort > "$ROOT/.want-names"
+  ( cd "$dir" && LC_ALL=C ls -A ) > "$ROOT/.names"
+  same "$label: no file left in the area" "$ROOT/.want-names" "$ROOT/.names"
 }
 
 # check_rows: check_line for each row read from standard input:
-# kind | extension | DEARCHIVER line | ARCHIVER line | other lines | member names
+# kind | extension | DEARCHIVER line | ARCHIVER line | other lines | member names | left behind
 check_rows() {
-  local kind ext dearc arc extra members
-  while IFS='|' read -r kind ext dearc arc extra members; do
+  local kind ext dearc arc extra members left
+  while IFS='|' read -r kind ext dearc arc extra members left; do
     [ -z "$kind" ] && continue
-    check_line "$kind" "$ext" "$dearc" "$arc" "$extra" "$members"
+    check_line "$kind" "$ext" "$dearc" "$arc" "$extra" "$members" "$left"
   done
 }
 
