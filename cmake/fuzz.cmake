@@ -14,7 +14,7 @@ target_compile_options(kelcore_fuzz PRIVATE -fsanitize=fuzzer-no-link ${KEL_SANI
 file(GLOB KEL_FUZZ_TARGETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*_fuzz.cc)
 foreach(src ${KEL_FUZZ_TARGETS})
   get_filename_component(name ${src} NAME_WE)
-  add_executable(${name} ${src} ${CMAKE_SOURCE_DIR}/tests/fake/fake_platform.cc)
+  add_executable(${name} ${src} ${CMAKE_SOURCE_DIR}/tests/fake/fake_platform.cc ${CMAKE_SOURCE_DIR}/platform/cmdline.cc)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/fake
                              ${CMAKE_SOURCE_DIR}/tests/fuzz)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${KEL_SANITIZE})

@@ -3,7 +3,7 @@
 # would link against the system's DOSCALLS instead of the stand-in.
 kel_core(kelcore ${CMAKE_SOURCE_DIR}/platform/os2)
 
-add_library(kelos2 OBJECT platform/os2/os2.cc)
+add_library(kelos2 OBJECT platform/os2/os2.cc platform/cmdline.cc)
 target_include_directories(kelos2 PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/os2)
 target_compile_options(kelos2 PRIVATE -fno-exceptions -fno-rtti -Wall -Wextra)
 

@@ -14,7 +14,7 @@ if(BUILD_TESTING)
 
   # The core again, on the fake platform of tests/fake (DOS-family paths).
   kel_core(kelcore_fake ${CMAKE_SOURCE_DIR}/tests/fake)
-  add_library(kelfake OBJECT tests/fake/fake_platform.cc)
+  add_library(kelfake OBJECT tests/fake/fake_platform.cc platform/cmdline.cc)
   target_include_directories(kelfake PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/fake)
 
   # One test program per *_test.cc of tests/.

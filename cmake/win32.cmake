@@ -1,7 +1,7 @@
 # The Win32 console build: mingw-w64, linked statically so that kelmoor.exe
 # imports only kernel32, user32 and msvcrt; its tests run under wine.
 kel_core(kelcore ${CMAKE_SOURCE_DIR}/platform/win32)
-add_executable(kelmoor platform/win32/win32.cc)
+add_executable(kelmoor platform/win32/win32.cc platform/cmdline.cc)
 target_link_libraries(kelmoor PRIVATE kelcore user32)
 target_compile_options(kelmoor PRIVATE -Wall -Wextra -fno-exceptions -fno-rtti)
 target_link_options(kelmoor PRIVATE -static -static-libgcc -static-libstdc++)

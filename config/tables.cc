@@ -72,13 +72,12 @@ bool EntryFits(const ArchiverEntry& entry, const ShortString& path) {
 
 bool StartArchiver(const ArchiverEntry& entry, const ShortString& path, ShortString& failure) {
   ShortString program = From80(entry.program);
-  ShortString parameters;
-  if (!ParameterLine(From80(entry.parameterTemplate), path, parameters)) {
-    failure = Str("Parameters for ") + program + Str(" too long, not started");
-    return false;
-  }
-  ResultCode code = RunProgram(program, parameters);
+  ArgumentList arguments;
+  ResultCode code = ArchiverArguments(From80(entry.parameterTemplate), path, arguments)
+                        ? RunProgram(program, arguments)
+                        : static_cast<ResultCode>(kErrArgumentsTooLong);
   if (code == 0) return true;
-  failure = ResultMessage(code, program);
+  failure = code == kErrArgumentsTooLong ? Str("Parameters for ") + program + Str(" too long, not started")
+                                         : ResultMessage(code, program);
   return false;
 }

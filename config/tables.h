@@ -36,9 +36,9 @@ bool MatchesPattern(const PatternList& list, const ShortString& text);
 // letter case, ExtensionOf(NameOnly(path)).
 bool EntryFits(const ArchiverEntry& entry, const ShortString& path);
 
-// Starts entry's program with the parameter line of its template for path and
+// Starts entry's program with the arguments of its template for path and
 // waits for its end. False when it was not started; failure then holds the
-// words for why (a parameter line that would not fit is never started).
+// words for why (arguments that would have to be cut are never started).
 bool StartArchiver(const ArchiverEntry& entry, const ShortString& path, ShortString& failure);
 
 #endif

@@ -6,6 +6,7 @@
 #define KELMOOR_PLATFORM_PLATFORM_H
 
 #include "kelcfg.h"
+#include "text/arguments.h"
 #include "text/shortstr.h"
 
 typedef KInt ResultCode;  // 0 success, otherwise the platform's error number
@@ -19,7 +20,8 @@ enum {
   kErrRead = 100, kErrWrite = 101, kErrNotAssigned = 102, kErrNotOpen = 103,
   kErrNotOpenForInput = 104, kErrNotOpenForOutput = 105,
   kErrCritical = 150,       // plus the DOS critical-error index
-  kErrHeapOverflow = 203
+  kErrHeapOverflow = 203,
+  kErrArgumentsTooLong = -1  // the arguments do not fit the system's command line
 };
 
 // Attribute bits of a directory entry.
@@ -49,15 +51,17 @@ ResultCode FindNextEntry(SearchState& state);
 // ---- programs and files --------------------------------------------------
 
 // Starts program (used as given: no search path, no extension added) with the
-// parameter line, waits for its end. 0 when it started, else the reason.
-// Anything the platform must do around a child (the DOS vector swap) is done here.
-ResultCode RunProgram(const ShortString& program, const ShortString& parameters);
+// arguments, waits for its end. 0 when it started, else the reason;
+// kErrArgumentsTooLong when the system cannot take them whole (never cut).
+// Each layer hands them over as its system takes them; anything the platform
+// must do around a child (the DOS vector swap) is done here.
+ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments);
 
 // Starts program as RunProgram does but returns at once; tag is the caller's name
 // for the child, given back by WaitForChild. 0 when it started, else the reason.
 // At most kChildCapacity children run at once (8 beyond that). The DOS layer runs
 // the child to its end here, so its children end in the order they were started.
-ResultCode StartProgram(const ShortString& program, const ShortString& parameters, int tag);
+ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag);
 
 // Waits until one child of StartProgram has ended: 0 with its tag, kErrNoChildren
 // when none is left to wait for. Children end in any order.

@@ -298,8 +298,9 @@ TEST_F(Bbs2DizTest, ArchiverStartsAndTheirLogLines) {
             kStamp + "File C:\\UTIL\\NONE.EXE not found\r\n"
             ", adding desctiption\r\n"
             "\r\n");
+  // The empty TMPDIR is no argument (a child never saw one for it).
   EXPECT_EQ(RunsText(), "C:\\UTIL\\NONE.EXE a C:\\FILES\\A.ZIP\n" +
-                            kZip + " b C:\\FILES\\A.ZIP file_id.diz files.bbs  file_id.diz\n");
+                            kZip + " b C:\\FILES\\A.ZIP file_id.diz files.bbs file_id.diz\n");
   EXPECT_EQ(added, std::vector<std::string>{"x\r\n"});
   EXPECT_EQ(fake::FileBytes("file_id.diz"), "y\r\n");
   EXPECT_EQ(fake::WindowTitle(), "-= kelmoor =- [v0.1.W32]: adding description to C:\\FILES\\A.ZIP");
@@ -322,10 +323,10 @@ TEST_F(Bbs2DizTest, ArchiveNamesReachTheProgramsAsOneArgumentEach) {
   ASSERT_EQ(runs.size(), 2 * names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string path = "C:\\FILES\\" + names[i];
-    EXPECT_EQ(SplitArguments(runs[2 * i].parameters),
-              (std::vector<std::string>{"-o", path, "file_id.diz"})) << runs[2 * i].parameters;
-    EXPECT_EQ(SplitArguments(runs[2 * i + 1].parameters),
-              (std::vector<std::string>{"-j", path, "file_id.diz"})) << runs[2 * i + 1].parameters;
+    EXPECT_EQ(runs[2 * i].arguments, (std::vector<std::string>{"-o", path, "file_id.diz"})) << path;
+    EXPECT_EQ(runs[2 * i + 1].arguments, (std::vector<std::string>{"-j", path, "file_id.diz"})) << path;
+    // and a Windows child gets them back from its command line
+    EXPECT_EQ(SplitArguments(runs[2 * i].parameters), runs[2 * i].arguments) << runs[2 * i].parameters;
   }
   // The entry of a name with a blank is found by the whole name.
   EXPECT_EQ(added[0], "described\r\n");

@@ -81,8 +81,8 @@ TEST_F(Diz2BbsTest, PassAppendsNewFilesToARealList) {
                                         "NEW.ZIP        New game\r\n" + B(14) + "second\r\n" +
                                         "NODIZ.ZIP     No description\r\n" +
                                         "|             No description\r\n");
-  EXPECT_EQ(RunsText(), kUnzip + " -o C:\\FILES\\NEW.ZIP file_id.diz -d \n" +
-                            kUnzip + " -o C:\\FILES\\NODIZ.ZIP file_id.diz -d \n");
+  EXPECT_EQ(RunsText(), kUnzip + " -o C:\\FILES\\NEW.ZIP file_id.diz -d\n" +
+                            kUnzip + " -o C:\\FILES\\NODIZ.ZIP file_id.diz -d\n");
   EXPECT_FALSE(fake::HasFile("falles.bbs"));
   EXPECT_FALSE(fake::HasFile("file_id.diz"));
   EXPECT_EQ(fake::WindowTitle(),

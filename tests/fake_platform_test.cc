@@ -120,26 +120,27 @@ TEST_F(Fake, FaultsStrikeTheNthOperationOnce) {
 TEST_F(Fake, ProgramStartsAreRecorded) {
   fake::PutFile("C:\\FILES\\UNZIP.EXE", "");
   ConsoleWrite(S("before"));
-  EXPECT_EQ(0, RunProgram(S("C:\\FILES\\UNZIP.EXE"), S("-o A.ZIP")));
-  EXPECT_EQ(2, RunProgram(S("C:\\FILES\\UNZIP"), S("")));
+  EXPECT_EQ(0, RunProgram(S("C:\\FILES\\UNZIP.EXE"), Args({"-o", "A.ZIP"})));
+  EXPECT_EQ(2, RunProgram(S("C:\\FILES\\UNZIP"), Args({})));
   fake::OnRun([](const std::string& program, const std::string&) {
     fake::PutFile("FILE_ID.DIZ", program);
     return 8;
   });
-  EXPECT_EQ(8, RunProgram(S("X.EXE"), S("p")));
+  EXPECT_EQ(8, RunProgram(S("X.EXE"), Args({"p"})));
   std::vector<fake::ProgramRun> runs = fake::Runs();
   ASSERT_EQ(3u, runs.size());
   EXPECT_EQ("C:\\FILES\\UNZIP.EXE", runs[0].program);
   EXPECT_EQ("-o A.ZIP", runs[0].parameters);
+  EXPECT_EQ((std::vector<std::string>{"-o", "A.ZIP"}), runs[0].arguments);
   EXPECT_EQ("before", runs[0].consoleBefore);
   EXPECT_EQ("X.EXE", fake::FileBytes("FILE_ID.DIZ"));
 }
 
 TEST_F(Fake, StartedChildrenEndInTheOrderATestPicks) {
   fake::PutFile("C:\\UNZIP.EXE", "");
-  EXPECT_EQ(2, StartProgram(S("C:\\NONE.EXE"), S("x"), 9));  // recorded, never running
+  EXPECT_EQ(2, StartProgram(S("C:\\NONE.EXE"), Args({"x"}), 9));  // recorded, never running
   for (int tag = 1; tag <= 3; ++tag)
-    EXPECT_EQ(0, StartProgram(S("C:\\UNZIP.EXE"), S("n") + S(std::to_string(tag)), tag));
+    EXPECT_EQ(0, StartProgram(S("C:\\UNZIP.EXE"), Args({"n" + std::to_string(tag)}), tag));
   EXPECT_EQ(3, fake::RunningChildren());
   std::string bodies;
   fake::OnRun([&](const std::string&, const std::string& parameters) {
@@ -162,8 +163,8 @@ TEST_F(Fake, StartedChildrenEndInTheOrderATestPicks) {
   fake::OnStart([](const std::string& program, const std::string&) {
     return program == "BAD.EXE" ? 11 : 0;
   });
-  EXPECT_EQ(11, StartProgram(S("BAD.EXE"), S(""), 1));
-  EXPECT_EQ(0, StartProgram(S("GOOD.EXE"), S(""), 2));
+  EXPECT_EQ(11, StartProgram(S("BAD.EXE"), Args({}), 1));
+  EXPECT_EQ(0, StartProgram(S("GOOD.EXE"), Args({}), 2));
   EXPECT_EQ(1, fake::RunningChildren());
 }
 

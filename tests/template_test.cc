@@ -1,5 +1,5 @@
-// template_test.cc — parameter templates: macros, width fields, values
-// that are never expanded again, and quoting for the child's command line.
+// template_test.cc — parameter templates: macros, width fields, values that are
+// never expanded again, and the arguments a template gives.
 #include "text/template.h"
 
 #include <gtest/gtest.h>
@@ -65,23 +65,35 @@ TEST(ExpandTemplate, ReplaceMacroAndFormatFieldAlone) {
   EXPECT_EQ(T(e.text), "ab   Vcd");
 }
 
-class ParameterLineTest : public testing::Test {
+class ArchiverTemplateTest : public testing::Test {
  protected:
   void SetUp() override { fake::Reset(); }
+  static std::string Expanded(const char* templ, const std::string& path) {
+    return T(ExpandArchiverTemplate(S(templ), S(path)).text);
+  }
+  static std::vector<std::string> ArgumentsOf(const char* templ, const std::string& path) {
+    ArgumentList arguments;
+    ArchiverArguments(S(templ), S(path), arguments);
+    return Texts(arguments);
+  }
 };
 
-TEST_F(ParameterLineTest, FiveStepsWithTheSettings) {
-  EXPECT_EQ(T(ParameterLine(S("-a @File @FDiz"), S("D:\\FILES\\ARC.ZIP"))),
-            "-a D:\\FILES\\ARC.ZIP file_id.diz");
+TEST_F(ArchiverTemplateTest, FiveStepsWithTheSettings) {
+  EXPECT_EQ(Expanded("-a @File @FDiz", "D:\\FILES\\ARC.ZIP"), "-a D:\\FILES\\ARC.ZIP file_id.diz");
+  EXPECT_EQ(ArgumentsOf("-a @File @FDiz", "D:\\FILES\\ARC.ZIP"),
+            (std::vector<std::string>{"-a", "D:\\FILES\\ARC.ZIP", "file_id.diz"}));
   Settings.TMPDIR = S("C:\\TMP\\");
   Settings.TMPNAME = S("desc.txt");
   Settings.FILESBBS = S("files.bbs");
-  EXPECT_EQ(T(ParameterLine(S("e -o @FILE @FDIZ @FBBS @TMPDIR@TMPNAME\\N@space."), S("A.ZIP"))),
-            "e -o A.ZIP file_id.diz files.bbs C:\\TMP\\desc.txt\n\r .");
+  const char* templ = "e -o @FILE @FDIZ @FBBS @TMPDIR@TMPNAME\\N@space.";
+  EXPECT_EQ(Expanded(templ, "A.ZIP"), "e -o A.ZIP file_id.diz files.bbs C:\\TMP\\desc.txt\n\r .");
+  // "@Space" is a blank of the template: it separates; a line break does not.
+  EXPECT_EQ(ArgumentsOf(templ, "A.ZIP"),
+            (std::vector<std::string>{"e", "-o", "A.ZIP", "file_id.diz", "files.bbs", "C:\\TMP\\desc.txt\n\r", "."}));
 }
 
 // An inserted value is never searched again, by a later step nor by its own.
-TEST_F(ParameterLineTest, InsertedValuesStayAsTheyAre) {
+TEST_F(ArchiverTemplateTest, InsertedValuesStayAsTheyAre) {
   struct Case { const char* templ; const char* path; const char* tmpdir; const char* diz; const char* expected; };
   const Case cases[] = {
       {"-a @File", "C:\\FILES\\NEWS\\ARC.ZIP", "", "file_id.diz", "-a C:\\FILES\\NEWS\\ARC.ZIP"},
@@ -102,21 +114,25 @@ TEST_F(ParameterLineTest, InsertedValuesStayAsTheyAre) {
     SCOPED_TRACE(std::string("template [") + c.templ + "] path [" + c.path + "]");
     Settings.TMPDIR = S(c.tmpdir);
     Settings.DIZNAME = S(c.diz);
-    EXPECT_EQ(T(ParameterLine(S(c.templ), S(c.path))), c.expected);
+    EXPECT_EQ(Expanded(c.templ, c.path), c.expected);
   }
 }
 
-TEST_F(ParameterLineTest, LongValuesAreCutAndStillEnd) {
+TEST_F(ArchiverTemplateTest, LongValuesAreCutAndStillEnd) {
   std::string path = std::string(200, 'p') + "@File";
   Settings.DIZNAME = S(std::string(100, 'd'));
-  ShortString line;
-  EXPECT_FALSE(ParameterLine(S("@File @File @FDiz"), S(path), line));  // never to be started
-  EXPECT_EQ(Length(line), 255);
-  EXPECT_EQ(T(line), (path + " " + path).substr(0, 255));
+  ArgumentList arguments;
+  EXPECT_FALSE(ArchiverArguments(S("@File @File @FDiz"), S(path), arguments));  // never to be started
+  Expansion e = ExpandArchiverTemplate(S("@File @File @FDiz"), S(path));
+  EXPECT_TRUE(e.cut);
+  EXPECT_EQ(Length(e.text), 255);
+  EXPECT_EQ(T(e.text), (path + " " + path).substr(0, 255));
 }
 
-// A line that had to be cut would name other files: the caller must not start it.
-TEST_F(ParameterLineTest, TellsWhetherTheWholeLineFits) {
+// Arguments that had to be cut would name other files: the caller must not start them.
+// Values are not quoted here (the layer that needs quotes adds them, and has room),
+// so a value with a blank fits as well as one without.
+TEST_F(ArchiverTemplateTest, TellsWhetherTheWholeExpansionFits) {
   struct Case { const char* what; std::string templ, path, tmpname; bool fits; };
   const Case cases[] = {
       {"exactly 255", "@File", std::string(255, 'a'), "file_id.diz", true},
@@ -124,52 +140,54 @@ TEST_F(ParameterLineTest, TellsWhetherTheWholeLineFits) {
       {"template text behind the value", "@File -x", std::string(253, 'a'), "file_id.diz", false},
       {"a path for an option gets ./ in front", "@File", "-" + std::string(252, 'a'), "file_id.diz", true},
       {"and then no longer fits", "@File", "-" + std::string(253, 'a'), "file_id.diz", false},
-      {"quotes that do not fit", "@File", std::string(253, 'a') + " b", "file_id.diz", false},
+      {"a blank needs no room here", "@File", std::string(253, 'a') + " b", "file_id.diz", true},
       {"a long value the template does not use", "@File", "A.ZIP", std::string(254, 't') + " ", true},
       {"padding past the end", "@File(255) x", "A.ZIP", "file_id.diz", false},
   };
   for (const Case& c : cases) {
     Settings.TMPNAME = S(c.tmpname);
-    ShortString line;
-    EXPECT_EQ(ParameterLine(S(c.templ), S(c.path), line), c.fits) << c.what;
+    ArgumentList arguments;
+    EXPECT_EQ(ArchiverArguments(S(c.templ.c_str()), S(c.path), arguments), c.fits) << c.what;
   }
 }
 
-TEST(QuoteArgument, WindowsRuntimeRules) {
-  struct Case { const char* value; const char* quoted; };
-  const Case cases[] = {
-      {"", ""},
-      {"arc.zip", "arc.zip"},
-      {"C:\\FILES\\ARC.ZIP", "C:\\FILES\\ARC.ZIP"},
-      {"a;$(rm -rf x)", "\"a;$(rm -rf x)\""},
-      {"my game.zip", "\"my game.zip\""},
-      {"a\tb", "\"a\tb\""},
-      {"say \"hi\"", "\"say \\\"hi\\\"\""},
-      {"q\"", "\"q\\\"\""},
-      {"C:\\my dir\\", "\"C:\\my dir\\\\\""},
-      {"C:\\a b\\c", "\"C:\\a b\\c\""},
-      {"a\\\"b", "\"a\\\\\\\"b\""},
-      {"x\\\\ y\\\\", "\"x\\\\ y\\\\\\\\\""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(T(QuoteArgument(S(c.value))), c.quoted) << c.value;
-    if (*c.value) {
-      std::vector<std::string> args = SplitArguments(T(QuoteArgument(S(c.value))));
-      EXPECT_EQ(args, std::vector<std::string>{c.value}) << c.value;
-    }
-  }
-}
-
-TEST_F(ParameterLineTest, EveryValueReachesTheChildAsOneArgument) {
+// What a macro puts in stays inside one argument, whatever it holds; the
+// template's own blanks and quotes split and group as on a Windows command line.
+TEST_F(ArchiverTemplateTest, EveryValueIsOneArgument) {
   const char* const paths[] = {"C:\\my files\\my game.zip", "a \"quoted\" name.zip", "odd\\\" \\\\.zip",
-                               "semi;colon $(touch x).zip", "tab\there.zip"};
+                               "semi;colon $(touch x).zip", "tab\there.zip", "end\\", "\"", "\\\\\"\"",
+                               "line\n\rbreak.zip"};
   Settings.TMPDIR = S("C:\\my tmp\\");
   Settings.TMPNAME = S("file id.diz");
   for (const char* path : paths) {
     SCOPED_TRACE(path);
-    std::vector<std::string> args = SplitArguments(T(ParameterLine(S("-a @File @FDiz @tmpDir@tmpName"), S(path))));
-    EXPECT_EQ(args, (std::vector<std::string>{"-a", path, "file_id.diz", "C:\\my tmp\\file id.diz"}));
+    EXPECT_EQ(ArgumentsOf("-a @File @FDiz @tmpDir@tmpName", path),
+              (std::vector<std::string>{"-a", path, "file_id.diz", "C:\\my tmp\\file id.diz"}));
+    // Values beside template quotes and backslashes: the value's characters never
+    // close, open or escape anything.
+    EXPECT_EQ(ArgumentsOf("\"-x @File\" \\@File\\\"", path),
+              (std::vector<std::string>{std::string("-x ") + path, std::string("\\") + path + "\""}));
   }
 }
 
+struct SplitCase { const char* templ; std::vector<std::string> arguments; };
+
+// Widths: a field's blanks belong to its value (one argument), as a DOS command
+// tail shows them in its columns; "@Space" is template text and separates.
+TEST_F(ArchiverTemplateTest, FieldsAndBlanksOfTheTemplate) {
+  Settings.DIZNAME = S("file_id.diz");
+  const SplitCase cases[] = {
+      {"@File(12) @FDiz", {"     ARC.ZIP", "file_id.diz"}},
+      {"@File(12,L)@FDiz(14,R)", {"ARC.ZIP        file_id.diz"}},
+      {"-x@Space@File", {"-x", "ARC.ZIP"}},
+      {"\"-x@Space(3)@File\"", {"-x   ARC.ZIP"}},
+      {"@Space(4)@File@Space", {"ARC.ZIP"}},
+      {"@File@tmpDir", {"ARC.ZIP"}},     // an empty value adds nothing
+      {"-d @tmpDir", {"-d"}},
+      {"-d \"@tmpDir\"", {"-d", ""}},    // unless the template quotes it
+  };
+  for (const SplitCase& c : cases) EXPECT_EQ(ArgumentsOf(c.templ, "ARC.ZIP"), c.arguments) << c.templ;
+}
+
 }  // namespace
+

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "text/arguments.h"
 #include "text/shortstr.h"
 
 // A ShortString from a std::string (cut at the capacity), and back.
@@ -24,6 +25,19 @@ inline ShortString S(const std::string& s) {
   return r;
 }
 inline std::string T(const ShortString& s) { return std::string(s.ch, s.len); }
+
+// An argument list from texts, and back.
+inline ArgumentList Args(const std::vector<std::string>& texts) {
+  ArgumentList list;
+  ClearArguments(list);
+  for (const std::string& text : texts) EXPECT_TRUE(AddArgument(list, S(text))) << text;
+  return list;
+}
+inline std::vector<std::string> Texts(const ArgumentList& list) {
+  std::vector<std::string> texts;
+  for (int i = 1; i <= list.count; ++i) texts.push_back(T(Argument(list, i)));
+  return texts;
+}
 
 // A run of count blanks.
 inline std::string B(int count) { return std::string(static_cast<size_t>(count), ' '); }
@@ -84,7 +98,11 @@ inline std::string RealList(const std::string& name) {
   return "";
 }
 
-// A command line split into arguments as the Windows C runtime splits it.
+// A command line split into arguments as the Windows C runtime splits it:
+// blanks and tabs separate; a double quote opens or closes a quoted stretch;
+// inside one, two double quotes give one and the stretch goes on; before a
+// double quote 2n backslashes give n (the quote then counts as above) and
+// 2n+1 give n and a literal quote; other backslashes are plain.
 inline std::vector<std::string> SplitArguments(const std::string& line) {
   std::vector<std::string> args;
   size_t i = 0, n = line.size();
@@ -98,8 +116,14 @@ inline std::vector<std::string> SplitArguments(const std::string& line) {
       while (i < n && line[i] == '\\') ++slashes, ++i;
       if (i < n && line[i] == '"') {
         arg.append(slashes / 2, '\\');
-        if (slashes % 2) arg += '"';
-        else quoted = !quoted;
+        if (slashes % 2) {
+          arg += '"';
+        } else if (quoted && i + 1 < n && line[i + 1] == '"') {
+          arg += '"';
+          ++i;
+        } else {
+          quoted = !quoted;
+        }
         ++i;
       } else {
         arg.append(slashes, '\\');

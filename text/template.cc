@@ -1,4 +1,4 @@
-// template.cc — parameter templates: macros, width fields, quoting.
+// template.cc — parameter templates: macros, width fields, and the arguments they give.
 #include "text/template.h"
 
 #include "config/settings.h"
@@ -6,48 +6,54 @@
 
 // ---- the marks of inserted characters ----------------------------------------
 
-static bool Inserted(const Expansion& e, int pos) {
-  return (e.inserted[(pos - 1) >> 3] >> ((pos - 1) & 7)) & 1;
+static bool Marked(const unsigned char* marks, int pos) { return (marks[(pos - 1) >> 3] >> ((pos - 1) & 7)) & 1; }
+
+static void SetMark(unsigned char* marks, int pos, bool on) {
+  unsigned char bit = static_cast<unsigned char>(1u << ((pos - 1) & 7));
+  if (on) marks[(pos - 1) >> 3] |= bit;
+  else marks[(pos - 1) >> 3] &= static_cast<unsigned char>(~bit);
 }
 
-static void Mark(Expansion& e, int pos, bool inserted) {
-  unsigned char bit = static_cast<unsigned char>(1u << ((pos - 1) & 7));
-  if (inserted) e.inserted[(pos - 1) >> 3] |= bit;
-  else e.inserted[(pos - 1) >> 3] &= static_cast<unsigned char>(~bit);
-}
+static bool Inserted(const Expansion& e, int pos) { return Marked(e.inserted, pos); }
+static bool Literal(const Expansion& e, int pos) { return Marked(e.literal, pos); }
 
 static void Clear(Expansion& e) {
   e.text.len = 0;
   e.cut = false;
-  for (int i = 0; i < 32; i++) e.inserted[i] = 0;
+  for (int i = 0; i < 32; i++) e.inserted[i] = e.literal[i] = 0;
+}
+
+static bool PutChar(Expansion& dst, char c, bool inserted, bool literal) {
+  if (dst.text.len == kShortCapacity) {
+    dst.cut = true;
+    return false;
+  }
+  AppendChar(dst.text, c);
+  SetMark(dst.inserted, dst.text.len, inserted);
+  SetMark(dst.literal, dst.text.len, literal);
+  return true;
 }
 
 // Appends count characters of src from position from, marks and all;
 // whatever passes the capacity is cut.
 static void AppendPart(Expansion& dst, const Expansion& src, int from, int count) {
-  for (int i = 0; i < count; i++) {
-    if (dst.text.len == kShortCapacity) { dst.cut = true; return; }
-    AppendChar(dst.text, At(src.text, from + i));
-    Mark(dst, dst.text.len, Inserted(src, from + i));
-  }
+  for (int i = 0; i < count; i++)
+    if (!PutChar(dst, At(src.text, from + i), Inserted(src, from + i), Literal(src, from + i))) return;
 }
 
-static void AppendInserted(Expansion& dst, const ShortString& value) {
-  for (int i = 1; i <= value.len; i++) {
-    if (dst.text.len == kShortCapacity) { dst.cut = true; return; }
-    AppendChar(dst.text, At(value, i));
-    Mark(dst, dst.text.len, true);
-  }
+static void AppendInserted(Expansion& dst, const ShortString& value, bool literal) {
+  for (int i = 1; i <= value.len; i++)
+    if (!PutChar(dst, At(value, i), true, literal)) return;
 }
 
 // Puts value, marked as inserted, in place of the characters from p up to
 // (not including) after; whatever passes 255 characters is cut.
-static void Splice(Expansion& e, int p, int after, const ShortString& value) {
+static void Splice(Expansion& e, int p, int after, const ShortString& value, bool literal) {
   Expansion joined;
   Clear(joined);
   joined.cut = e.cut;
   AppendPart(joined, e, 1, p - 1);
-  AppendInserted(joined, value);
+  AppendInserted(joined, value, literal);
   AppendPart(joined, e, after, e.text.len - after + 1);
   e = joined;
 }
@@ -82,17 +88,18 @@ ShortString ExpandTemplate(const ShortString& templateText, const ShortString& v
   return e.text;
 }
 
+// "@Space" and "\n" stand for template text; the step's value is literal.
 void ExpandTemplate(Expansion& e, const ShortString& value, const ShortString& macro) {
-  ReplaceMacro(e, CharStr(' '), Str("@Space"));
+  ReplaceMacro(e, CharStr(' '), Str("@Space"), false);
   ShortString lineBreak = CharStr('\n');
   AppendChar(lineBreak, '\r');
-  ReplaceMacro(e, lineBreak, Str("\\n"));
-  if (macro.len > 0) ReplaceMacro(e, value, macro);
+  ReplaceMacro(e, lineBreak, Str("\\n"), false);
+  if (macro.len > 0) ReplaceMacro(e, value, macro, true);
 }
 
 // Every replacement takes template characters away and puts in only marked
 // ones, so the search from the start ends however the value reads.
-void ReplaceMacro(Expansion& e, const ShortString& value, const ShortString& macro) {
+void ReplaceMacro(Expansion& e, const ShortString& value, const ShortString& macro, bool literal) {
   ShortString upperMacro = UpperCase866(macro);
   if (upperMacro.len == 0) return;
   for (;;) {
@@ -100,18 +107,18 @@ void ReplaceMacro(Expansion& e, const ShortString& value, const ShortString& mac
     if (p == 0) return;
     int after = p + upperMacro.len;
     if (after <= e.text.len && At(e.text, after) == '(' && !Inserted(e, after)) {
-      Splice(e, p, after, Str(""));
-      FormatField(e, p, value);
+      Splice(e, p, after, Str(""), literal);
+      FormatField(e, p, value, literal);
     } else {
-      Splice(e, p, after, value);
+      Splice(e, p, after, value, literal);
     }
   }
 }
 
 // The field runs from the "(" at p to the first ")" of the template
 // (not one inside an inserted value); macro, parentheses and field
-// give way to the padded value.
-void FormatField(Expansion& e, int p, const ShortString& value) {
+// give way to the padded value, whose blanks belong to it.
+void FormatField(Expansion& e, int p, const ShortString& value, bool literal) {
   int close = 0;
   for (int q = p + 1; q <= e.text.len && close == 0; q++)
     if (At(e.text, q) == ')' && !Inserted(e, q)) close = q;
@@ -141,68 +148,74 @@ void FormatField(Expansion& e, int p, const ShortString& value) {
     behind = !behind;
   }
 
-  Splice(e, p, after, padded);
+  Splice(e, p, after, padded, literal);
 }
 
-// ---- the parameter line --------------------------------------------------------
+// ---- the arguments -------------------------------------------------------------
 
-// The C runtime's rule: inside quotes, backslashes count only before a quote,
-// so those (and the ones before the closing quote) are doubled.
-ShortString QuoteArgument(const ShortString& value, bool* cut) {
-  if (!kQuoteArguments) return value;
-  if (PosChar(' ', value) == 0 && PosChar('\t', value) == 0 && PosChar('"', value) == 0)
-    return value;
-  ShortString quoted;
-  quoted.len = 0;
-  int needed = 0;  // the length of the whole quoted value
-  int backslashes = 0;  // the run of backslashes just written
-  auto put = [&quoted, &needed](char c) { AppendChar(quoted, c); ++needed; };
-  put('"');
-  for (int i = 1; i <= value.len; i++) {
-    char c = At(value, i);
-    if (c == '"') {
-      for (int k = 0; k < backslashes + 1; k++) put('\\');
-      backslashes = 0;
-    } else {
-      backslashes = c == '\\' ? backslashes + 1 : 0;
+// Template text splits as a Windows C runtime splits a command line: blanks
+// and tabs separate, double quotes group; before a quote 2n backslashes give
+// n and the quote groups, 2n+1 give n and a literal quote; inside quotes ""
+// gives a literal quote. Literal characters (an inserted value) are never
+// separators, quotes nor escapes.
+void ExpansionArguments(const Expansion& e, ArgumentList& arguments) {
+  ClearArguments(arguments);
+  const int n = e.text.len;
+  auto templateChar = [&e, n](int i, char c) { return i <= n && !Literal(e, i) && At(e.text, i) == c; };
+  int i = 1;
+  for (;;) {
+    while (templateChar(i, ' ') || templateChar(i, '\t')) i++;
+    if (i > n || !StartArgument(arguments)) return;
+    bool quoted = false;
+    while (i <= n) {
+      char c = At(e.text, i);
+      if (Literal(e, i)) {
+        AppendToArgument(arguments, c);
+        i++;
+      } else if (c == '\\') {
+        int slashes = 0;
+        while (templateChar(i, '\\')) slashes++, i++;
+        bool beforeQuote = templateChar(i, '"');
+        for (int k = 0; k < (beforeQuote ? slashes / 2 : slashes); k++) AppendToArgument(arguments, '\\');
+        if (beforeQuote && slashes % 2 == 1) {
+          AppendToArgument(arguments, '"');
+          i++;
+        }
+      } else if (c == '"') {
+        if (quoted && templateChar(i + 1, '"')) {
+          AppendToArgument(arguments, '"');
+          i += 2;
+        } else {
+          quoted = !quoted;
+          i++;
+        }
+      } else if (!quoted && (c == ' ' || c == '\t')) {
+        break;
+      } else {
+        AppendToArgument(arguments, c);
+        i++;
+      }
     }
-    put(c);
   }
-  for (int k = 0; k < backslashes; k++) put('\\');
-  put('"');
-  if (cut && needed > kShortCapacity) *cut = true;
-  return quoted;
 }
 
-// One step of the parameter line; a value cut by its quoting counts only where
-// the template names its macro.
-static void Step(Expansion& e, const ShortString& templateText, const ShortString& value,
-                 const char* macro, bool& cut) {
-  bool valueCut = false;
-  ShortString quoted = QuoteArgument(value, &valueCut);
-  if (valueCut && Pos(UpperCase866(Str(macro)), UpperCase866(templateText)) > 0) cut = true;
-  ExpandTemplate(e, quoted, Str(macro));
-}
-
-bool ParameterLine(const ShortString& templateText, const ShortString& path, ShortString& line) {
-  bool cut = false;
+Expansion ExpandArchiverTemplate(const ShortString& templateText, const ShortString& path) {
+  Expansion e = StartExpansion(templateText);
   ShortString safePath = path;
   if (Length(path) > 0 && At(path, 1) == '-') {
-    cut = Length(path) + 2 > kShortCapacity;
+    if (Length(path) + 2 > kShortCapacity) e.cut = true;
     safePath = Str(".") + CharStr(kNameSeparator) + path;
   }
-  Expansion e = StartExpansion(templateText);
-  Step(e, templateText, safePath, "@File", cut);
-  Step(e, templateText, Settings.DIZNAME, "@FDiz", cut);
-  Step(e, templateText, Settings.FILESBBS, "@fBBS", cut);
-  Step(e, templateText, Settings.TMPDIR, "@tmpDir", cut);
-  Step(e, templateText, Settings.TMPNAME, "@tmpName", cut);
-  line = e.text;
-  return !(cut || e.cut);
+  ExpandTemplate(e, safePath, Str("@File"));
+  ExpandTemplate(e, Settings.DIZNAME, Str("@FDiz"));
+  ExpandTemplate(e, Settings.FILESBBS, Str("@fBBS"));
+  ExpandTemplate(e, Settings.TMPDIR, Str("@tmpDir"));
+  ExpandTemplate(e, Settings.TMPNAME, Str("@tmpName"));
+  return e;
 }
 
-ShortString ParameterLine(const ShortString& templateText, const ShortString& path) {
-  ShortString line;
-  ParameterLine(templateText, path, line);
-  return line;
+bool ArchiverArguments(const ShortString& templateText, const ShortString& path, ArgumentList& arguments) {
+  Expansion e = ExpandArchiverTemplate(templateText, path);
+  ExpansionArguments(e, arguments);
+  return !e.cut;
 }

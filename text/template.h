@@ -2,14 +2,18 @@
 #ifndef KELMOOR_TEXT_TEMPLATE_H
 #define KELMOOR_TEXT_TEMPLATE_H
 
+#include "text/arguments.h"
 #include "text/shortstr.h"
 
 // A template being expanded. inserted marks (one bit per position) the
 // characters that a replacement put in: they are never searched again, so
 // an archive path or a setting can hold any text and expansion always ends.
+// literal marks those of a value (with its field's blanks): they stay inside
+// one argument, whatever they are.
 struct Expansion {
   ShortString text;
   unsigned char inserted[32];
+  unsigned char literal[32];
   bool cut;  // something was cut off at 255 characters
 };
 
@@ -17,19 +21,23 @@ Expansion StartExpansion(const ShortString& templateText);
 ShortString ExpandTemplate(const ShortString& templateText, const ShortString& value,
                            const ShortString& macro);   // a single step on a fresh template
 void ExpandTemplate(Expansion& e, const ShortString& value, const ShortString& macro);
-void ReplaceMacro(Expansion& e, const ShortString& value, const ShortString& macro);
-void FormatField(Expansion& e, int p, const ShortString& value);  // p: position of "("
+void ReplaceMacro(Expansion& e, const ShortString& value, const ShortString& macro,
+                  bool literal = true);
+void FormatField(Expansion& e, int p, const ShortString& value,  // p: position of "("
+                 bool literal = true);
 
-// A value as one argument of the platform's command line: quoted when it holds
-// blanks, tabs or double quotes (where the build's command lines know quoting).
-ShortString QuoteArgument(const ShortString& value, bool* cut = 0);
+// The arguments of an expansion: its template text split by the rules of
+// a Windows command line, its literal characters kept whole inside them.
+void ExpansionArguments(const Expansion& e, ArgumentList& arguments);
 
-// The parameter line of one program start: the five steps "@File" (path),
-// "@FDiz", "@fBBS", "@tmpDir", "@tmpName" with the current settings. A path
-// that begins with "-" goes in as ".\-NAME", so it is never taken for an option.
-// False when the line does not fit in 255 characters: cut, it would name
-// other files, so such a program must not be started.
-bool ParameterLine(const ShortString& templateText, const ShortString& path, ShortString& line);
-ShortString ParameterLine(const ShortString& templateText, const ShortString& path);
+// The five steps of one program start: "@File" (path), "@FDiz", "@fBBS",
+// "@tmpDir", "@tmpName" with the current settings. A path that begins with
+// "-" goes in as ".\-NAME", so it is never taken for an option. cut is set
+// when something did not fit in 255 characters.
+Expansion ExpandArchiverTemplate(const ShortString& templateText, const ShortString& path);
+
+// The arguments of one program start. False when the expansion was cut: it
+// would name other files, so such a program must not be started.
+bool ArchiverArguments(const ShortString& templateText, const ShortString& path, ArgumentList& arguments);
 
 #endif

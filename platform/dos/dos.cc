@@ -381,16 +381,24 @@ struct __attribute__((packed)) ExecBlock {
   uint16_t fcb2Offset, fcb2Segment;
 };
 
-ResultCode RunProgram(const ShortString& program, const ShortString& parameters) {
+// The command tail knows no quoting: the arguments separated by one blank.
+// Arguments that do not fit its 126 characters are not started, never cut.
+ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments) {
   static char path[80];
   static unsigned char tail[128];   // length, at most 126 characters, CR
   static unsigned char fcb1[37], fcb2[37];
   static ExecBlock block;
-  DosName(program, path);
-  int n = parameters.len > 126 ? 126 : parameters.len;
+  int n = 0;
+  for (int a = 1; a <= arguments.count; ++a) {
+    int count = ArgumentLength(arguments, a);
+    if (n + (a > 1) + count > 126) return kErrArgumentsTooLong;
+    if (a > 1) tail[1 + n++] = ' ';
+    const char* text = ArgumentText(arguments, a);
+    for (int i = 0; i < count; ++i) tail[1 + n++] = (unsigned char)text[i];
+  }
   tail[0] = (unsigned char)n;
-  for (int i = 0; i < n; ++i) tail[1 + i] = (unsigned char)parameters.ch[i];
   tail[1 + n] = 13;
+  DosName(program, path);
 
   // The first two parameters as file control blocks, as COMMAND.COM does.
   __builtin_memset(fcb1, 0, sizeof fcb1);
@@ -426,9 +434,9 @@ ResultCode RunProgram(const ShortString& program, const ShortString& parameters)
 static int endedTags[kChildCapacity];
 static int endedCount = 0;
 
-ResultCode StartProgram(const ShortString& program, const ShortString& parameters, int tag) {
+ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag) {
   if (endedCount >= kChildCapacity) return kErrNoMemory;
-  ResultCode code = RunProgram(program, parameters);
+  ResultCode code = RunProgram(program, arguments);
   if (code == 0) endedTags[endedCount++] = tag;
   return code;
 }

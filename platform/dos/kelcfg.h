@@ -14,7 +14,6 @@ enum {
   kDriveSeparator = ':',
   kAllAttributes = 63,
   kDosLineRules = 1,
-  kQuoteArguments = 0,      // the DOS command tail knows no quoting
   kTextBufferSize = 128,
   kSearchDataSize = 44,     // the disk transfer area of services 4Eh/4Fh
   kTableCapacity = 1024,

@@ -14,7 +14,6 @@ enum {
   kDriveSeparator = ':',
   kAllAttributes = 55,      // every kind of entry but the volume label
   kDosLineRules = 0,        // LF ends a line, CR dropped
-  kQuoteArguments = 1,      // the child's C runtime splits at blanks, quotes group
   kTextBufferSize = 4096,
   kSearchDataSize = 16,     // the search handle and its state
   kTableCapacity = 1024,

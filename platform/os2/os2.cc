@@ -2,6 +2,7 @@
 // console, arguments, clock, memory and the run-time error stop on DOSCALLS.
 #include <stdlib.h>
 
+#include "platform/cmdline.h"
 #include "platform/os2/doscalls.h"
 #include "platform/platform.h"
 #include "platform/sys.h"
@@ -133,20 +134,24 @@ ResultCode FindNextEntry(SearchState& state) {
 // ---- programs and erasing ----------------------------------------------------
 
 namespace {
-// The argument area must not cross a 64 KB boundary: 1024-byte alignment keeps
-// it inside one segment, and it is never longer than 255 + 1 + 255 + 2 bytes.
-alignas(1024) char argumentArea[1024];
+// The argument area must not cross a 64 KB boundary: 2048-byte alignment keeps
+// it inside one segment, and it is never longer than the path, the command
+// line and three zero bytes.
+alignas(2048) char argumentArea[2048];
 }
 
-// DosExecPgm with the argument area: the program path, 0, the parameter line, 0, 0.
-static ResultCode Execute(const ShortString& program, const ShortString& parameters, uint32_t how,
+// DosExecPgm with the argument area: the program path, 0, the command line, 0, 0.
+// The child's C runtime splits the command line by the Windows rules.
+static ResultCode Execute(const ShortString& program, const ArgumentList& arguments, uint32_t how,
                           OsExecResult& result) {
   char path[256];
   ToName(program, path);
   int n = 0;
   for (int i = 1; i <= Length(program); ++i) argumentArea[n++] = At(program, i);
   argumentArea[n++] = 0;
-  for (int i = 1; i <= Length(parameters); ++i) argumentArea[n++] = At(parameters, i);
+  int line = BuildCommandLine(arguments, argumentArea + n, kCommandLineCapacity);
+  if (line < 0) return kErrArgumentsTooLong;
+  n += line;
   argumentArea[n++] = 0;
   argumentArea[n++] = 0;
   char failName[256];
@@ -154,9 +159,9 @@ static ResultCode Execute(const ShortString& program, const ShortString& paramet
                                             &result, path));
 }
 
-ResultCode RunProgram(const ShortString& program, const ShortString& parameters) {
+ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments) {
   OsExecResult result;
-  return Execute(program, parameters, kOsExecSync, result);
+  return Execute(program, arguments, kOsExecSync, result);
 }
 
 namespace {
@@ -166,10 +171,10 @@ int childTag[kChildCapacity];
 int childCount = 0;
 }
 
-ResultCode StartProgram(const ShortString& program, const ShortString& parameters, int tag) {
+ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag) {
   if (childCount >= kChildCapacity) return kErrNoMemory;
   OsExecResult result;
-  ResultCode code = Execute(program, parameters, kOsExecAsyncResult, result);
+  ResultCode code = Execute(program, arguments, kOsExecAsyncResult, result);
   if (code != 0) return code;
   childId[childCount] = result.termination;  // the child's process id
   childTag[childCount] = tag;

@@ -18,7 +18,6 @@ enum {
   kDriveSeparator = '/',    // the second separator of DirectoryPart (none here)
   kAllAttributes = 63,      // mask of FileExists: every kind of entry
   kDosLineRules = 0,        // 0: LF ends a line, CR dropped; 1: CR ends a line
-  kQuoteArguments = 1,      // inserted values with blanks are quoted for the child
   kTextBufferSize = 4096,   // disk buffer of a text file
   kSearchDataSize = 512,    // platform bytes inside a SearchState
   kTableCapacity = 1024,     // entries of an archiver table or pattern list

@@ -225,33 +225,6 @@ void SetProgramArguments(int argc, char** argv) {
     if (argv[i][0] != '\0') arguments.push_back(argv[i]);
 }
 
-std::vector<std::string> SplitParameterLine(const std::string& line) {
-  std::vector<std::string> args;
-  size_t i = 0, n = line.size();
-  for (;;) {
-    while (i < n && (line[i] == ' ' || line[i] == '\t')) i++;
-    if (i >= n) break;
-    std::string arg;
-    bool quoted = false;
-    while (i < n) {
-      size_t slashes = 0;
-      while (i < n && line[i] == '\\') slashes++, i++;
-      if (i < n && line[i] == '"') {
-        arg.append(slashes / 2, '\\');
-        if (slashes % 2) arg += '"';   // an escaped quote
-        else quoted = !quoted;
-        i++;
-        continue;
-      }
-      arg.append(slashes, '\\');
-      if (i >= n || (!quoted && (line[i] == ' ' || line[i] == '\t'))) break;
-      arg += line[i++];
-    }
-    args.push_back(arg);
-  }
-  return args;
-}
-
 bool MatchesWildcards(const std::string& pattern, const std::string& name) {
   return MatchesDosPattern(pattern.c_str(), name.c_str(), Fold);
 }
@@ -319,21 +292,28 @@ ResultCode FindNextEntry(SearchState& state) {
 
 // ---- programs, erasing, the stop ----------------------------------------------------------
 
-ResultCode RunProgram(const ShortString& program, const ShortString& parameters) {
+// The arguments are the child's argv as they are: nothing is joined or split.
+static std::vector<std::string> Argv(const ArgumentList& arguments) {
+  std::vector<std::string> args;
+  for (int i = 1; i <= arguments.count; i++) args.push_back(Text(Argument(arguments, i)));
+  return args;
+}
+
+ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments) {
   std::string path = Text(program);
   if (path.empty()) return kErrFileNotFound;
   pid_t child;
-  ResultCode code = Spawn(path, SplitParameterLine(Text(parameters)), child);
+  ResultCode code = Spawn(path, Argv(arguments), child);
   if (code == 0) Reap(child);
   return code;
 }
 
-ResultCode StartProgram(const ShortString& program, const ShortString& parameters, int tag) {
+ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag) {
   std::string path = Text(program);
   if (path.empty()) return kErrFileNotFound;
   if (running >= kChildCapacity) return kErrNoMemory;
   pid_t child;
-  ResultCode code = Spawn(path, SplitParameterLine(Text(parameters)), child);
+  ResultCode code = Spawn(path, Argv(arguments), child);
   if (code == 0) children[running++] = {child, tag};
   return code;
 }

@@ -8,10 +8,6 @@
 // Keeps the command line for ProgramArgument (empty arguments are passed over).
 void SetProgramArguments(int argc, char** argv);
 
-// The arguments a parameter line gives a started program, split as the C
-// runtime of a Win32 child splits its command line.
-std::vector<std::string> SplitParameterLine(const std::string& line);
-
 // DOS wildcards, letter case ignored: "*" any run, "?" one character, and
 // "X.*" also takes a name without a dot.
 bool MatchesWildcards(const std::string& pattern, const std::string& name);

@@ -14,7 +14,6 @@ enum {
   kDriveSeparator = ':',
   kAllAttributes = 63,
   kDosLineRules = 0,        // LF ends a line, CR dropped
-  kQuoteArguments = 1,      // the child's C runtime splits at blanks, quotes group
   kTextBufferSize = 4096,
   kSearchDataSize = 32,     // the find handle and its bookkeeping (win32.cc)
   kTableCapacity = 1024,

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "driver/driver.h"
+#include "platform/cmdline.h"
 #include "platform/sys.h"
 
 // ---- texts -------------------------------------------------------------------
@@ -365,20 +366,19 @@ ResultCode FindNextEntry(SearchState& state) {
 
 // ---- programs ----------------------------------------------------------------------
 
-// CreateProcessA with the program as the application name and "program" parameters
+// CreateProcessA with the program as the application name and "program" arguments
 // as the command line: the path in quotes, so that one with blanks stays one word.
-static ResultCode CreateChild(const ShortString& program, const ShortString& parameters,
+static ResultCode CreateChild(const ShortString& program, const ArgumentList& arguments,
                               HANDLE& process) {
   char application[kShortCapacity + 1];
   ToCText(program, application);
-  char line[2 * kShortCapacity + 4];
+  char line[kShortCapacity + 4 + kCommandLineCapacity];
   int n = 0;
   line[n++] = '"';
   for (int i = 0; i < program.len; ++i) line[n++] = program.ch[i];
   line[n++] = '"';
   line[n++] = ' ';
-  for (int i = 0; i < parameters.len; ++i) line[n++] = parameters.ch[i];
-  line[n] = 0;
+  if (BuildCommandLine(arguments, line + n, kCommandLineCapacity) < 0) return kErrArgumentsTooLong;
   STARTUPINFOA start;
   ZeroMemory(&start, sizeof start);
   start.cb = sizeof start;
@@ -394,9 +394,9 @@ static ResultCode CreateChild(const ShortString& program, const ShortString& par
   return 0;
 }
 
-ResultCode RunProgram(const ShortString& program, const ShortString& parameters) {
+ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments) {
   HANDLE process;
-  ResultCode code = CreateChild(program, parameters, process);
+  ResultCode code = CreateChild(program, arguments, process);
   if (code != 0) return code;
   WaitForSingleObject(process, INFINITE);
   CloseHandle(process);
@@ -408,10 +408,10 @@ static HANDLE childProcess[kChildCapacity];
 static int childTag[kChildCapacity];
 static int childCount = 0;
 
-ResultCode StartProgram(const ShortString& program, const ShortString& parameters, int tag) {
+ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag) {
   if (childCount >= kChildCapacity) return kErrNoMemory;
   HANDLE process;
-  ResultCode code = CreateChild(program, parameters, process);
+  ResultCode code = CreateChild(program, arguments, process);
   if (code != 0) return code;
   childProcess[childCount] = process;
   childTag[childCount] = tag;

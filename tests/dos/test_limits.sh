@@ -1,8 +1,8 @@
 #!/bin/bash
 # What the 16-bit build does differently: the 4128-byte heap shared by table
 # entries and description lines, 16-bit counts from 32-bit settings, the
-# 126-character command tail with its file control blocks, and names cut to
-# 79 characters.
+# 126-character command tail with its file control blocks (arguments that do
+# not fit are not started, never cut), and names cut to 79 characters.
 source "$(dirname "$0")/lib.sh"
 
 dearc='DEARCHIVER C:\\MKDIZ.EXE ARC "@File FILE_ID.DIZ @tmpDir@FDiz"\r\n'
@@ -32,9 +32,10 @@ for row in "${count_rows[@]}"; do
   dos_case "$dir" "C:\\$dir" "C:\\KELMOOR.EXE C:\\$dir\\AREA\\"
 done
 
-# A parameter line of 130 characters: the child gets its first 126 as the
-# command tail, and its first two words parsed into its two FCBs.
-file T/KELMOOR.CFG 'DEARCHIVER C:\\ARGS.EXE ARC "@File(70,L)@FDiz(60,R)"\r\n'
+# Arguments of 126 characters: the child gets them whole as the command tail,
+# its first two words parsed into its two FCBs. Of 127 or 130 characters: not
+# started, with an error line, since a cut tail could name another file.
+file T/KELMOOR.CFG 'DEARCHIVER C:\\ARGS.EXE ARC "@File(70,L)@FDiz(56,R)"\r\nDEARCHIVER C:\\ARGS.EXE ARC "@File(70,L) @FDiz(56,R)"\r\nDEARCHIVER C:\\ARGS.EXE ARC "@File(70,L)@FDiz(60,R)"\r\n'
 file T/X.ARC 'x'
 dos_case T 'C:\T' 'C:\KELMOOR.EXE C:'
 
@@ -62,8 +63,11 @@ for row in "${count_rows[@]}"; do
 done
 
 args=$(content ARGS.LOG)
-tail="C:X.ARC$(repeat 112 ' ')file_id"
-check_has "130 characters: the child's tail is the first 126" "[$tail] len=7E fcb1=X       ARC fcb2=FILE_ID    " "$args"
+tail="C:X.ARC$(repeat 108 ' ')file_id.diz"
+check_has "126 characters: the child's tail is the whole of them" "[$tail] len=7E fcb1=X       ARC fcb2=FILE_ID DIZ" "$args"
+check "only the arguments that fit were started" 1 "$(grep -c '^\[C:X.ARC' <<<"$args")"
+too_long=$'[err] Parameters for C:\\ARGS.EXE too long, not started\r\n'
+check "127 and 130 characters: an error line each" 2 "$(grep -cF "${too_long%$'\r\n'}" <<<"$(content T/KELMOOR.LOG)")"
 check_has "a program path cut to 79 characters runs" '[C:\L\AREA\A.ARC] len=0F' "$args"
 check_has "a log name cut to 79 characters is used" "started.." "$(content LIMITS.LOG)"
 finish

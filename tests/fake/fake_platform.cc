@@ -1,5 +1,6 @@
 // fake_platform.cc — the in-memory platform the core tests run on.
 #include "tests/fake/fake_platform.h"
+#include "platform/cmdline.h"
 #include "platform/wildcard.h"
 
 #include <algorithm>
@@ -232,9 +233,23 @@ ResultCode FindNextEntry(SearchState& state) {
   return NextOf(world.searches[slot.id], state);
 }
 
-ResultCode RunProgram(const ShortString& program, const ShortString& parameters) {
-  std::string p = Text(program), a = Text(parameters);
-  world.runs.push_back({p, a, world.console});
+// A start as ProgramRun records it: the arguments, and the command line a
+// Win32 child would get for them.
+static fake::ProgramRun Recorded(const ShortString& program, const ArgumentList& arguments) {
+  fake::ProgramRun run;
+  run.program = Text(program);
+  char line[kCommandLineCapacity];
+  BuildCommandLine(arguments, line, sizeof line);
+  run.parameters = line;
+  run.consoleBefore = world.console;
+  for (int i = 1; i <= arguments.count; i++) run.arguments.push_back(Text(Argument(arguments, i)));
+  return run;
+}
+
+ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments) {
+  fake::ProgramRun run = Recorded(program, arguments);
+  std::string p = run.program, a = run.parameters;
+  world.runs.push_back(run);
   if (world.onRun) {
     auto handler = world.onRun;  // the handler may install another
     return handler(p, a);
@@ -242,10 +257,10 @@ ResultCode RunProgram(const ShortString& program, const ShortString& parameters)
   return FindFile(p) ? 0 : kErrFileNotFound;
 }
 
-ResultCode StartProgram(const ShortString& program, const ShortString& parameters, int tag) {
-  std::string p = Text(program), a = Text(parameters);
+ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag) {
+  fake::ProgramRun run = Recorded(program, arguments);
+  std::string p = run.program, a = run.parameters;
   if (world.children.size() >= static_cast<size_t>(kChildCapacity)) return kErrNoMemory;
-  fake::ProgramRun run{p, a, world.console};
   run.tag = tag;
   world.runs.push_back(run);
   ResultCode code;

@@ -40,12 +40,14 @@ std::string WindowTitle();      // the last SetWindowTitle text ("" when none)
 // ---- programs -------------------------------------------------------------
 struct ProgramRun {
   std::string program;
-  std::string parameters;
+  std::string parameters;       // the arguments as a Win32 command line (platform/cmdline.h)
   std::string consoleBefore;    // Console() at the moment of the start
   int tag = -1;                 // StartProgram's tag; -1 for RunProgram
+  std::vector<std::string> arguments;
 };
 std::vector<ProgramRun> Runs();
-// Called for each RunProgram after it is recorded; it may change the disk.
+// Called for each RunProgram after it is recorded (with the parameters as
+// ProgramRun holds them); it may change the disk.
 // Its result is RunProgram's (0: started). Without a handler, every start is 0
 // for a program path that exists on the fake disk and 2 for one that does not.
 void OnRun(std::function<ResultCode(const std::string& program, const std::string& parameters)> handler);

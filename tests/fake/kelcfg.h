@@ -15,7 +15,6 @@ enum {
   kDriveSeparator = ':',
   kAllAttributes = 63,
   kDosLineRules = 0,
-  kQuoteArguments = 1,
   kTextBufferSize = 128,    // small, so tests cross buffer boundaries
   kSearchDataSize = 64,
   kTableCapacity = 1024,

@@ -1,9 +1,10 @@
-// template_fuzz.cc — template expansion and parameter lines on any input: they
-// end, keep their marks consistent, and never change or split inserted values.
+// template_fuzz.cc — template expansion and the arguments it gives on any input:
+// they end, keep their marks consistent, and never change or split inserted values.
 // Input: template, path, DIZNAME, FILESBBS, TMPDIR, TMPNAME, value, macro (NUL between).
 #include "config/settings.h"
 #include "fake_platform.h"
 #include "fuzz_util.h"
+#include "platform/cmdline.h"
 #include "text/template.h"
 
 using fuzz::S;
@@ -31,8 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Settings.TMPNAME = S(f[5]);
   ShortString path = S(f[1]);
 
-  ShortString line = ParameterLine(S(f[0]), path);
-  FUZZ_CHECK(Length(line) <= 255);
+  ArgumentList arguments;
+  bool fits = ArchiverArguments(S(f[0]), path, arguments);
+  FUZZ_CHECK(arguments.count <= kArgumentCapacity && Length(arguments.text) <= 255);
+  // The command line built from them gives them back to a Windows child.
+  char line[kCommandLineCapacity];
+  FUZZ_CHECK(BuildCommandLine(arguments, line, sizeof line) >= 0);
+  FUZZ_CHECK(fuzz::SplitArguments(line) == Texts(arguments));
 
   // One step at a time: template characters only ever go away.
   Expansion e = StartExpansion(S(f[0]));
@@ -53,15 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A value standing alone reaches the program whole, as one argument.
   // (a path that begins with "-" goes in behind ".\", so it is never an option)
   ShortString argument = Length(path) > 0 && At(path, 1) == '-' ? Str(".\\") + path : path;
-  ShortString quoted = QuoteArgument(argument);
-  FUZZ_CHECK(ParameterLine(Str("@File"), path) == quoted);
-  FUZZ_CHECK(ParameterLine(Str("-x @tmpName"), path) == Str("-x ") + QuoteArgument(Settings.TMPNAME));
-  if (Length(path) > 0 && Length(quoted) < 255) {
-    std::vector<std::string> args = fuzz::SplitArguments(T(quoted));
-    FUZZ_CHECK(args.size() == 1 && args[0] == T(argument));
+  ArgumentList alone;
+  if (ArchiverArguments(Str("@File"), path, alone)) {
+    if (Length(argument) == 0) FUZZ_CHECK(alone.count == 0);
+    else FUZZ_CHECK(alone.count == 1 && Argument(alone, 1) == argument);
   }
-  // A template without macros is its own parameter line.
-  if (f[0].find('@') == std::string::npos && f[0].find('\\') == std::string::npos)
-    FUZZ_CHECK(line == S(f[0]));
+  if (ArchiverArguments(Str("-x @tmpName"), path, alone)) {
+    FUZZ_CHECK(alone.count == (Length(Settings.TMPNAME) > 0 ? 2 : 1) && Argument(alone, 1) == Str("-x"));
+    if (alone.count == 2) FUZZ_CHECK(Argument(alone, 2) == Settings.TMPNAME);
+  }
+  // A template without macros splits as a Windows C runtime splits a command line.
+  bool lineBreak = false;
+  for (size_t i = 0; i + 1 < f[0].size(); i++) lineBreak |= f[0][i] == '\\' && (f[0][i + 1] | 32) == 'n';
+  if (fits && f[0].find('@') == std::string::npos && !lineBreak)
+    FUZZ_CHECK(Texts(arguments) == fuzz::SplitArguments(f[0]));
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "platform/os2/standin/standin.h"
 #include "platform/platform.h"
 #include "platform/sys.h"
+#include "tests/cmdline_rules.h"
 #include "tests/testutil.h"
 #include "text/template.h"
 #include "text/toolkit.h"
@@ -93,24 +94,37 @@ TEST_F(Layer, SearchesGiveNamesAsStoredAndNeverDisturbEachOther) {
   EXPECT_LE(StandinOpenSearches(), 16);
 }
 
-TEST_F(Layer, RunProgramHandsTheParameterLineOverWhole) {
+TEST_F(Layer, RunProgramHandsTheArgumentsOverWhole) {
   Put("REC", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$KEL_REC\"\n", 0755);
   setenv("KEL_REC", (dir_ + "/rec.out").c_str(), 1);
   std::string word(127, 'a');
-  std::string line = word + " " + word.substr(0, 126) + "z";
-  ASSERT_EQ(255u, line.size());
-  EXPECT_EQ(0, RunProgram(S(Os2("rec")), S(line)));
-  EXPECT_EQ("[" + word + "][" + word.substr(0, 126) + "z]", Read("rec.out"));
+  EXPECT_EQ(0, RunProgram(S(Os2("rec")), Args({word, word.substr(0, 127) + "z"})));
+  EXPECT_EQ("[" + word + "][" + word + "z]", Read("rec.out"));
 
-  // A name with blanks, quoted by the template code, stays one argument.
-  ShortString quoted = QuoteArgument(S("Z:\\tmp\\my files\\my game.zip"));
-  EXPECT_EQ(0, RunProgram(S(Os2("rec")), S("-q ") + quoted + S(" file_id.diz")));
+  // A name with blanks stays one argument; so do quotes, backslashes and empty ones.
+  EXPECT_EQ(0, RunProgram(S(Os2("rec")), Args({"-q", "Z:\\tmp\\my files\\my game.zip", "file_id.diz"})));
   EXPECT_EQ("[-q][Z:\\tmp\\my files\\my game.zip][file_id.diz]", Read("rec.out"));
+  for (const cmdline_rules::Row& row : cmdline_rules::Rows()) {
+    std::string expected;
+    for (const std::string& a : row.argv) expected += "[" + a + "]";
+    EXPECT_EQ(0, RunProgram(S(Os2("rec")), Args(row.argv))) << row.line;
+    EXPECT_EQ(expected, Read("rec.out")) << row.line;
+  }
+  // The most a list can ask of the argument area: 127 empty arguments and quotes.
+  ArgumentList list;
+  ClearArguments(list);
+  for (int i = 0; i < kArgumentCapacity - 1; ++i) AddArgument(list, S(""));
+  AddArgument(list, S(std::string(kShortCapacity, '"')));
+  EXPECT_EQ(0, RunProgram(S(Os2("rec")), list));
+  std::string expected;
+  for (int i = 0; i < kArgumentCapacity - 1; ++i) expected += "[]";
+  expected += "[" + std::string(kShortCapacity, '"') + "]";
+  EXPECT_EQ(expected, Read("rec.out"));
 
   struct Case { std::string program; ResultCode rc; } cases[] = {
     {Os2("NOSUCH.EXE"), 2}, {Os2("NODIR\\UNZIP.EXE"), 3}, {os2_, 5},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.rc, RunProgram(S(c.program), S("x"))) << c.program;
+  for (const Case& c : cases) EXPECT_EQ(c.rc, RunProgram(S(c.program), Args({"x"}))) << c.program;
 }
 
 TEST_F(Layer, StartedProgramsRunSideBySideAndEndInAnyOrder) {
@@ -121,8 +135,8 @@ TEST_F(Layer, StartedProgramsRunSideBySideAndEndInAnyOrder) {
   Put("QUICK", "#!/bin/sh\necho \"$1\" > \"$KEL_DIR/second.out\"\n", 0755);
   setenv("KEL_GATE", (dir_ + "/gate").c_str(), 1);
   setenv("KEL_DIR", dir_.c_str(), 1);
-  ASSERT_EQ(0, StartProgram(S(Os2("blocker")), S(""), 4));
-  ASSERT_EQ(0, StartProgram(S(Os2("quick")), S("\"second one\""), 5));
+  ASSERT_EQ(0, StartProgram(S(Os2("blocker")), Args({}), 4));
+  ASSERT_EQ(0, StartProgram(S(Os2("quick")), Args({"second one"}), 5));
   int tag = 0;
   ASSERT_EQ(0, WaitForChild(tag));
   EXPECT_EQ(5, tag);
@@ -137,7 +151,7 @@ TEST_F(Layer, StartedProgramsRunSideBySideAndEndInAnyOrder) {
   struct Case { std::string program; ResultCode rc; } cases[] = {
     {Os2("NOSUCH.EXE"), 2}, {Os2("NODIR\\UNZIP.EXE"), 3}, {os2_, 5},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.rc, StartProgram(S(c.program), S("x"), 1)) << c.program;
+  for (const Case& c : cases) EXPECT_EQ(c.rc, StartProgram(S(c.program), Args({"x"}), 1)) << c.program;
   EXPECT_EQ(kErrNoChildren, WaitForChild(tag));
 }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/os2/standin/standin.h"
+#include "tests/cmdline_rules.h"
 #include "tests/testutil.h"
 
 namespace {
@@ -261,6 +262,13 @@ TEST_F(Exec, ParameterLineIsSplitAsAnOs2CRuntimeSplitsIt) {
     ASSERT_EQ(kOsNoError, Run(Os2("rec"), c.line)) << c.line;
     EXPECT_EQ(dir_ + "/REC", Argv0()) << c.line;
     EXPECT_EQ(c.args, Args()) << c.line;
+  }
+  // The lines of the table of the Windows rules, which an OS/2 C runtime follows too.
+  for (const cmdline_rules::Row& row : cmdline_rules::Rows()) {
+    std::string expected;
+    for (const std::string& a : row.argv) expected += "[" + a + "]";
+    ASSERT_EQ(kOsNoError, Run(Os2("rec"), row.line)) << row.line;
+    EXPECT_EQ(expected, Args()) << row.line;
   }
   // A parameter line of 255 characters arrives whole.
   std::string word(127, 'w'), line = word + " " + word;

@@ -19,7 +19,9 @@
 #include "platform/platform.h"
 #include "platform/posix/posix.h"
 #include "platform/sys.h"
+#include "tests/cmdline_rules.h"
 #include "tests/testutil.h"
+#include "text/template.h"
 
 namespace {
 
@@ -226,42 +228,39 @@ TEST_F(Posix, ResultCodesOfFilesAndErasing) {
   EXPECT_TRUE(Exists(dir + "sub"));
 }
 
-// Runs the recording script with a parameter line; the arguments it got.
-std::vector<std::string> ArgumentsOf(const std::string& dir, const std::string& parameters) {
+// Runs the recording script with an argument list; the arguments it got
+// (each recorded with its length, so blanks and line ends come back as they were).
+std::vector<std::string> ArgumentsOf(const std::string& dir, const ArgumentList& arguments) {
   std::string script = dir + "record.sh", out = dir + "args.txt";
   if (!Exists(script))
-    Put(script, "#!/bin/sh\n: > \"$KEL_RECORD\"\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"$KEL_RECORD\"; done\n",
+    Put(script, "#!/bin/sh\n: > \"$KEL_RECORD\"\nfor a in \"$@\"; do printf '%d:%s\\n' \"${#a}\" \"$a\" >> \"$KEL_RECORD\"; done\n",
         0755);
   setenv("KEL_RECORD", out.c_str(), 1);
   unlink(out.c_str());
-  EXPECT_EQ(0, RunProgram(S(script), S(parameters))) << parameters;
+  EXPECT_EQ(0, RunProgram(S(script), arguments));
   std::vector<std::string> args;
-  std::istringstream in(Get(out));
-  for (std::string line; std::getline(in, line);) args.push_back(line.substr(1, line.size() - 2));
+  std::string text = Get(out);
+  for (size_t at = 0; at < text.size();) {
+    size_t colon = text.find(':', at);
+    size_t length = std::stoul(text.substr(at, colon - at));
+    args.push_back(text.substr(colon + 1, length));
+    at = colon + 1 + length + 1;
+  }
   return args;
 }
 
-TEST_F(Posix, ParameterLinesSplitAsAWin32Child) {
-  struct Case {
-    std::string line;
-    std::vector<std::string> args;
-  } cases[] = {
-      {"a b  c", {"a", "b", "c"}},
-      {"-a\t x.zip\t", {"-a", "x.zip"}},
-      {"\"my game.zip\" file_id.diz", {"my game.zip", "file_id.diz"}},
-      {"C:\\FILES\\A.ZIP \\\\server\\x", {"C:\\FILES\\A.ZIP", "\\\\server\\x"}},
-      {"\\\"quoted\\\"", {"\"quoted\""}},
-      {"\"a\\\\\" b", {"a\\", "b"}},
-      {"\"a\\\\\\\" b\"", {"a\\\" b"}},
-      {"a\"\"b \"\"", {"ab", ""}},
-      {"\"unclosed quote", {"unclosed quote"}},
-      {"x;rm -rf $(id) `id` | y", {"x;rm", "-rf", "$(id)", "`id`", "|", "y"}},
-      {"", {}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.args, ArgumentsOf(dir, c.line)) << c.line;
-    EXPECT_EQ(c.args, SplitParameterLine(c.line)) << c.line;
+// The child's argv is the argument list itself, nothing joined or split: the
+// arguments of each command line of the table (split from a template) arrive as
+// the table says a Windows program gets them.
+TEST_F(Posix, TheChildGetsTheArgumentsAsTheyAre) {
+  for (const cmdline_rules::Row& row : cmdline_rules::Rows()) {
+    ArgumentList arguments;
+    ExpansionArguments(StartExpansion(S(row.line)), arguments);
+    EXPECT_EQ(row.argv, ArgumentsOf(dir, arguments)) << row.line;
   }
+  const std::vector<std::string> odd = {"", "my game.zip", "\"", "a\\\"b\\", "tab\there", "line\n\rend", " "};
+  EXPECT_EQ(odd, ArgumentsOf(dir, Args(odd)));
+  EXPECT_EQ(std::vector<std::string>{}, ArgumentsOf(dir, Args({})));
 }
 
 TEST_F(Posix, ProgramsThatCannotStart) {
@@ -277,7 +276,7 @@ TEST_F(Posix, ProgramsThatCannotStart) {
       {dir + "sub", 5},        {dir + "garbage", 11},   {dir + "fails.sh", 0},
       {"sh", 2},  // no search path
   };
-  for (const Case& c : cases) EXPECT_EQ(c.code, RunProgram(S(c.program), S("x"))) << c.program;
+  for (const Case& c : cases) EXPECT_EQ(c.code, RunProgram(S(c.program), Args({"x"}))) << c.program;
 }
 
 TEST_F(Posix, StartedProgramsRunSideBySideAndEndInAnyOrder) {
@@ -287,10 +286,10 @@ TEST_F(Posix, StartedProgramsRunSideBySideAndEndInAnyOrder) {
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
   Put(blocker, "#!/bin/sh\nread x < \"$1\"\necho \"$2\" > \"$3\"\n", 0755);
   Put(quick, "#!/bin/sh\necho \"$1\" > \"$2\"\n", 0755);
-  ASSERT_EQ(0, StartProgram(S(blocker), S(fifo + " first " + dir + "first.txt"), 11));
-  ASSERT_EQ(0, StartProgram(S(quick), S("\"second child\" " + dir + "second.txt"), 22));
+  ASSERT_EQ(0, StartProgram(S(blocker), Args({fifo, "first", dir + "first.txt"}), 11));
+  ASSERT_EQ(0, StartProgram(S(quick), Args({"second child", dir + "second.txt"}), 22));
   // A program run to its end meanwhile takes none of the started ones' ends.
-  EXPECT_EQ(0, RunProgram(S(quick), S("sync " + dir + "sync.txt")));
+  EXPECT_EQ(0, RunProgram(S(quick), Args({"sync", dir + "sync.txt"})));
   EXPECT_EQ("sync\n", Get(dir + "sync.txt"));
   int tag = 0;
   ASSERT_EQ(0, WaitForChild(tag));
@@ -313,9 +312,9 @@ TEST_F(Posix, StartedProgramsFailToStartAsRunOnesDo) {
   const char* programs[] = {"none", "nodir/none", "plain.txt", "sub", "garbage", ""};
   for (const char* p : programs) {
     std::string program = *p ? dir + p : std::string();
-    ResultCode run = RunProgram(S(program), S("x"));
+    ResultCode run = RunProgram(S(program), Args({"x"}));
     EXPECT_NE(0, run) << p;
-    EXPECT_EQ(run, StartProgram(S(program), S("x"), 1)) << p;
+    EXPECT_EQ(run, StartProgram(S(program), Args({"x"}), 1)) << p;
   }
   int tag;
   EXPECT_EQ(kErrNoChildren, WaitForChild(tag));  // none of them is waited for
@@ -324,8 +323,8 @@ TEST_F(Posix, StartedProgramsFailToStartAsRunOnesDo) {
 TEST_F(Posix, StartedProgramsAreLimitedToTheChildCapacity) {
   std::string quick = dir + "quick.sh";
   Put(quick, "#!/bin/sh\n", 0755);
-  for (int i = 0; i < kChildCapacity; ++i) ASSERT_EQ(0, StartProgram(S(quick), S(""), i));
-  EXPECT_EQ(kErrNoMemory, StartProgram(S(quick), S(""), 99));
+  for (int i = 0; i < kChildCapacity; ++i) ASSERT_EQ(0, StartProgram(S(quick), Args({}), i));
+  EXPECT_EQ(kErrNoMemory, StartProgram(S(quick), Args({}), 99));
   std::set<int> tags;
   int tag;
   while (WaitForChild(tag) == 0) tags.insert(tag);

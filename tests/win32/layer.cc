@@ -46,6 +46,14 @@ static ShortString Join(const ShortString& a, const char* b) {
   return s;
 }
 
+static ArgumentList Words(const char* first, const ShortString& second) {
+  ArgumentList list;
+  ClearArguments(list);
+  AddArgument(list, Str(first));
+  AddArgument(list, second);
+  return list;
+}
+
 int KelmoorMain() {
   ShortString mode = ProgramArgument(1);
   char file[300], gate[300];
@@ -59,9 +67,11 @@ int KelmoorMain() {
   ShortString self = ProgramArgument(2), dir = ProgramArgument(3);
   ShortString a = Join(dir, "\\A.TXT"), b = Join(dir, "\\B.TXT"), g = Join(dir, "\\GATE");
   Text("start ");
-  Number(StartProgram(self, Str("child ") + a + Str(" ") + g, 1));
+  ArgumentList first = Words("child", a), second = Words("child", b);
+  AddArgument(first, g);
+  Number(StartProgram(self, first, 1));
   Text(" ");
-  Number(StartProgram(self, Str("child ") + b, 2));
+  Number(StartProgram(self, second, 2));
   int tag = 0;
   Text(" wait ");
   Number(WaitForChild(tag));
@@ -79,7 +89,9 @@ int KelmoorMain() {
   Text(" wait ");
   Number(WaitForChild(tag));
   Text(" missing ");
-  Number(StartProgram(Join(dir, "\\NONE.EXE"), Str(""), 3));
+  ArgumentList none;
+  ClearArguments(none);
+  Number(StartProgram(Join(dir, "\\NONE.EXE"), none, 3));
   Text(" wait ");
   Number(WaitForChild(tag));
   ConsoleLineEnd();
