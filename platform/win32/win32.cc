@@ -368,10 +368,12 @@ ResultCode FindNextEntry(SearchState& state) {
 
 // CreateProcessA with the program as the application name and "program" arguments
 // as the command line: the path in quotes, so that one with blanks stays one word.
+// A Windows program takes both in the ANSI code page, as the file system takes
+// names: both are converted from the console's.
 static ResultCode CreateChild(const ShortString& program, const ArgumentList& arguments,
                               HANDLE& process) {
   char application[kShortCapacity + 1];
-  ToCText(program, application);
+  ToAnsiName(program, application);
   char line[kShortCapacity + 4 + kCommandLineCapacity];
   int n = 0;
   line[n++] = '"';
@@ -379,6 +381,7 @@ static ResultCode CreateChild(const ShortString& program, const ArgumentList& ar
   line[n++] = '"';
   line[n++] = ' ';
   if (BuildCommandLine(arguments, line + n, kCommandLineCapacity) < 0) return kErrArgumentsTooLong;
+  OemToCharA(line, line);
   STARTUPINFOA start;
   ZeroMemory(&start, sizeof start);
   start.cb = sizeof start;
