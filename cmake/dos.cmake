@@ -39,7 +39,7 @@ if(BUILD_TESTING)
   kel_dos_program(dos_args ARGS.EXE tests/dos/args.cc)
   kel_dos_program(dos_mkdiz MKDIZ.EXE tests/dos/mkdiz.cc)
   kel_dos_program(dos_arcadd ARCADD.EXE tests/dos/arcadd.cc)
-  kel_dos_program(dos_layer LAYER.EXE tests/dos/layer.cc)
+  kel_dos_program(dos_layer LAYER.EXE tests/dos/layer.cc text/arguments.cc)
   # The program again, telling at its end how much of its stack it used.
   kel_dos_program(dos_stack STACK.EXE ${KEL_CORE_SOURCES})
   target_compile_definitions(dos_stack_objects PRIVATE KEL_DOS_STACK_REPORT)

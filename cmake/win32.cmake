@@ -75,7 +75,7 @@ if(BUILD_TESTING)
   endforeach()
 
   # The layer's start that does not wait, and the wait for any child.
-  add_executable(kellayer tests/win32/layer.cc platform/win32/win32.cc)
+  add_executable(kellayer tests/win32/layer.cc platform/win32/win32.cc platform/cmdline.cc)
   target_link_libraries(kellayer PRIVATE kelcore user32)
   target_link_options(kellayer PRIVATE -static -static-libgcc -static-libstdc++)
   add_test(NAME win32.layer
