@@ -14,13 +14,24 @@ static void CloseChecked(TextFile& file) {
   CheckFailure();
 }
 
+// An entry goes into the list whole or not at all: a failed write cuts the list back
+// to its length before the entry, then the run ends with the failure, named in the log.
+[[noreturn]] static void EntryFailed(TextFile& list, ResultCode code) {
+  CutBackText(list);
+  TakeFailure();
+  LogError(Log, Str("Error ") + NumberText(static_cast<unsigned>(code)) + Str(" writing ") + list.name +
+                    Str(", entry not appended.."));
+  RunError(code);
+}
+
 // A last line without its line end would take the entry as its own text: it is
 // ended first.
 static void WriteEntryLine(TextFile& list, const ShortString& line) {
   EndLastLine(list);
   WriteText(list, line);
   WriteLineEnd(list);
-  CheckFailure();
+  ResultCode code = TakeFailure();
+  if (code != 0) EntryFailed(list, code);
 }
 
 static void PadName(ShortString& line, int32_t width) {
@@ -65,6 +76,36 @@ static void WriteExtractedEntry(TextFile& list, const ShortString& name, TextFil
     PadName(continuation, indent);
     WriteEntryLine(list, continuation + text);
   }
+}
+
+enum { kProbeLines = 4 };
+
+// A full scratch disk leaves the description file cut, empty or not made at all, and
+// what was read would stay listed for good. So once the dearchivers have run, the
+// scratch directory must still take more text: appended to the extracted file while
+// it still holds its room (it is removed next), or in a file of its own at the
+// scratch name when none was extracted (removed again). A scratch name that cannot be
+// opened at all (a missing directory, no access) is no sign of a full disk.
+static bool ScratchHasRoom(const ShortString& scratch, bool extracted) {
+  CheckFailure();  // a failure left pending is not the probe's
+  TextFile probe;
+  probe.bound = false;
+  probe.mode = kFileClosed;
+  AssignText(probe, scratch);
+  if (extracted) AppendText(probe);
+  else RewriteText(probe);
+  if (probe.mode != kFileWriting) {
+    ResultCode code = TakeFailure();
+    return code == kErrFileNotFound || code == kErrPathNotFound || code == kErrAccessDenied;
+  }
+  ShortString blanks;
+  blanks.len = 0;
+  while (Length(blanks) < kShortCapacity) AppendChar(blanks, ' ');
+  for (int i = 0; i < kProbeLines; ++i) WriteText(probe, blanks);
+  CloseText(probe);
+  bool room = TakeFailure() == 0;
+  if (!extracted) EraseFile(scratch);
+  return room;
 }
 
 bool IsListed(const ShortString& name) {
@@ -144,16 +185,12 @@ void ImportDescription(const ShortString& path) {
 
   AppendText(list);
   CheckFailure();
+  MarkText(list);  // from here on, a stop leaves the list as it was
+  CheckFailure();
   SearchState probe;
-  if (FindFirstEntry(scratch, kAttrArchive, probe) != 0) {
-    LogText(Log, Str(" - not found"));
-    if (Length(Settings.DESCNOFOUND) == 0) {
-      LogRawLine(Log, Str(""));
-    } else {
-      LogRawLine(Log, Str(", using default description"));
-      WriteEntryLine(list, EntryStart(name, Settings.DESCPOS) + Settings.DESCNOFOUND);
-    }
-  } else {
+  bool found = FindFirstEntry(scratch, kAttrArchive, probe) == 0;
+  bool entry = found || Length(Settings.DESCNOFOUND) > 0;
+  if (found) {
     TextFile diz;
     diz.bound = false;
     diz.mode = kFileClosed;
@@ -161,10 +198,28 @@ void ImportDescription(const ShortString& path) {
     ResetText(diz);
     CheckFailure();
     WriteExtractedEntry(list, name, diz);
-    LogRawLine(Log, Str(" - ok"));
     CloseChecked(diz);
+  } else if (entry) {
+    WriteEntryLine(list, EntryStart(name, Settings.DESCPOS) + Settings.DESCNOFOUND);
+  }
+  bool room = !entry || ScratchHasRoom(scratch, found);
+  if (found) {
     ResultCode code = EraseFile(scratch);
     if (code != 0) RunError(code);
   }
-  CloseChecked(list);
+  if (!room) {
+    ResultCode code = CutBackText(list);
+    if (code != 0) RunError(code);
+    LogError(Log, Str("No room for ") + scratch + Str(", file left for a later run.."));
+    return;
+  }
+  CloseText(list);
+  ResultCode code = TakeFailure();
+  if (code != 0) EntryFailed(list, code);
+  if (found) {
+    LogRawLine(Log, Str(" - ok"));
+  } else {
+    LogText(Log, Str(" - not found"));
+    LogRawLine(Log, entry ? Str(", using default description") : Str(""));
+  }
 }

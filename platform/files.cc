@@ -81,6 +81,7 @@ bool OpenText(TextFile& f, int how) {
   f.mode = kFileClosed;
   f.ended = false;
   f.lineOpen = 0;
+  f.mark = -1;
   f.position = 0;
   f.filled = 0;
   if (!f.bound) {
@@ -120,6 +121,18 @@ ResultCode PrepareAppend(TextFile& f) {
   return SysSeek(h, 0, kSeekEnd, at);
 }
 
+// Cuts the named file back to length; 0 or the failure.
+ResultCode CutBackTo(const ShortString& name, int32_t length) {
+  SysHandle h;
+  int32_t at = 0;
+  ResultCode r = SysOpen(name, kSysUpdate, h);
+  if (r != 0) return r;
+  r = SysSeek(h, length, kSeekSet, at);
+  if (r == 0) r = SysTruncate(h);
+  ResultCode c = SysClose(h);
+  return r != 0 ? r : c;
+}
+
 }  // namespace
 
 // ---- pending failure ----------------------------------------------------------
@@ -153,6 +166,7 @@ void AssignText(TextFile& f, const ShortString& name) {
   f.mode = kFileClosed;
   f.ended = false;
   f.lineOpen = 0;
+  f.mark = -1;
   f.position = 0;
   f.filled = 0;
   f.nextOpen = nullptr;
@@ -261,17 +275,52 @@ void CloseText(TextFile& f) {
     Fail(kErrNotOpen, true);
     return;
   }
-  ResultCode r = f.mode == kFileWriting ? FlushText(f) : 0;
+  // A failure already pending may be one of this file's writes: then nothing more of it
+  // goes out.
+  bool failed = f.mark >= 0 && pending != 0;
+  ResultCode r = f.mode == kFileWriting && !failed ? FlushText(f) : 0;
   ResultCode c = SysClose(f.handle);
   Unchain(&f);
   f.mode = kFileClosed;
   if (r == 0) r = c;
+  if ((r != 0 || failed) && f.mark >= 0) CutBackTo(f.name, f.mark);
+  f.mark = -1;
   if (r != 0) Fail(r, true);
 }
 
+void MarkText(TextFile& f) {
+  if (pending != 0) return;
+  ResultCode r = TextStateError(f, kFileWriting);
+  int32_t at = 0;
+  if (r == 0) r = SysSeek(f.handle, 0, kSeekCurrent, at);
+  if (r != 0) {
+    Fail(r, false);
+    return;
+  }
+  f.mark = at + f.filled;
+}
+
+ResultCode CutBackText(TextFile& f) {
+  if (InChain(&f)) {
+    f.filled = 0;
+    SysClose(f.handle);
+    Unchain(&f);
+    f.mode = kFileClosed;
+  }
+  ResultCode r = f.mark >= 0 ? CutBackTo(f.name, f.mark) : 0;
+  f.mark = -1;
+  return r;
+}
+
+// At the run-time error stop: a file in the middle of an entry goes back to its mark.
 void FlushOpenFiles() {
-  for (TextFile* p = openFiles; p; p = p->nextOpen)
-    if (p->mode == kFileWriting) FlushText(*p);
+  TextFile* p = openFiles;
+  while (p) {
+    TextFile* next = p->nextOpen;
+    if (p->mark >= 0) CutBackText(*p);
+    else if (p->mode == kFileWriting) FlushText(*p);
+    p = next;
+  }
 }
 
 // ---- binary files ----------------------------------------------------------------

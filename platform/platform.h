@@ -93,6 +93,7 @@ struct TextFile {
   bool ended;               // reading met an end-of-file character (26)
   unsigned char lineOpen;   // writing: 0 the text ends in a line end or is empty,
                             // 1 it ends in a lone CR, 2 in other text
+  int32_t mark;             // an entry being appended: the length to cut back to; -1 none
   SysHandle handle;
   int position, filled;     // read: next byte and bytes held; write: bytes held
   TextFile* nextOpen;       // chain of open files, written out at the error stop
@@ -112,6 +113,13 @@ void EndLastLine(TextFile& f);      // writing: ends an unfinished last line (LF
                                     // a lone CR, else CR LF); nothing after a line end
 void CloseText(TextFile& f);
 void FlushOpenFiles();              // write out every open file's buffer
+
+// An entry appended whole or not at all: MarkText keeps the present length of a file
+// open for writing. Until CloseText succeeds, a failing write-out or close, and the
+// run-time error stop, cut the file back to it instead of leaving half an entry;
+// CutBackText does the same at once. The file is closed afterwards.
+void MarkText(TextFile& f);
+ResultCode CutBackText(TextFile& f);  // 0 when the file is back at its mark
 
 // ---- binary files ----------------------------------------------------------
 

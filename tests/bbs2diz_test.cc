@@ -474,3 +474,62 @@ TEST_F(Bbs2DizTest, NamesNoListLineCanHoldAreLeftAlone) {
   EXPECT_NE(fake::Console().find(err + "holds a wildcard, file left alone: C:\\FILES\\[AB].ZIP\r\n"), std::string::npos);
   EXPECT_EQ(Count(fake::Console(), "[err]"), odd.size()) << fake::Console();
 }
+
+// The nth open, create, read, write or close of a pass fails, n raised until the pass
+// runs through. Every one of them is in checked use: the run stops with that code, the
+// list keeps every byte, and no archiver ever starts with a description file that was
+// not written whole; an archive is either untouched or carries its whole entry.
+TEST_F(Bbs2DizTest, FailingFileOperationsStopTheRunBeforeAnArchiveIsTouched) {
+  std::string list, diz[2];
+  const char* names[2] = {"A.ZIP", "B.ZIP"};
+  for (int a = 0; a < 2; ++a) {
+    list += std::string(names[a]) + "        first line of " + names[a] + "\r\n";
+    diz[a] = "first line of " + std::string(names[a]) + "\r\n";
+    for (int i = 0; i < 8; ++i) {  // longer than the text buffer: written out in parts
+      list += B(14) + "continuation " + std::to_string(i) + "\r\n";
+      diz[a] += " continuation " + std::to_string(i) + "\r\n";
+    }
+  }
+  struct Case {
+    fake::Operation op;
+    ResultCode code;
+  } cases[] = {{fake::kOpen, 5}, {fake::kCreate, 5}, {fake::kRead, 100}, {fake::kWrite, 101},
+               {fake::kClose, 6}};
+  for (const Case& c : cases) {
+    int completed = 0;
+    for (int nth = 1; nth <= 40 && completed == 0; ++nth) {
+      SetUp();
+      Entry(Dearchivers, kUnzip, "zip", "@File");
+      Entry(Archivers, kZip, "zip", "@File");
+      fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+      fake::PutFile("C:\\FILES\\B.ZIP", "PK");
+      fake::PutFile("C:\\FILES\\files.bbs", list);
+      // The archiver puts the description file as it finds it into the archive.
+      fake::OnRun([](const std::string& program, const std::string& parameters) {
+        if (program == kZip) fake::PutFile(parameters, fake::FileBytes(parameters) + fake::FileBytes("file_id.diz"));
+        return ResultCode(0);
+      });
+      fake::FailOperation(c.op, nth, c.code);
+      int stop = fake::RunGuarded([] { Bbs2DizPass(S("C:\\FILES\\")); });
+      const std::string what = "operation " + std::to_string(c.op) + " #" + std::to_string(nth);
+      EXPECT_EQ(fake::FileBytes("C:\\FILES\\files.bbs"), list) << what;
+      for (int a = 0; a < 2; ++a) {
+        std::string archive = fake::FileBytes(std::string("C:\\FILES\\") + names[a]);
+        EXPECT_TRUE(archive == "PK" || archive == "PK" + diz[a]) << what << " " << names[a] << ": " << archive;
+      }
+      if (stop == -1) {
+        ++completed;
+        EXPECT_EQ(fake::FileBytes("C:\\FILES\\A.ZIP"), "PK" + diz[0]) << what;
+        EXPECT_EQ(fake::FileBytes("C:\\FILES\\B.ZIP"), "PK" + diz[1]) << what;
+      } else {
+        EXPECT_EQ(stop, c.code) << what << fake::Console();
+      }
+      // Every archiver start was for an archive that got its whole entry.
+      size_t zips = 0, whole = 0;
+      for (const fake::ProgramRun& run : fake::Runs()) zips += run.program == kZip;
+      for (int a = 0; a < 2; ++a) whole += fake::FileBytes(std::string("C:\\FILES\\") + names[a]) != "PK";
+      EXPECT_EQ(zips, whole) << what;
+    }
+    EXPECT_EQ(completed, 1) << "operation " << c.op << ": the sweep never ran through";
+  }
+}

@@ -11,6 +11,7 @@
 #include "diz2bbs/diz2bbs.h"
 #include "fake_platform.h"
 #include "log/log.h"
+#include "platform/sys.h"
 #include "tests/testutil.h"
 
 namespace {
@@ -369,6 +370,8 @@ TEST_F(Diz2BbsTest, FailedListWritesNeverTruncateNorDouble) {
         }
       } else {
         EXPECT_EQ(stop, c.code) << what;
+        // Stopped: the list is as it was, the end-of-file character perhaps cut off.
+        EXPECT_TRUE(after == old || after == old + "\x1a") << what;
         ++stops;
       }
     }
@@ -566,4 +569,132 @@ TEST_F(Diz2BbsTest, NamesNoListLineCanHoldAreLeftAlone) {
     EXPECT_EQ(Count(fake::Console(), error), 2u) << c.shown << fake::Console();
   }
   EXPECT_EQ(Count(fake::Console(), "[err]"), 2 * (sizeof cases / sizeof cases[0]));
+}
+
+// A full list disk: whatever room is left, the entry goes in whole or not at all. When
+// it does not fit, the list is cut back to its length before the entry, the log names
+// the failure and the run stops with 101; the next run appends the entry once.
+TEST_F(Diz2BbsTest, FullListDiskAppendsAnEntryWholeOrNotAtAll) {
+  std::string diz, entry = "NEW.ZIP" + B(8);
+  for (int i = 0; i < 12; ++i) {  // longer than the text buffer: written out in parts
+    diz += "line " + std::to_string(i) + " of the description\r\n";
+    entry += (i ? B(14) : "") + "line " + std::to_string(i) + " of the description\r\n";
+  }
+  struct Case {
+    const char* what;
+    std::string list, kept;  // the list before, and what is left of it when nothing fits
+    bool extracted;
+  } cases[] = {
+      {"unfinished last line, extracted", "OLD.ZIP old", "OLD.ZIP old", true},
+      {"26 at the end, extracted", "OLD.ZIP old\r\n\x1a", "OLD.ZIP old\r\n", true},
+      {"unfinished last line, default", "OLD.ZIP old", "OLD.ZIP old", false},
+  };
+  for (const Case& c : cases) {
+    const std::string full = c.kept + (c.kept.back() == '\n' ? "" : "\r\n") +
+                             (c.extracted ? entry : "NEW.ZIP       -\r\n");
+    const long needed = static_cast<long>(full.size() - c.list.size());
+    for (long room = 0; room <= needed + 1; ++room) {
+      SetUp();
+      Dearchiver("zip");
+      AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+      Settings.DESCNOFOUND = S("-");
+      fake::PutFile(kList, c.list);
+      fake::PutFile("C:\\FILES\\NEW.ZIP", "PK");
+      fake::PutFile("kelmoor.log", "");
+      OpenLog(Log, S("kelmoor.log"));
+      Descriptions(c.extracted ? std::map<std::string, std::string>{{"NEW.ZIP", diz}}
+                               : std::map<std::string, std::string>{});
+      fake::LimitRoom("C:\\FILES\\", room);
+      int stop = fake::RunGuarded([] { Diz2BbsPass(S("C:\\FILES\\")); });
+      const std::string what = std::string(c.what) + ", room " + std::to_string(room);
+      const std::string log = fake::FileBytes("kelmoor.log");
+      if (room >= needed) {
+        EXPECT_EQ(stop, -1) << what;
+        EXPECT_EQ(fake::FileBytes(kList), full) << what;
+        continue;
+      }
+      EXPECT_EQ(stop, 101) << what;
+      EXPECT_EQ(fake::FileBytes(kList), c.kept) << what;
+      EXPECT_NE(log.find("[err] Error 101 writing C:\\FILES\\files.bbs, entry not appended..\r\n"),
+                std::string::npos) << what << log;
+      EXPECT_EQ(log.find(" - ok"), std::string::npos) << what << log;
+      EXPECT_EQ(log.find("using default"), std::string::npos) << what << log;
+
+      // Room again: the next run appends the entry once, on a line of its own.
+      ResetFileLayer();  // as a new process: nothing open, nothing pending
+      fake::LimitRoom("C:\\FILES\\", -1);
+      Log.unavailable = true;
+      Log.file.mode = kFileClosed;
+      ClearTables();
+      Dearchiver("zip");
+      AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+      EXPECT_EQ(fake::RunGuarded([] { Diz2BbsPass(S("C:\\FILES\\")); }), -1) << what;
+      EXPECT_EQ(fake::FileBytes(kList), full) << what;
+    }
+  }
+}
+
+// A full scratch disk leaves the extracted description file empty, cut or not made at
+// all: such a file is never listed, it is left for a later run with an error line. An
+// archive whose FILE_ID.DIZ is really empty still gets its entry while there is room.
+TEST_F(Diz2BbsTest, FullScratchDiskNeverListsACutDescription) {
+  fake::MakeDirectory("C:\\TMP");
+  const std::string scratch = "C:\\TMP\\file_id.diz";
+  const std::string real = "First line\r\n" + std::string(600, 'x') + "\r\nlast\r\n";
+  struct Case {
+    const char* what;
+    int left;  // what the dearchiver leaves: -1 nothing, else that many bytes of real
+    std::string descnofound;
+    bool errorLine;
+  } cases[] = {
+      {"empty file", 0, "", true},
+      {"cut file", 512, "", true},
+      {"no file, default description", -1, "-", true},
+      {"no file, no default", -1, "", false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::MakeDirectory("C:\\TMP");
+    Settings.TMPDIR = S("C:\\TMP\\");
+    Settings.DESCNOFOUND = S(c.descnofound);
+    Dearchiver("zip");
+    AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+    fake::PutFile(kList, "OLD.ZIP old\r\n");
+    fake::PutFile("C:\\FILES\\NEW.ZIP", "PK");
+    bool full = true;
+    fake::OnRun([&](const std::string&, const std::string&) {
+      if (!full) fake::PutFile(scratch, real);
+      else if (c.left >= 0) fake::PutFile(scratch, real.substr(0, static_cast<size_t>(c.left)));
+      return ResultCode(0);
+    });
+    fake::LimitRoom("C:\\TMP\\", 13);  // what the list snapshot takes, and no more
+    Diz2BbsPass(S("C:\\FILES\\"));
+    EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP old\r\n") << c.what;
+    EXPECT_EQ(Count(fake::Console(), "[err] No room for C:\\TMP\\file_id.diz, file left for a later run..\r\n"),
+              c.errorLine ? 1u : 0u) << c.what << fake::Console();
+    EXPECT_EQ(fake::Console().find(" - ok"), std::string::npos) << c.what;
+    EXPECT_FALSE(fake::HasFile(scratch)) << c.what;
+
+    // With room again the whole description goes in.
+    full = false;
+    fake::LimitRoom("C:\\TMP\\", -1);
+    Diz2BbsPass(S("C:\\FILES\\"));
+    EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP old\r\nNEW.ZIP        First line\r\n" + B(14) +
+                                          std::string(240, 'x') + "\r\n" + B(14) + "last\r\n") << c.what;
+  }
+
+  // A really empty description file, with room left: an entry with an empty description.
+  SetUp();
+  fake::MakeDirectory("C:\\TMP");
+  Settings.TMPDIR = S("C:\\TMP\\");
+  Dearchiver("zip");
+  fake::PutFile(kList, "");
+  fake::OnRun([&](const std::string&, const std::string&) {
+    fake::PutFile(scratch, "");
+    return ResultCode(0);
+  });
+  fake::LimitRoom("C:\\TMP\\", 4096);
+  ImportDescription(S("C:\\FILES\\NEW.ZIP"));
+  EXPECT_EQ(fake::FileBytes(kList), "NEW.ZIP" + B(8) + "\r\n");
+  EXPECT_EQ(fake::Console(), kStamp + " [-] -> Searching for desc of NEW.ZIP - ok\r\n");
 }

@@ -71,6 +71,9 @@ struct World {
   std::vector<Fault> faults;
   int shortWriteCountdown = 0;   // the write that stops short (0: none)
   int32_t shortWriteBytes = 0;
+  std::string fullDirectory;     // upper-cased; "" with fullSet: the current directory
+  bool fullSet = false;
+  long room = 0;                 // bytes the files below fullDirectory may still grow by
   int blockLimit = -1;
   int blocksHeld = 0;
   std::set<void*> blocks;  // every block held, given back when the fake run ends
@@ -142,6 +145,13 @@ ResultCode Strike(fake::Operation op) {
     i++;
   }
   return code;
+}
+
+// Whether path lies in the directory whose disk has a limited room left.
+bool OnFullDisk(const std::string& path) {
+  if (!world.fullSet) return false;
+  std::string upper = Upper(path);
+  return upper.compare(0, world.fullDirectory.size(), world.fullDirectory) == 0;
 }
 
 bool Matches(const std::string& pattern, const std::string& name) {
@@ -299,6 +309,7 @@ ResultCode EraseFile(const ShortString& name) {
   auto f = FindFile(path);
   if (!f) return kErrFileNotFound;
   if (f->attributes & kAttrReadOnly) return kErrAccessDenied;
+  if (OnFullDisk(path)) world.room += static_cast<long>(f->bytes.size());
   world.files.erase(Upper(path));
   return 0;
 }
@@ -395,6 +406,17 @@ ResultCode SysWrite(SysHandle handle, const void* buffer, int32_t count, int32_t
   if (!h.writable) return kErrAccessDenied;
   if (world.shortWriteCountdown > 0 && --world.shortWriteCountdown == 0 && count > world.shortWriteBytes)
     count = world.shortWriteBytes;
+  if (OnFullDisk(h.file->path)) {
+    long size = static_cast<long>(h.file->bytes.size());
+    long growth = h.position + count > size ? h.position + count - size : 0;
+    if (growth > world.room) {
+      count = static_cast<int32_t>(size - h.position + world.room);
+      if (count < 0) count = 0;
+      world.room = 0;
+    } else {
+      world.room -= growth;
+    }
+  }
   std::string& bytes = h.file->bytes;
   if (static_cast<int32_t>(bytes.size()) < h.position + count) bytes.resize(h.position + count);
   bytes.replace(h.position, count, static_cast<const char*>(buffer), count);
@@ -422,6 +444,8 @@ ResultCode SysTruncate(SysHandle handle) {
   if (it == world.handles.end()) return kErrInvalidHandle;
   Handle& h = it->second;
   if (!h.writable) return kErrAccessDenied;
+  if (OnFullDisk(h.file->path) && h.position < static_cast<int32_t>(h.file->bytes.size()))
+    world.room += static_cast<long>(h.file->bytes.size()) - h.position;
   h.file->bytes.resize(h.position);
   return 0;
 }
@@ -465,6 +489,9 @@ void Reset() {
   world.title.clear();
   world.faults.clear();
   world.shortWriteCountdown = 0;
+  world.fullSet = false;
+  world.fullDirectory.clear();
+  world.room = 0;
   world.blockLimit = -1;
   world.blocksHeld = 0;
   DefaultSettings();
@@ -560,6 +587,12 @@ int PeakChildren() { return world.peakChildren; }
 
 void FailOperation(Operation op, int nth, ResultCode code) {
   if (nth >= 1) world.faults.push_back(Fault{op, nth, code});
+}
+
+void LimitRoom(const std::string& directory, long bytes) {
+  world.fullSet = bytes >= 0;
+  world.fullDirectory = Upper(directory);
+  world.room = bytes;
 }
 
 void ShortenWrite(int nth, int bytes) {

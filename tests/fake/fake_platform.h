@@ -69,6 +69,10 @@ enum Operation { kOpen, kCreate, kRead, kWrite, kSeek, kTruncate, kClose, kErase
 void FailOperation(Operation op, int nth, ResultCode code);
 // Make the nth write put down only bytes bytes and report no error (a full disk).
 void ShortenWrite(int nth, int bytes);
+// The disk of directory (and all below it) has bytes left: writes that would grow
+// its files further put down what fits and stop short, as on a full disk; cutting and
+// erasing files there gives room back. -1: no limit.
+void LimitRoom(const std::string& directory, long bytes);
 // Blocks: make GetBlock fail (run-time error 203) once more than limit are held.
 void LimitBlocks(int limit);     // -1: no limit
 int BlocksHeld();
