@@ -4,6 +4,9 @@
  *                                    Z:\usr\bin\zip) to its end, with every argument
  *                                    that is a Windows path turned into the Unix path
  *                                    wine maps it to; exit code: the program's
+ *   kelwin argv FILE ARG...          append "[ARG]" for every argument as this
+ *                                    program's C runtime split its command line,
+ *                                    and a LF, to FILE
  *   kelwin title FILE                append the console window's title (beside
  *                                    "detached": that one's window's) and a LF to FILE
  *   kelwin console TITLE CMDFILE OUT start the raw command line held in CMDFILE in a
@@ -95,6 +98,34 @@ static DWORD Start(const char* application, char* line, DWORD flags, HANDLE outp
   return code;
 }
 
+/* An argument in the ANSI code page as UTF-8, in a buffer of MAX_PATH * 4 bytes. */
+static void AnsiToUtf8(const char* ansi, char* out) {
+  static WCHAR wide[MAX_PATH * 4];
+  if (MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide, MAX_PATH * 4) == 0 ||
+      WideCharToMultiByte(CP_UTF8, 0, wide, -1, out, MAX_PATH * 4, NULL, NULL) == 0)
+    strcpy(out, ansi);
+}
+
+/* Starts a Linux program, without waiting, with a command line in UTF-8 (the Unix
+   paths are): through CreateProcessW, so that no code page of ours changes it. */
+static DWORD StartUtf8(const char* application, const char* line) {
+  static WCHAR wideApplication[MAX_PATH], wideLine[8192];
+  STARTUPINFOW start;
+  PROCESS_INFORMATION child;
+  MultiByteToWideChar(CP_UTF8, 0, application, -1, wideApplication, MAX_PATH);
+  MultiByteToWideChar(CP_UTF8, 0, line, -1, wideLine, 8192);
+  ZeroMemory(&start, sizeof start);
+  start.cb = sizeof start;
+  if (!CreateProcessW(wideApplication, wideLine, NULL, NULL, TRUE, NORMAL_PRIORITY_CLASS, NULL, NULL,
+                      &start, &child)) {
+    fprintf(stderr, "kelwin: cannot start %s: %lu\n", line, GetLastError());
+    return 254;
+  }
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return 0;
+}
+
 static char* ReadWhole(const char* name) {
   static char text[4096];
   FILE* f = fopen(name, "rb");
@@ -165,10 +196,11 @@ int main(int argc, char** argv) {
         UnixPath(argv[i], path);
         AppendArgument(line, path);
       } else {
-        AppendArgument(line, argv[i]);
+        AnsiToUtf8(argv[i], path);
+        AppendArgument(line, path);
       }
     }
-    if (Start("Z:\\bin\\sh", line, NORMAL_PRIORITY_CLASS, NULL, 0) == 254) return 254;
+    if (StartUtf8("Z:\\bin\\sh", line) == 254) return 254;
     for (i = 0; i < 60000 && GetFileAttributesA(marker) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(5);
     f = fopen(marker, "rb");
     if (f != NULL) {
@@ -177,6 +209,15 @@ int main(int argc, char** argv) {
     }
     DeleteFileA(marker);
     return code;
+  }
+  if (argc >= 3 && strcmp(argv[1], "argv") == 0) {
+    FILE* f = fopen(argv[2], "ab");
+    int i;
+    if (f == NULL) return 1;
+    for (i = 3; i < argc; ++i) fprintf(f, "[%s]", argv[i]);
+    fputc('\n', f);
+    fclose(f);
+    return 0;
   }
   if (argc == 3 && strcmp(argv[1], "title") == 0) {
     char title[1024];
@@ -256,6 +297,6 @@ int main(int argc, char** argv) {
     Report(report, text);
     return 0;
   }
-  fprintf(stderr, "usage: kelwin run|title|console|detached ...\n");
+  fprintf(stderr, "usage: kelwin run|argv|title|console|detached ...\n");
   return 2;
 }
