@@ -4,11 +4,43 @@
 
 #include "platform/platform.h"
 
+enum { kIndexBlockSize = 16384 };
+
+// What the list snapshot lists, read once at the start of a pass: an index of the
+// entry names (letter case folded) in memory blocks, or, where the index does not
+// fit its blocks (always on DOS), the snapshot held open and scanned on from the
+// line after the previous match, round to where the search began.
+struct ListedNames {
+  ShortString snapshot;     // its path
+  bool nothing;             // no list: no name is listed
+  bool indexed;
+  ResultCode lost;          // not 0: the snapshot could not be read (again)
+  uint32_t linesRead;       // snapshot lines read in the pass
+  // the index: records of a link, a flag, a length and the folded name
+  char* block[kIndexBlocks + 1];
+  unsigned blocks, blockLimit, used;  // used: bytes taken in the last block
+  uint32_t* slot;           // record offsets + 1 by hash, 0 for none
+  uint32_t slots, names;
+  // the scan
+  TextFile file;
+  uint32_t at;              // lines read since the file was opened
+};
+
+// Reads the snapshot at path; blockLimit caps the index's blocks. lost is set when it
+// cannot be opened; its reads are in checked use.
+void ReadListedNames(ListedNames& listed, const ShortString& path, unsigned blockLimit);
+void NoListedNames(ListedNames& listed);    // for a directory without a list
+// The snapshot rule's answer; when the snapshot is needed again and cannot be read,
+// lost is set and the answer is true, so nothing is appended.
+bool NameListed(ListedNames& listed, const ShortString& name);
+void DropListedNames(ListedNames& listed);  // gives back the blocks, closes the file
+
 void Diz2BbsPass(const ShortString& directory);
 // 0 when the copy was made, else the code of the open or create that failed.
 ResultCode CopyFileInBlocks(const ShortString& source, const ShortString& target);
-void ImportDescription(const ShortString& path);
-bool IsListed(const ShortString& name);
+void ImportDescription(const ShortString& path, ListedNames& listed);
+void ImportDescription(const ShortString& path);  // against the snapshot as it stands
+bool IsListed(const ShortString& name);           // reads the snapshot through
 
 // A list line is the entry of name when it begins with the name (any letter case)
 // followed by a blank or the end of the line; a line beginning with a blank names nothing.

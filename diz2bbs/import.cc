@@ -137,6 +137,14 @@ bool IsListed(const ShortString& name) {
 }
 
 void ImportDescription(const ShortString& path) {
+  ListedNames listed;
+  ReadListedNames(listed, Settings.TMPDIR + Settings.FBBSTMPNAME, 0);
+  if (listed.lost) NoListedNames(listed);  // no snapshot: nothing listed
+  ImportDescription(path, listed);
+  DropListedNames(listed);
+}
+
+void ImportDescription(const ShortString& path, ListedNames& listed) {
   ShortString name = NameOnly(path);
   if (MatchesPattern(SkipFiles, name)) return;
   ShortString trouble;
@@ -146,8 +154,11 @@ void ImportDescription(const ShortString& path) {
   }
   LogPartial(Log, Str(" [-] -> Searching for desc of ") + name);
   ShowStatus(Log, Str(" [-] -> Searching for desc of ") + path);
-  if (IsListed(name)) {
-    LogRawLine(Log, Str(" - already existing..."));
+  if (NameListed(listed, name)) {
+    // A snapshot lost in the middle of the pass lists nothing: then nothing more
+    // is appended, or every listed file would be appended again.
+    if (listed.lost) LogError(Log, ResultMessage(listed.lost, listed.snapshot) + Str(", can't read list snapshot.."));
+    else LogRawLine(Log, Str(" - already existing..."));
     return;
   }
 

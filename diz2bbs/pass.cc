@@ -70,16 +70,26 @@ void Diz2BbsPass(const ShortString& directory) {
     LogError(Log, ResultMessage(copied, sourceFailed ? listPath : snapshot) +
                       Str(", can't make list snapshot.."));
   } else {
-    SearchState state;
-    ResultCode step = FindFirstEntry(directory + Str("*.*"), kAttrArchive, state);
-    while (step == 0) {
-      ShortString path;
-      if (JoinPath(directory, state.name, path))
-        ImportDescription(path);
-      else
-        LogError(Log, Str("Path too long, file left alone: ") + directory + state.name);
-      step = FindNextEntry(state);
+    // The snapshot is read once, here: what it lists stays what the list held when
+    // the pass began, whatever happens to the file meanwhile.
+    ListedNames listed;
+    if (copied != 0) NoListedNames(listed);  // no list: nothing is listed
+    else ReadListedNames(listed, snapshot, kIndexBlocks);
+    if (listed.lost) {
+      LogError(Log, ResultMessage(listed.lost, snapshot) + Str(", can't read list snapshot.."));
+    } else {
+      SearchState state;
+      ResultCode step = FindFirstEntry(directory + Str("*.*"), kAttrArchive, state);
+      while (step == 0 && !listed.lost) {
+        ShortString path;
+        if (JoinPath(directory, state.name, path))
+          ImportDescription(path, listed);
+        else
+          LogError(Log, Str("Path too long, file left alone: ") + directory + state.name);
+        step = FindNextEntry(state);
+      }
     }
+    DropListedNames(listed);
   }
 
   ResultCode erased = EraseFile(snapshot);

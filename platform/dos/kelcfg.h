@@ -17,7 +17,8 @@ enum {
   kTextBufferSize = 128,
   kSearchDataSize = 44,     // the disk transfer area of services 4Eh/4Fh
   kTableCapacity = 1024,
-  kChildCapacity = 1           // children at once: DOS runs one program at a time
+  kChildCapacity = 1,           // children at once: DOS runs one program at a time
+  kIndexBlocks = 0          // no snapshot index in the small heap: the snapshot is scanned
 };
 
 #endif

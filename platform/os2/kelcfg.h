@@ -17,7 +17,8 @@ enum {
   kTextBufferSize = 4096,
   kSearchDataSize = 16,     // the search handle and its state
   kTableCapacity = 1024,
-  kChildCapacity = 64          // children that may run at once
+  kChildCapacity = 64,          // children that may run at once
+  kIndexBlocks = 1024       // blocks of 16 KB the list snapshot index may take
 };
 
 #endif

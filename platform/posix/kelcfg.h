@@ -21,7 +21,8 @@ enum {
   kTextBufferSize = 4096,   // disk buffer of a text file
   kSearchDataSize = 512,    // platform bytes inside a SearchState
   kTableCapacity = 1024,     // entries of an archiver table or pattern list
-  kChildCapacity = 64          // children that may run at once
+  kChildCapacity = 64,          // children that may run at once
+  kIndexBlocks = 1024       // blocks of 16 KB the list snapshot index may take
 };
 
 #endif

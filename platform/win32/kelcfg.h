@@ -17,7 +17,8 @@ enum {
   kTextBufferSize = 4096,
   kSearchDataSize = 32,     // the find handle and its bookkeeping (win32.cc)
   kTableCapacity = 1024,
-  kChildCapacity = 64          // children at once: what one WaitForMultipleObjects watches
+  kChildCapacity = 64,          // children at once: what one WaitForMultipleObjects watches
+  kIndexBlocks = 1024       // blocks of 16 KB the list snapshot index may take
 };
 
 #endif

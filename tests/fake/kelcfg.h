@@ -18,7 +18,8 @@ enum {
   kTextBufferSize = 128,    // small, so tests cross buffer boundaries
   kSearchDataSize = 64,
   kTableCapacity = 1024,
-  kChildCapacity = 64          // children that may run at once
+  kChildCapacity = 64,          // children that may run at once
+  kIndexBlocks = 1024       // blocks of 16 KB the list snapshot index may take
 };
 
 #endif
