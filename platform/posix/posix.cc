@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/types.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 namespace {
 
 std::vector<std::string> arguments;  // argv[1..], empty ones left out
+extern "C" char** environ;
 
 std::string Text(const ShortString& s) {
   std::string t(s.ch, s.len);
@@ -57,6 +59,80 @@ void SplitPath(const std::string& path, std::string& dir, std::string& name) {
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Children of StartProgram: the caller's tag beside the process id.
+struct Child {
+  pid_t pid;
+  int tag;
+};
+Child children[kChildCapacity];
+int running = 0;
+
+// ---- names already looked up --------------------------------------------------------
+// What the last lookups learnt of names (spelt as asked, as found, or absent), so a
+// step asks the system once per name. Only this program's own creates and erases and
+// the programs it starts change a directory meanwhile, and each of those forgets it
+// all (while started children run, nothing is kept): nothing an archiver has just
+// written is ever hidden.
+
+enum { kKnownNames = 8 };
+
+struct KnownName {
+  std::string asked, found;  // found: the spelling on disk, or asked itself when absent
+  bool present;
+  bool probed;               // st holds the exact probe's lstat of found
+  struct stat st;
+};
+
+KnownName known[kKnownNames];
+int knownCount = 0, knownNext = 0;
+
+void ForgetNames() { knownCount = knownNext = 0; }
+
+const KnownName* KnownAs(const std::string& path) {
+  for (int i = 0; i < knownCount; i++)
+    if (known[i].asked == path) return &known[i];
+  return nullptr;
+}
+
+KnownName& Remember(const std::string& asked, const std::string& found, bool present) {
+  KnownName& k = known[knownNext];
+  knownNext = (knownNext + 1) % kKnownNames;
+  if (knownCount < kKnownNames) knownCount++;
+  k.asked = asked;
+  k.found = found;
+  k.present = present;
+  k.probed = false;
+  return k;
+}
+
+// The entry path names: one exact probe, then, only when that finds nothing, one
+// read of the directory for the name in another letter case. Null when the
+// directory cannot be read (the caller's own operation then tells why).
+const KnownName* LookUp(const std::string& path) {
+  if (running > 0) ForgetNames();  // children at work may write at any moment
+  if (const KnownName* k = KnownAs(path)) return k;
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) {
+    KnownName& k = Remember(path, path, true);
+    k.probed = true;
+    k.st = st;
+    return &k;
+  }
+  std::string dir, name;
+  SplitPath(path, dir, name);
+  if (name.empty()) return nullptr;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return nullptr;
+  std::string found;
+  while (struct dirent* e = readdir(d))
+    if (SameName(e->d_name, name.c_str())) {
+      found = dir + e->d_name;
+      break;
+    }
+  closedir(d);
+  return found.empty() ? &Remember(path, path, false) : &Remember(path, found, true);
 }
 
 // The program's code for errno after an operation on path.
@@ -172,6 +248,34 @@ bool Describe(int dirfd, const char* name, int mask, SearchState& state) {
   return true;
 }
 
+// The same for the entry at path, named name in state; probed, when not null, is the
+// path's lstat already made.
+bool DescribePath(const std::string& path, const std::string& name, int mask, SearchState& state,
+                  const struct stat* probed) {
+  if (name == "." || name == "..") return false;
+  struct stat st;
+  int attributes;
+  if (probed && !S_ISLNK(probed->st_mode)) {
+    st = *probed;
+    attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : S_ISREG(st.st_mode) ? kAttrArchive : kAttrSystem;
+  } else if (stat(path.c_str(), &st) == 0) {
+    attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : S_ISREG(st.st_mode) ? kAttrArchive : kAttrSystem;
+  } else if (lstat(path.c_str(), &st) == 0) {
+    attributes = kAttrSystem;  // a dangling link
+  } else {
+    return false;
+  }
+  if (name[0] == '.') attributes |= kAttrHidden;
+  if (access(path.c_str(), W_OK) != 0) attributes |= kAttrReadOnly;
+  const int keptOut = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory;
+  if (attributes & keptOut & ~mask) return false;
+  state.name = Short(name.data(), name.size());
+  state.attribute = static_cast<unsigned char>(attributes);
+  state.time = DosTime(st.st_mtime);
+  state.size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+  return true;
+}
+
 ResultCode Step(OpenSearch& s, SearchState& state) {
   while (struct dirent* e = readdir(s.dir))
     if (MatchesWildcards(s.pattern, e->d_name) && Describe(dirfd(s.dir), e->d_name, s.mask, state)) return 0;
@@ -187,6 +291,7 @@ ResultCode Spawn(const std::string& path, const std::vector<std::string>& args, 
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  ForgetNames();  // whatever the child writes must be seen afresh
   int error = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
   return error == 0 ? 0 : Code(error, path);
 }
@@ -195,15 +300,8 @@ void Reap(pid_t child) {
   int status;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  ForgetNames();
 }
-
-// Children of StartProgram: the caller's tag beside the process id.
-struct Child {
-  pid_t pid;
-  int tag;
-};
-Child children[kChildCapacity];
-int running = 0;
 
 void WriteOut(int fd, const char* text, size_t count) {
   while (count > 0) {
@@ -230,21 +328,9 @@ bool MatchesWildcards(const std::string& pattern, const std::string& name) {
 }
 
 std::string ResolveName(const std::string& path) {
-  struct stat st;
-  if (path.empty() || lstat(path.c_str(), &st) == 0) return path;
-  std::string dir, name;
-  SplitPath(path, dir, name);
-  if (name.empty()) return path;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return path;
-  std::string found = path;
-  while (struct dirent* e = readdir(d))
-    if (SameName(e->d_name, name.c_str())) {
-      found = dir + e->d_name;
-      break;
-    }
-  closedir(d);
-  return found;
+  if (path.empty()) return path;
+  const KnownName* k = LookUp(path);
+  return k ? k->found : path;
 }
 
 // ---- directory search ------------------------------------------------------------------
@@ -258,13 +344,12 @@ ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& sta
   if (name.empty() || name == "." || name == "..") return IsDirectory(dir) ? kErrFileNotFound : kErrPathNotFound;
 
   if (!HasWildcards(name)) {  // one name: nothing stays open
-    std::string found = ResolveName(path), foundDir, foundName;
-    SplitPath(found, foundDir, foundName);
-    int d = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d < 0) return Code(errno, dir.empty() ? "./" : dir + ".");
-    bool ok = Describe(d, foundName.c_str(), mask, state);
-    close(d);
-    return ok ? 0 : kErrFileNotFound;
+    const KnownName* k = LookUp(path);
+    if (!k) return IsDirectory(dir) ? kErrFileNotFound : kErrPathNotFound;
+    if (!k->present) return kErrFileNotFound;  // its directory was read
+    std::string foundDir, foundName;
+    SplitPath(k->found, foundDir, foundName);
+    return DescribePath(k->found, foundName, mask, state, k->probed ? &k->st : nullptr) ? 0 : kErrFileNotFound;
   }
 
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
@@ -331,6 +416,7 @@ ResultCode WaitForChild(int& tag) {
       if (children[i].pid != ended) continue;
       tag = children[i].tag;
       children[i] = children[--running];
+      ForgetNames();
       return 0;
     }
   }
@@ -338,9 +424,15 @@ ResultCode WaitForChild(int& tag) {
 }
 
 ResultCode EraseFile(const ShortString& name) {
-  std::string path = ResolveName(Text(name));
+  std::string asked = Text(name);
+  const KnownName* k = asked.empty() ? nullptr : LookUp(asked);
+  if (k && !k->present) return kErrFileNotFound;  // its directory was read
+  std::string path = k ? k->found : asked;
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kErrAccessDenied;
+  if (k && k->probed) st = k->st;
+  else if (lstat(path.c_str(), &st) != 0) st.st_mode = 0;
+  if (S_ISDIR(st.st_mode)) return kErrAccessDenied;
+  ForgetNames();
   if (unlink(path.c_str()) != 0) return Code(errno, path);
   return 0;
 }
@@ -361,6 +453,7 @@ ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
   std::string path = ResolveName(Text(name));
   if (path.empty()) return kErrFileNotFound;
   int flags = how == kSysRead ? O_RDONLY : how == kSysUpdate ? O_RDWR : O_RDWR | O_CREAT | O_TRUNC;
+  if (how == kSysCreate) ForgetNames();  // a new entry may stand beside the names known
   int fd;
   do fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);

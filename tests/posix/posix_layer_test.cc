@@ -408,3 +408,47 @@ TEST(PosixClock, DateAndTimeAreLocal) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a lookup learnt of a name is kept for the step only: a file that a started
+// program writes, or that the program itself creates or erases, is seen at once, in
+// either letter case, also right after the same name was looked for and not found.
+TEST_F(Posix, LookupsNeverHideWhatChangedMeanwhile) {
+  const std::string scratch = dir + "file_id.diz";
+  SearchState st;
+  EXPECT_EQ(2, FindFirstEntry(S(scratch), kAttrArchive, st));
+  EXPECT_EQ(2, EraseFile(S(scratch)));
+  Put(dir + "write.sh", "#!/bin/sh\nprintf 'x\\r\\n' > \"$1\"\n", 0755);
+  struct Case {
+    const char* what;
+    std::string written;  // by the started program
+  } cases[] = {{"same spelling", scratch}, {"other letter case", dir + "FILE_ID.DIZ"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(2, FindFirstEntry(S(scratch), kAttrArchive, st)) << c.what;
+    EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), S(c.written))) << c.what;
+    ASSERT_EQ(0, FindFirstEntry(S(scratch), kAttrArchive, st)) << c.what;
+    EXPECT_EQ(c.written.substr(dir.size()), std::string(st.name.ch, st.name.len)) << c.what;
+    TextFile f;
+    AssignText(f, S(scratch));
+    ResetText(f);
+    EXPECT_EQ("x", std::string(ReadLine(f).ch, 1)) << c.what;
+    CloseText(f);
+    EXPECT_EQ(0, TakeFailure()) << c.what;
+    EXPECT_EQ(0, EraseFile(S(scratch))) << c.what;
+    EXPECT_FALSE(Exists(c.written)) << c.what;
+    EXPECT_EQ(2, FindFirstEntry(S(scratch), kAttrArchive, st)) << c.what;
+  }
+  // The program's own create: the name looked for in vain is there afterwards.
+  EXPECT_EQ(2, FindFirstEntry(S(dir + "NEW.BBS"), kAttrArchive, st));
+  TextFile f;
+  AssignText(f, S(dir + "new.bbs"));
+  RewriteText(f);
+  CloseText(f);
+  EXPECT_EQ(0, TakeFailure());
+  EXPECT_EQ(0, FindFirstEntry(S(dir + "NEW.BBS"), kAttrArchive, st));
+  EXPECT_EQ(0, EraseFile(S(dir + "New.Bbs")));
+  EXPECT_EQ(2, FindFirstEntry(S(dir + "new.bbs"), kAttrArchive, st));
+}
+
+}  // namespace
