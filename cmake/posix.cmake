@@ -7,6 +7,9 @@ target_compile_options(kelposix PRIVATE -Wall -Wextra)
 add_executable(kelmoor platform/posix/main.cc $<TARGET_OBJECTS:kelposix>)
 target_link_libraries(kelmoor PRIVATE kelcore)
 target_compile_options(kelmoor PRIVATE -Wall -Wextra)
+# The benchmark's spawn-only anchor (bench/run.sh builds it).
+add_executable(kelmoor_floor EXCLUDE_FROM_ALL bench/floor.c)
+target_compile_options(kelmoor_floor PRIVATE -O2 -Wall -Wextra)
 
 if(BUILD_TESTING)
   find_package(GTest REQUIRED)

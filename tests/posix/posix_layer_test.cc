@@ -439,6 +439,18 @@ TEST_F(Posix, LookupsNeverHideWhatChangedMeanwhile) {
     EXPECT_FALSE(Exists(c.written)) << c.what;
     EXPECT_EQ(2, FindFirstEntry(S(scratch), kAttrArchive, st)) << c.what;
   }
+  // Two spellings of the name: erasing the one found leaves the other to be found.
+  EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), S(dir + "FILE_ID.DIZ")));
+  EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), S(dir + "File_Id.Diz")));
+  std::set<std::string> seen;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(0, FindFirstEntry(S(scratch), kAttrArchive, st)) << i;
+    seen.insert(std::string(st.name.ch, st.name.len));
+    EXPECT_EQ(0, EraseFile(S(scratch))) << i;
+  }
+  EXPECT_EQ(2u, seen.size());
+  EXPECT_EQ(2, FindFirstEntry(S(scratch), kAttrArchive, st));
+  EXPECT_EQ(2, EraseFile(S(scratch)));
   // The program's own create: the name looked for in vain is there afterwards.
   EXPECT_EQ(2, FindFirstEntry(S(dir + "NEW.BBS"), kAttrArchive, st));
   TextFile f;
