@@ -461,6 +461,19 @@ TEST_F(Posix, LookupsNeverHideWhatChangedMeanwhile) {
   EXPECT_EQ(0, FindFirstEntry(S(dir + "NEW.BBS"), kAttrArchive, st));
   EXPECT_EQ(0, EraseFile(S(dir + "New.Bbs")));
   EXPECT_EQ(2, FindFirstEntry(S(dir + "new.bbs"), kAttrArchive, st));
+
+  // A child that runs beside the program: what it writes is seen while it still runs.
+  Put(dir + "slow.sh", "#!/bin/sh\nsleep 0.2\nprintf 'x' > \"$1\"\nsleep 1\n", 0755);
+  ASSERT_EQ(0, StartProgram(S(dir + "slow.sh"), S(scratch), 7));
+  bool found = false;
+  for (int i = 0; i < 100 && !found; ++i) {
+    found = FindFirstEntry(S(scratch), kAttrArchive, st) == 0;
+    if (!found) usleep(20000);
+  }
+  EXPECT_TRUE(found);
+  int tag = 0;
+  EXPECT_EQ(0, WaitForChild(tag));
+  EXPECT_EQ(7, tag);
 }
 
 }  // namespace
