@@ -426,7 +426,7 @@ TEST_F(Posix, LookupsNeverHideWhatChangedMeanwhile) {
   } cases[] = {{"same spelling", scratch}, {"other letter case", dir + "FILE_ID.DIZ"}};
   for (const Case& c : cases) {
     EXPECT_EQ(2, FindFirstEntry(S(scratch), kAttrArchive, st)) << c.what;
-    EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), S(c.written))) << c.what;
+    EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), Args({c.written}))) << c.what;
     ASSERT_EQ(0, FindFirstEntry(S(scratch), kAttrArchive, st)) << c.what;
     EXPECT_EQ(c.written.substr(dir.size()), std::string(st.name.ch, st.name.len)) << c.what;
     TextFile f;
@@ -440,8 +440,8 @@ TEST_F(Posix, LookupsNeverHideWhatChangedMeanwhile) {
     EXPECT_EQ(2, FindFirstEntry(S(scratch), kAttrArchive, st)) << c.what;
   }
   // Two spellings of the name: erasing the one found leaves the other to be found.
-  EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), S(dir + "FILE_ID.DIZ")));
-  EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), S(dir + "File_Id.Diz")));
+  EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), Args({dir + "FILE_ID.DIZ"})));
+  EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), Args({dir + "File_Id.Diz"})));
   std::set<std::string> seen;
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(0, FindFirstEntry(S(scratch), kAttrArchive, st)) << i;
@@ -464,7 +464,7 @@ TEST_F(Posix, LookupsNeverHideWhatChangedMeanwhile) {
 
   // A child that runs beside the program: what it writes is seen while it still runs.
   Put(dir + "slow.sh", "#!/bin/sh\nsleep 0.2\nprintf 'x' > \"$1\"\nsleep 1\n", 0755);
-  ASSERT_EQ(0, StartProgram(S(dir + "slow.sh"), S(scratch), 7));
+  ASSERT_EQ(0, StartProgram(S(dir + "slow.sh"), Args({scratch}), 7));
   bool found = false;
   for (int i = 0; i < 100 && !found; ++i) {
     found = FindFirstEntry(S(scratch), kAttrArchive, st) == 0;
