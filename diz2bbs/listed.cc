@@ -180,7 +180,7 @@ void ReadListedNames(ListedNames& listed, const ShortString& path, unsigned bloc
   StartListedNames(listed, path);
   listed.blockLimit = blockLimit < static_cast<unsigned>(kIndexBlocks) ? blockLimit : static_cast<unsigned>(kIndexBlocks);
   if (!OpenSnapshot(listed)) return;
-  if (listed.blockLimit == 0) return;  // scanned as it is needed
+  if (kIndexBlocks == 0 || listed.blockLimit == 0) return;  // scanned as it is needed
   listed.indexed = GrowSlots(listed);
   ShortString line;
   while (listed.indexed && NextLine(listed, line))
@@ -197,7 +197,7 @@ void ReadListedNames(ListedNames& listed, const ShortString& path, unsigned bloc
 bool NameListed(ListedNames& listed, const ShortString& name) {
   if (listed.nothing) return false;
   if (listed.lost) return true;
-  if (!listed.indexed) return ScanSnapshot(listed, name);
+  if (kIndexBlocks == 0 || !listed.indexed) return ScanSnapshot(listed, name);
   int blank = PosChar(' ', name);
   if (blank == 0) return FindName(listed, UpperCase866(name)) != 0;
   // A name with blanks: only lines that begin with its first word and go on
@@ -210,7 +210,7 @@ bool NameListed(ListedNames& listed, const ShortString& name) {
 }
 
 void DropListedNames(ListedNames& listed) {
-  FreeIndex(listed);
+  if (kIndexBlocks != 0) FreeIndex(listed);
   if (listed.file.mode != kFileClosed) {
     CloseText(listed.file);
     CheckFailure();
