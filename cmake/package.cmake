@@ -29,6 +29,7 @@ install(FILES ${KEL_GZ_DIR}/changelog.gz doc/copyright DESTINATION ${CMAKE_INSTA
 file(GLOB KEL_EXAMPLE_CONFIGS ${CMAKE_SOURCE_DIR}/examples/*.cfg)
 install(FILES ${KEL_EXAMPLE_CONFIGS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(PROGRAMS examples/make-area.sh DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples OPTIONAL)
+install(PROGRAMS examples/jlha-add DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # How to run it nightly: a cron.d line and a systemd service with its timer.
 install(FILES examples/kelmoor.cron examples/kelmoor.service examples/kelmoor.timer
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

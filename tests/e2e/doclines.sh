@@ -4,9 +4,11 @@
 TOP=$(cd "$(dirname "$0")/../.." && pwd)
 
 # archiver_lines: the ARCHIVER and DEARCHIVER lines of /usr/bin programs in
-# the text on standard input, blanks between words made single.
+# the text on standard input (and of the examples' jlha-add), blanks between
+# words made single.
 archiver_lines() {
-  grep -oE '(DE)?ARCHIVER +/usr/bin/[^|`'"'"']*"' | sed -E 's/ +/ /g' | LC_ALL=C sort -u
+  grep -oE '(DE)?ARCHIVER +/usr/(bin|share/doc/kelmoor/examples)/[^|`'"'"']*"' | sed -E 's/ +/ /g' |
+    LC_ALL=C sort -u
 }
 # The rows of the format tests, and the Info-ZIP lines that zip.sh runs.
 { cat "$TOP"/tests/e2e/format_*.sh; grep -E '^(UN)?ZIP_LINE=' "$TOP/tests/e2e/zip.sh"; } |

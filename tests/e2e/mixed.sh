@@ -10,15 +10,15 @@ done
 
 # The sample's ARCHIVER and DEARCHIVER lines, the commented ones included.
 mapfile -t LINES < <(tr -d '\r' < "$(dirname "$0")/../../examples/kelmoor.cfg" |
-  sed -nE 's/^(; )?((DE)?ARCHIVER .*)$/\2/p')
-check "sample lines found" test "${#LINES[@]}" -ge 14
+  sed -nE 's/^(; )?((DE)?ARCHIVER .*)$/\2/p' | while IFS= read -r l; do from_source "$l"; done)
+check "sample lines found" test "${#LINES[@]}" -ge 16
 
 pad() { printf '%-14s' "$1"; }
 md5_same() { ( cd "$1" && md5sum --quiet -c "$2" ); }  # md5_same DIR SUMS
 d=$(fresh mixed); mkdir -p "$d/tmp" "$d/area"
 
 # Per format: NAME1 carries a description (its member named as given), NAME2
-# carries none and is listed; the sample adds to no RAR, ZOO or LHA archive.
+# carries none and is listed; the sample adds to no RAR or ZOO archive.
 # kind | extension | member name in the described archive | an ARCHIVER serves it
 while IFS='|' read -r kind ext member writable; do
   "make_$kind" "$d/area/${kind^^}1.$ext" "${kind^^} one\r\nits second line\r\n" "$member"
@@ -31,7 +31,7 @@ zip|ZIP|file_id.diz|y
 arj|ARJ|File_Id.Diz|y
 arc|ARC|FILE_ID.DIZ|y
 pak|PAK|file_id.diz|y
-lzh|LZH|FILE_ID.DIZ|n
+lzh|LZH|FILE_ID.DIZ|y
 rar|RAR|file_id.diz|n
 zoo|ZOO|FILE_ID.DIZ|n
 ROWS

@@ -61,6 +61,7 @@ read_diz() {
 check_line() {
   local kind=$1 ext=$2 dearc=$3 arc=$4 extra=$5 members=($6) left=($7) label d i m a=A.$2 b=B.$2
   local conf=() dirs=() logs=()
+  dearc=$(from_source "$dearc"); arc=$(from_source "$arc")
   [ -n "$extra" ] && IFS='^' read -r -a conf <<< "$extra"
   pad() { printf '%-14s' "$1"; }
 
@@ -124,6 +125,11 @@ check_rows() {
     check_line "$kind" "$ext" "$dearc" "$arc" "$extra" "$members" "$left"
   done
 }
+
+# from_source LINE: the line with the installed examples' path (of jlha-add)
+# turned into this source tree's.
+EXAMPLES=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../examples" && pwd)
+from_source() { printf '%s\n' "${1//\/usr\/share\/doc\/kelmoor\/examples\//$EXAMPLES/}"; }
 
 START="[T]$BANNER: started.."
 NEW='[T] * Made new log file'
