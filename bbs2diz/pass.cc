@@ -40,8 +40,9 @@ bool DescriptionPresent(const ShortString& archivePath) {
   return true;
 }
 
-void Bbs2DizPass(const ShortString& directory) {
-  LogLine(Log, Str(" [-] -> Parsing ") + directory);
+void Bbs2DizPass(const ShortString& text) {
+  ShortString directory;
+  if (!BeginPass(text, directory)) return;
   SearchState state;
   ResultCode step = FindFirstEntry(directory + Str("*.*"), kAttrArchive, state);
   while (step == 0) {

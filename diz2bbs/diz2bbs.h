@@ -36,6 +36,10 @@ bool NameListed(ListedNames& listed, const ShortString& name);
 void DropListedNames(ListedNames& listed);  // gives back the blocks, closes the file
 
 void Diz2BbsPass(const ShortString& directory);
+// The start of either pass: the directory text, with its separator added when it
+// names an existing directory without one, goes into directory and the pass's
+// first line; false, after an error line, when the directory to search is not there.
+bool BeginPass(const ShortString& text, ShortString& directory);
 // 0 when the copy was made, else the code of the open or create that failed.
 ResultCode CopyFileInBlocks(const ShortString& source, const ShortString& target);
 void ImportDescription(const ShortString& path, ListedNames& listed);

@@ -52,8 +52,22 @@ ResultCode CopyFileInBlocks(const ShortString& source, const ShortString& target
   return CopyBlocks(source, target, sourceFailed);
 }
 
-void Diz2BbsPass(const ShortString& directory) {
+bool BeginPass(const ShortString& text, ShortString& directory) {
+  directory = CompleteDirectory(text);
   LogLine(Log, Str(" [-] -> Parsing ") + directory);
+  ShortString searched = DirectoryPart(directory);
+  ResultCode code = ProbeDirectory(searched);
+  if (code == 0) return true;
+  if (code == kErrAccessDenied)
+    LogError(Log, Str("Access to directory ") + searched + Str(" denied"));
+  else
+    LogError(Log, Str("Directory ") + searched + Str(" not found"));
+  return false;
+}
+
+void Diz2BbsPass(const ShortString& text) {
+  ShortString directory;
+  if (!BeginPass(text, directory)) return;
   ShortString listPath = DirectoryPart(directory) + Settings.FILESBBS;
   ShortString snapshot = Settings.TMPDIR + Settings.FBBSTMPNAME;
   // A snapshot of the list's own name would empty the list, and its removal delete it.

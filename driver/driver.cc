@@ -10,6 +10,7 @@
 ShortString CommandLineDirectory;
 
 int KelmoorMain() {
+  if (AnswerInfoRequest(ProgramArgument(1))) return 0;  // no configuration, no log
   DefaultSettings();
   Log.title = Str(KEL_BANNER);
   Log.unavailable = true;

@@ -11,4 +11,8 @@ extern ShortString CommandLineDirectory;  // first argument; empty in section mo
 // The whole run after the platform's start-up; returns the exit code (0).
 int KelmoorMain();
 
+// --help, -h or /? prints the usage, --version or -V the banner, on standard
+// output; true when argument was one of them.
+bool AnswerInfoRequest(const ShortString& argument);
+
 #endif

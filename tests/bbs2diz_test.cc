@@ -408,17 +408,37 @@ TEST_F(Bbs2DizTest, PendingFailureEndsTheRunAtTheNextCheckedStep) {
   }
 }
 
-TEST_F(Bbs2DizTest, DirectoryPrefixIsJoinedAsGiven) {
+// A directory text that names an existing directory is that directory, with or
+// without its separator; any other text is a prefix joined to the names as given,
+// and a prefix whose directory part is not there gets one error line.
+TEST_F(Bbs2DizTest, DirectoryTextIsADirectoryOrAPrefix) {
   Settings.FILESBBS = S("LIST.BBS");
-  fake::PutFile("C:\\FILESX.ZIP", "PK");  // what "C:\FILES" + "*.*" names; the name is
-                                          // joined to the prefix unchanged
+  fake::PutFile("C:\\FILESX.ZIP", "PK");  // what the prefix "C:\FIL" + "*.*" names
   fake::PutFile("C:\\LIST.BBS", "");
   fake::PutFile("C:\\FILES\\A.ZIP", "PK");
-  Bbs2DizPass(S("C:\\FILES"));
-  Bbs2DizPass(S("C:\\NOWHERE\\"));
-  EXPECT_EQ(fake::Console(), kStamp + " [-] -> Parsing C:\\FILES\r\n" +
-                                 kStamp + " [-] -> searching for desc of C:\\FILESFILESX.ZIP\r\n" +
-                                 kStamp + " [-] -> Parsing C:\\NOWHERE\\\r\n");
+  fake::PutFile("C:\\FILES\\LIST.BBS", "");
+  fake::MakeDirectory("C:\\EMPTY\\");
+  const std::string parsing = kStamp + " [-] -> Parsing ", desc = kStamp + " [-] -> searching for desc of ";
+  struct Case {
+    const char* text;
+    std::string console;
+  } cases[] = {
+      {"C:\\FILES", parsing + "C:\\FILES\\\r\n" + desc + "C:\\FILES\\A.ZIP\r\n" + desc + "C:\\FILES\\LIST.BBS\r\n"},
+      {"C:\\FILES\\", parsing + "C:\\FILES\\\r\n" + desc + "C:\\FILES\\A.ZIP\r\n" + desc + "C:\\FILES\\LIST.BBS\r\n"},
+      {"c:\\files", parsing + "c:\\files\\\r\n" + desc + "c:\\files\\A.ZIP\r\n" + desc + "c:\\files\\LIST.BBS\r\n"},
+      {"C:\\FIL", parsing + "C:\\FIL\r\n" + desc + "C:\\FILFILESX.ZIP\r\n"},
+      {"C:\\EMPTY", parsing + "C:\\EMPTY\\\r\n"},
+      {"C:", parsing + "C:\r\n"},  // a drive's current directory: kept, no error line
+      {"C:\\NOWHERE\\", parsing + "C:\\NOWHERE\\\r\n" + kStamp + "[err] Directory C:\\NOWHERE\\ not found\r\n"},
+      {"C:\\NOWHERE\\X", parsing + "C:\\NOWHERE\\X\r\n" + kStamp + "[err] Directory C:\\NOWHERE\\ not found\r\n"},
+      {"C:\\FILES\\A.ZIP\\", parsing + "C:\\FILES\\A.ZIP\\\r\n" +
+                                  kStamp + "[err] Directory C:\\FILES\\A.ZIP\\ not found\r\n"},
+  };
+  for (const Case& c : cases) {
+    fake::ClearConsole();
+    Bbs2DizPass(S(c.text));
+    EXPECT_EQ(fake::Console(), c.console) << c.text;
+  }
 }
 
 }  // namespace

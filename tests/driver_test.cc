@@ -148,4 +148,76 @@ TEST_F(DriverTest, UnavailableLogIsTriedAgainAndTheRunGoesOn) {
   EXPECT_EQ(console.find("started.."), std::string::npos);
 }
 
+// --help, -h, /?, --version and -V answer on standard output before anything is
+// read: the configuration below would open its log at once if it were read.
+TEST_F(DriverTest, HelpAndVersionReadNothingAndWriteNoLog) {
+  fake::PutFile("kelmoor.cfg", Lines({"SELFLOG C:\\LOG\\RUN.LOG", "[DIZ2BBS]", "A\\"}));
+  const std::string banner = "-= kelmoor =- [v0.1.W32]\r\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    bool help;
+  } cases[] = {
+      {{"--help"}, true}, {{"-h"}, true}, {{"/?"}, true}, {{"--help", "-BBS2DIZ"}, true},
+      {{"--version"}, false}, {{"-V"}, false},
+  };
+  for (const Case& c : cases) {
+    fake::ClearConsole();
+    fake::SetArguments(c.arguments);
+    EXPECT_EQ(RunKelmoor(), 0) << c.arguments[0];
+    EXPECT_FALSE(fake::HasFile("kelmoor.log")) << c.arguments[0];
+    EXPECT_FALSE(fake::HasFile("C:\\LOG\\RUN.LOG")) << c.arguments[0];
+    EXPECT_EQ(fake::Runs().size(), 0u);
+    const std::string out = fake::Console();
+    EXPECT_EQ(out.substr(0, banner.size()), banner) << c.arguments[0];
+    if (!c.help) {
+      EXPECT_EQ(out, banner);
+      continue;
+    }
+    // the two run modes, the files and where they are, the exit codes, the options
+    for (const char* fact : {"kelmoor DIRECTORY\\ ", "-BBS2DIZ", "kelmoor.cfg", "current directory",
+                             "kelmoor.log", "SELFLOG", "Exit status", "Runtime error", "--help",
+                             " -h", "/?", "--version", "-V"})
+      EXPECT_NE(out.find(fact), std::string::npos) << fact;
+    size_t start = 0, end;
+    while ((end = out.find("\r\n", start)) != std::string::npos) {  // fits an 80-column console
+      EXPECT_LE(end - start, 79u) << out.substr(start, end - start);
+      start = end + 2;
+    }
+    EXPECT_EQ(start, out.size());
+  }
+}
+
+// Anything else, an option after the directory included, is a run as before.
+TEST_F(DriverTest, OtherArgumentsAreNoOptions) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--HELP"}, {"-H"}, {"-v"}, {"-help"}, {"--versions"}, {"/h"}, {"C:\\FILES\\", "--help"}}) {
+    fake::RemoveFile("kelmoor.log");
+    fake::ClearConsole();
+    fake::SetArguments(arguments);
+    EXPECT_EQ(RunKelmoor(), 0);
+    EXPECT_NE(fake::Console().find(" [-] -> Parsing " + arguments[0] + "\r\n"), std::string::npos)
+        << arguments[0];
+    EXPECT_TRUE(fake::HasFile("kelmoor.log")) << arguments[0];
+  }
+}
+
+// A directory that lacks its separator is that directory, on the command line and
+// as a section line; one that is not there gets an error line, and the run its end.
+TEST_F(DriverTest, DirectoryWithoutSeparatorAndMissingDirectory) {
+  fake::SetArguments({"C:\\FILES", "-BBS2DIZ"});
+  EXPECT_EQ(RunKelmoor(), 0);
+  EXPECT_EQ(PassesIn(fake::Console()), "B:C:\\FILES\\ ");
+
+  fake::RemoveFile("kelmoor.log");
+  fake::ClearConsole();
+  fake::SetArguments({});
+  fake::PutFile("kelmoor.cfg", Lines({"[BBS2DIZ]", "A", "C:\\NOSUCH\\", "[DIZ2BBS]", "B", "C:\\NOSUCH"}));
+  EXPECT_EQ(RunKelmoor(), 0);
+  const std::string console = fake::Console();
+  EXPECT_EQ(PassesIn(console), "B:A\\ ?:C:\\NOSUCH\\ D:B\\ ?:C:\\NOSUCH ");
+  EXPECT_EQ(Count(console, "[err] Directory C:\\NOSUCH\\ not found\r\n"), 1u) << console;
+  EXPECT_EQ(Count(console, "[err]"), 1u) << console;  // C:\NOSUCH is a prefix in C:\
+  EXPECT_EQ(console.substr(console.size() - kEnd.size()), kEnd);
+}
+
 }  // namespace

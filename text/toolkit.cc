@@ -138,6 +138,26 @@ bool FileExists(const ShortString& name) {
   return FindFirstEntry(name, kAllAttributes, state) == 0;
 }
 
+// A search of the directory's entries either finds one or says there is none
+// (2, or 18 on the DOS family); any other answer means the directory is not there.
+ResultCode ProbeDirectory(const ShortString& directory) {
+  if (directory.len == 0) return 0;  // the current directory
+  ShortString pattern;
+  if (!JoinPath(directory, Str("*.*"), pattern)) return kErrPathNotFound;
+  SearchState state;
+  ResultCode code = FindFirstEntry(pattern, kAllAttributes, state);
+  return code == kErrFileNotFound || code == kErrNoMoreFiles ? 0 : code;
+}
+
+ShortString CompleteDirectory(const ShortString& text) {
+  if (text.len == 0) return text;
+  char last = text.ch[text.len - 1];
+  if (last == kNameSeparator || last == kDriveSeparator || last == '/') return text;
+  ShortString directory;
+  if (!JoinPath(text, CharStr(static_cast<char>(kNameSeparator)), directory)) return text;
+  return ProbeDirectory(directory) == 0 ? directory : text;
+}
+
 ShortString NextNonEmptyLine(TextFile& file) {
   bool ended = AtEnd(file);
   CheckFailure();

@@ -25,6 +25,12 @@ int32_t TextToInt32(const ShortString& text);  // 0 when not a number; blanks on
 KInt TextToInt(const ShortString& text);       // the same, cut to the build's width
 
 bool FileExists(const ShortString& name);      // any kind of entry; wildcards allowed
+// 0 when directory (a prefix ending in its separator; empty: the current one) is
+// there to be searched, else the search's code (3 when it does not exist).
+ResultCode ProbeDirectory(const ShortString& directory);
+// text with the name separator added when it names an existing directory without
+// one; otherwise (a prefix of names, or nothing there) text unchanged.
+ShortString CompleteDirectory(const ShortString& text);
 ShortString NextNonEmptyLine(TextFile& file);  // checked use
 
 #endif
