@@ -1,0 +1,46 @@
+#!/bin/bash
+# The command line in DOS: /?, --help and -h print the usage, --version and -V
+# the banner, without reading KELMOOR.CFG or writing a log; a directory named
+# without its backslash is that directory; a missing one gets one error line.
+source "$(dirname "$0")/lib.sh"
+
+# Read, this configuration would open C:\OPT\OTHER.LOG at once.
+file OPT/KELMOOR.CFG 'SELFLOG C:\\OPT\\OTHER.LOG\r\n[DIZ2BBS]\r\nC:\\OPT\\\r\n'
+opts=("/?" "--help" "-h" "--version" "-V")
+for i in "${!opts[@]}"; do dos_case "OPT$i" 'C:\OPT' "C:\\KELMOOR.EXE ${opts[$i]}"; done
+
+file KELMOOR.CFG 'TMPDIR C:\\TMP\\\r\nSKIPFILE FILES.BBS\r\n'\
+'DEARCHIVER C:\\MKDIZ.EXE ARC "@File FILE_ID.DIZ @tmpDir@FDiz"\r\n'
+mkdir -p "$work/TMP"
+file AREA/GAME.ARC '=FILE_ID.DIZ\r\nA fine game\r\n'
+dos_case NOSLASH 'C:\' 'C:\KELMOOR.EXE C:\AREA'
+dos_case MISSING 'C:\' 'C:\KELMOOR.EXE C:\NOSUCH\ -BBS2DIZ'
+run_dosbox
+
+banner='-= kelmoor =- [v0.1.DOS]'
+for i in "${!opts[@]}"; do
+  o=${opts[$i]}
+  check "$o: exit code" 0 "$(level "OPT$i")"
+  out=$(content "OPT$i.OUT")
+  check "$o: the banner first" "$banner" "$(head -n 1 <<< "$out" | tr -d '\r')"
+  case $o in
+    --version|-V) check "$o: the banner only" "$(printf '%s\r\n.' "$banner")" "$out" ;;
+    *) check_has "$o: the usage with DOS paths" 'kelmoor DIRECTORY\ -BBS2DIZ' "$out"
+       check_has "$o: where kelmoor.cfg is looked for" 'kelmoor.cfg is read from the current directory' "$out"
+       check_has "$o: the exit status" 'Exit status: 0' "$out"
+       check_has "$o: /? among the options" '--help | -h | /?' "$out"
+       check "$o: same text as /?" "$(content OPT0.OUT)" "$out" ;;
+  esac
+done
+check "options: no log written, the configuration not read" "KELMOOR.CFG" "$(ls "$work/OPT")"
+
+check "directory without its backslash: exit code" 0 "$(level NOSLASH)"
+check "directory without its backslash: imported" "$(printf 'GAME.ARC       A fine game\r\n.')" \
+  "$(content AREA/FILES.BBS)"
+check_has "directory without its backslash: the pass on C:\\AREA\\" $' [-] -> Parsing C:\\AREA\\\r\n' \
+  "$(content KELMOOR.LOG)"
+check "missing directory: exit code" 0 "$(level MISSING)"
+log=$(content KELMOOR.LOG)
+check_has "missing directory: one error line naming it" $'[err] Directory C:\\NOSUCH\\ not found\r\n' "$log"
+check "missing directory: only one" 1 "$(grep -c 'err' <<< "$log")"
+finish
