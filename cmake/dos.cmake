@@ -50,7 +50,7 @@ if(BUILD_TESTING)
   foreach(script ${KEL_DOS_TESTS})
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME dos.${name} COMMAND bash ${script} ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(dos.${name} PROPERTIES TIMEOUT 300)
+    set_tests_properties(dos.${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
   endforeach()
 
   # Benchmark: the stack depth of runs in both directions, printed.

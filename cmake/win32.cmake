@@ -57,7 +57,7 @@ if(BUILD_TESTING)
     string(REGEX REPLACE "^e2e_" "" name ${name})
     add_test(NAME win32.${name}
              COMMAND bash ${script} $<TARGET_FILE:kelmoor> $<TARGET_FILE:kelwin> ${CMAKE_CROSSCOMPILING_EMULATOR})
-    set_tests_properties(win32.${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
+    set_tests_properties(win32.${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 SKIP_RETURN_CODE 77
                          ENVIRONMENT "${KEL_WINE_ENV}")
     # The title tests look at every top-level window: one at a time.
     if(name STREQUAL "title")
@@ -66,7 +66,7 @@ if(BUILD_TESTING)
     if(KEL_WIN64_EXE)
       add_test(NAME win64.${name}
                COMMAND bash ${script} ${KEL_WIN64_EXE} $<TARGET_FILE:kelwin> ${CMAKE_CROSSCOMPILING_EMULATOR})
-      set_tests_properties(win64.${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
+      set_tests_properties(win64.${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 SKIP_RETURN_CODE 77
                            ENVIRONMENT "${KEL_WINE_ENV}")
       if(name STREQUAL "title")
         set_tests_properties(win64.${name} PROPERTIES RESOURCE_LOCK wine-windows)

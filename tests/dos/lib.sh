@@ -4,7 +4,8 @@
 set -eu
 bin=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-command -v dosbox >/dev/null || { echo "dosbox is not installed"; exit 1; }
+source "$here/../require.bash"
+require dosbox dosbox
 work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] && echo "kept $work" || rm -rf "$work"' EXIT
 for p in KELMOOR ARGS MKDIZ ARCADD LAYER STACK; do cp "$bin/$p.EXE" "$work/"; done

@@ -3,7 +3,7 @@
 # system and read-only files, directories), independent nested searches, and
 # a directory that holds only subdirectories.
 source "$(dirname "$0")/lib.sh"
-command -v mformat >/dev/null || { echo "mtools is not installed"; exit 1; }
+require mformat mtools
 
 image=$work/FLOPPY.IMG
 mformat -i "$image" -f 1440 -v KELVOL -C ::

@@ -2,6 +2,8 @@
 # output without reading kelmoor.cfg or writing a log; a directory named without
 # its "/" is that directory; one that is not there gets one error line.
 . "$(dirname "$0")/lib/common.bash"
+require zip zip
+require unzip unzip
 
 START="[T]$BANNER: started.."
 NEW='[T] * Made new log file'

@@ -1,8 +1,8 @@
 # The sample area of examples/: its configuration run does both directions,
 # and examples/demo.sh runs to its end.
 . "$(dirname "$0")/lib/common.bash"
-need zip zip || exit 0
-need unzip unzip || exit 0
+require zip zip
+require unzip unzip
 EX=$(cd "$(dirname "$0")/../../examples" && pwd)
 
 d=$(fresh demo)

@@ -2,8 +2,8 @@
 # never leaves half an entry, and a full scratch disk never lists a cut or empty
 # description. Skipped (77) where no tmpfs can be mounted.
 . "$(dirname "$0")/lib/common.bash"
-need unzip unzip || exit 77
-need zip zip || exit 77
+require unzip unzip
+require zip zip
 
 MOUNTS=()
 cleanup() { for m in "${MOUNTS[@]}"; do umount "$m" 2>/dev/null; done; rm -rf "$ROOT"; }

@@ -2,8 +2,8 @@
 # one that fits is listed once and gets its description back; one whose path
 # would have to be cut is left alone with an error line, on every pass.
 . "$(dirname "$0")/lib/common.bash"
-need zip zip || exit 0
-need unzip unzip || exit 0
+require zip zip
+require unzip unzip
 
 d=$(fresh long)
 mkdir "$d/area" "$d/tmp"

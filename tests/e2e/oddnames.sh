@@ -2,9 +2,9 @@
 # (a line end, a leading blank), with the real zip and unzip: such files are left
 # alone with one error line each, and their neighbours keep their own descriptions.
 . "$(dirname "$0")/lib/common.bash"
-need zip zip || exit 0
-need unzip unzip || exit 0
-need timeout coreutils || exit 0
+require zip zip
+require unzip unzip
+require timeout coreutils
 
 d=$(fresh odd)
 mkdir "$d/area" "$d/tmp"

@@ -1,17 +1,21 @@
 # Files and directories the program may not write: run as an ordinary user
 # (as nobody through setpriv when the tests run as root).
 . "$(dirname "$0")/lib/common.bash"
-need zip zip || exit 0
-need unzip unzip || exit 0
+require zip zip
+require unzip unzip
 
 if [ "$(id -u)" = 0 ]; then
-  need setpriv util-linux || exit 0
+  require setpriv util-linux
   AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-  if ! "${AS[@]}" test -x "$KEL"; then echo "SKIP: nobody cannot run $KEL"; exit 0; fi
 else
   AS=()
 fi
 chmod 755 "$ROOT"
+# A build tree under a private home is out of nobody's reach: run a copy.
+if ! "${AS[@]}" test -x "$KEL"; then
+  cp "$KEL" "$ROOT/kelmoor" && chmod 755 "$ROOT/kelmoor" && KEL=$ROOT/kelmoor
+fi
+if ! "${AS[@]}" test -x "$KEL"; then echo "SKIP: nobody cannot run $KEL"; exit 77; fi
 NEW='[T] * Made new log file'
 START="[T]$BANNER: started.."
 END='[T]End..'

@@ -1,7 +1,7 @@
 # Real 1990s FILES.BBS listings as the description lists of both directions.
 . "$(dirname "$0")/lib/common.bash"
-need zip zip || exit 0
-need unzip unzip || exit 0
+require zip zip
+require unzip unzip
 
 LISTS=$(cd "$(dirname "$0")/.." && pwd)/data/real-lists
 

@@ -1,7 +1,7 @@
 # Both directions with Info-ZIP zip and unzip as the archivers.
 . "$(dirname "$0")/lib/common.bash"
-need zip zip || exit 0
-need unzip unzip || exit 0
+require zip zip
+require unzip unzip
 
 START="[T]$BANNER: started.."
 NEW='[T] * Made new log file'

@@ -1,6 +1,9 @@
 # lib.sh — shared by the OS/2 end-to-end scripts: a scratch area known by its
 # OS/2 name (Z:\tmp\...), archiver wrappers and checks.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../require.bash"
+require zip zip
+require unzip unzip
 KELMOOR=$(readlink -f "$1")
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT

@@ -8,6 +8,8 @@ set -u
 KEL=${1:?kelmoor.exe}
 KELWIN=${2:?kelwin.exe}
 WINE=${3:-wine}
+. "$(dirname "${BASH_SOURCE[0]}")/../require.bash"
+require "$WINE" wine
 : "${WINEPREFIX:?WINEPREFIX names the booted test prefix}"
 export WINEDEBUG=-all DISPLAY=
 

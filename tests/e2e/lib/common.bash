@@ -133,13 +133,10 @@ mkzip() {
 # members ARCHIVE: the member names, one a line, sorted.
 members() { zipinfo -1 "$1" 2>/dev/null | LC_ALL=C sort; }
 
-need() {
-  command -v "$1" > /dev/null 2>&1 || { echo "SKIP: $1 is not installed (apt-get install $2)"; return 1; }
-}
-
-# require PROGRAM PACKAGE: ends the test as skipped (exit code 77, which ctest
-# reports as skipped) when PROGRAM is not installed.
-require() { need "$@" || exit 77; }
+# require PROGRAM PACKAGE: ends the test as skipped (exit code 77) when PROGRAM
+# is not installed; under CI a failure when tools/install-deps installs it.
+. "$(dirname "${BASH_SOURCE[0]}")/../../require.bash"
+need() { require "$@"; }  # the older name
 
 finish() {
   if [ "$FAILS" -gt 0 ]; then
