@@ -58,10 +58,7 @@ bool BeginPass(const ShortString& text, ShortString& directory) {
   ShortString searched = DirectoryPart(directory);
   ResultCode code = ProbeDirectory(searched);
   if (code == 0) return true;
-  if (code == kErrAccessDenied)
-    LogError(Log, Str("Access to directory ") + searched + Str(" denied"));
-  else
-    LogError(Log, Str("Directory ") + searched + Str(" not found"));
+  LogError(Log, Str("Directory ") + searched + Str(code == kErrAccessDenied ? " not readable" : " not found"));
   return false;
 }
 

@@ -12,25 +12,14 @@ void PutLine(const ShortString& text) {
 
 // Lines of the usage; '~' stands for the build's name separator.
 const char* const kUsage[] = {
-    "Keeps the FILES.BBS of file area directories and the FILE_ID.DIZ of their",
-    "archives in step, through the archivers that kelmoor.cfg names.",
-    "",
-    "Usage: kelmoor                    run the [BBS2DIZ] and [DIZ2BBS] sections",
-    "                                  of kelmoor.cfg",
-    "       kelmoor DIRECTORY~         DIZ2BBS on one directory: descriptions",
-    "                                  from the archives into its FILES.BBS",
-    "       kelmoor DIRECTORY~ -BBS2DIZ",
-    "                                  BBS2DIZ on one directory: descriptions",
-    "                                  from its FILES.BBS into the archives",
-    "       kelmoor --help | -h | /?   this text",
-    "       kelmoor --version | -V     the version",
-    "",
-    "kelmoor.cfg is read from the current directory. The activity log is",
-    "kelmoor.log there, unless a SELFLOG line of kelmoor.cfg names another file.",
-    "",
-    "Exit status: 0 when the run reaches its end, whatever the archivers did;",
-    "N after \"Runtime error N at ...\": 2 file not found, 3 path not found,",
-    "5 access denied, 101 write error, 203 memory exhausted.",
+    "Usage: kelmoor                     run the sections of kelmoor.cfg",
+    "       kelmoor DIRECTORY~          DIZ2BBS: descriptions into its FILES.BBS",
+    "       kelmoor DIRECTORY~ -BBS2DIZ BBS2DIZ: descriptions into its archives",
+    "       kelmoor --help | -h | /?    this text",
+    "       kelmoor --version | -V      the version",
+    "kelmoor.cfg is read from the current directory, the log is kelmoor.log",
+    "there unless a SELFLOG line names another file.",
+    "Exit status: 0 when the run ends, N after \"Runtime error N at ...\".",
 };
 
 ShortString WithSeparator(const char* line) {
