@@ -68,10 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(alone.count == (Length(Settings.TMPNAME) > 0 ? 2 : 1) && Argument(alone, 1) == Str("-x"));
     if (alone.count == 2) FUZZ_CHECK(Argument(alone, 2) == Settings.TMPNAME);
   }
-  // A template without macros splits as a Windows C runtime splits a command line.
+  // A template without macros splits as a Windows C runtime splits a command line
+  // (the template as a text holds it: its first 255 characters).
+  std::string templ = T(S(f[0]));
   bool lineBreak = false;
-  for (size_t i = 0; i + 1 < f[0].size(); i++) lineBreak |= f[0][i] == '\\' && (f[0][i + 1] | 32) == 'n';
-  if (fits && f[0].find('@') == std::string::npos && !lineBreak)
-    FUZZ_CHECK(Texts(arguments) == fuzz::SplitArguments(f[0]));
+  for (size_t i = 0; i + 1 < templ.size(); i++) lineBreak |= templ[i] == '\\' && (templ[i + 1] | 32) == 'n';
+  if (fits && templ.find('@') == std::string::npos && !lineBreak)
+    FUZZ_CHECK(Texts(arguments) == fuzz::SplitArguments(templ));
   return 0;
 }
