@@ -36,6 +36,7 @@ mkdir "$work/src"
 printf 'A program of the benchmark area.\r\nIts second description line.\r\n' > "$work/src/FILE_ID.DIZ"
 head -c 4096 /dev/urandom > "$work/src/PROGRAM.EXE"
 (cd "$work/src" && zip -q -X ../described.zip FILE_ID.DIZ PROGRAM.EXE)
+for c in 0 1 2 3 4 5 6 7; do cp "$work/described.zip" "$work/described.$c.zip"; done
 
 # measure FILE COMMAND...: runs COMMAND in $run, appends "seconds peak-KB" to FILE.
 measure() {
@@ -89,7 +90,8 @@ printf '%7s  %-32s %9s %9s %7s %9s %9s %5s\n' files case "kelmoor s" "anchor s" 
 for n in $sizes; do
   reps=${REPS:-$(( n >= 100000 ? 1 : n >= 10000 ? 3 : 5 ))}
   rm -rf "$run"; mkdir -p "$run/area"
-  for i in $(seq -f '%06g' 1 "$n"); do ln "$work/described.zip" "$run/area/P$i.ZIP"; done
+  # Hard links to a few copies (a file takes at most 65,000 links on ext4).
+  for i in $(seq -f '%06g' 1 "$n"); do ln "$work/described.$((10#$i % 8)).zip" "$run/area/P$i.ZIP"; done
   printf 'TMPDIR tmp/\r\nDEARCHIVER %s zip "-o -qq -C -j @File @FDiz -d @tmpDir"\r\nSKIPFILE files.bbs\r\n' \
     "$unzip" > "$run/kelmoor.cfg"
   # The full list, as kelmoor writes it, for the cases that start from it.

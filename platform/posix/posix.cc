@@ -276,9 +276,34 @@ bool DescribePath(const std::string& path, const std::string& name, int mask, Se
   return true;
 }
 
+// An entry of an enumeration: its kind comes from the directory itself where the file
+// system tells it, since asking for the status of every entry cost more than all the
+// rest of a pass over a listed area. The program reads only the found name; the time
+// and the size are then 0. Links, and entries of unknown kind, are asked as above.
+bool DescribeEntry(int dirfd, const struct dirent* e, int mask, SearchState& state) {
+  int attributes;
+  switch (e->d_type) {
+    case DT_REG: attributes = kAttrArchive; break;
+    case DT_DIR: attributes = kAttrDirectory; break;
+    case DT_LNK: case DT_UNKNOWN: return Describe(dirfd, e->d_name, mask, state);
+    default: attributes = kAttrSystem;
+  }
+  const char* name = e->d_name;
+  if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return false;
+  if (name[0] == '.') attributes |= kAttrHidden;
+  const int keptOut = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory;
+  if (attributes & keptOut & ~mask) return false;
+  if (faccessat(dirfd, name, W_OK, 0) != 0) attributes |= kAttrReadOnly;
+  state.name = Short(name, strlen(name));
+  state.attribute = static_cast<unsigned char>(attributes);
+  state.time = 0;
+  state.size = 0;
+  return true;
+}
+
 ResultCode Step(OpenSearch& s, SearchState& state) {
   while (struct dirent* e = readdir(s.dir))
-    if (MatchesWildcards(s.pattern, e->d_name) && Describe(dirfd(s.dir), e->d_name, s.mask, state)) return 0;
+    if (MatchesWildcards(s.pattern, e->d_name) && DescribeEntry(dirfd(s.dir), e, s.mask, state)) return 0;
   return kErrNoMoreFiles;
 }
 
