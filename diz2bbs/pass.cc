@@ -29,14 +29,13 @@ static ResultCode CopyBlocks(const ShortString& source, const ShortString& targe
     return fromCode != 0 ? fromCode : toCode;
   }
 
+  // A short block is the end; the end is not asked for apart, which took three
+  // seeks per block.
   char buffer[kCopyBlock];
   for (;;) {
-    bool end = AtEndBinary(from);
-    CheckFailure();
-    if (end) break;
     int count = ReadBlock(from, buffer, kCopyBlock);
     CheckFailure();
-    WriteBlock(to, buffer, count);
+    if (count > 0) WriteBlock(to, buffer, count);
     CheckFailure();
     if (count != kCopyBlock) break;
   }
