@@ -1,0 +1,40 @@
+// listed_fuzz.cc — the snapshot index on any list bytes and names: every share of
+// memory answers as the snapshot read line by line through the matcher answers.
+#include <string>
+#include <vector>
+
+#include "diz2bbs/diz2bbs.h"
+#include "fake_platform.h"
+#include "fuzz_util.h"
+
+using fuzz::S;
+
+// Input: the snapshot's bytes, a NUL, then the names, one a line.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> fields = fuzz::Fields(data, size, 2);
+  std::vector<std::string> names;
+  std::string name;
+  for (char c : fields[1]) {
+    if (c == '\n') names.push_back(name), name.clear();
+    else name += c;
+  }
+  names.push_back(name);
+  if (names.size() > 64) names.resize(64);
+
+  fake::Reset();
+  fake::PutFile("falles.bbs", fields[0]);
+  std::vector<bool> rule;
+  for (const std::string& n : names) rule.push_back(IsListed(S(n)));
+  const unsigned shares[] = {kIndexBlocks, 0, 2};
+  for (unsigned share : shares) {
+    ListedNames listed;
+    ReadListedNames(listed, S("falles.bbs"), share);
+    FUZZ_CHECK(listed.lost == 0);
+    for (int round = 0; round < 2; ++round)  // a second round: the scan resumes
+      for (size_t i = 0; i < names.size(); ++i) FUZZ_CHECK(NameListed(listed, S(names[i])) == rule[i]);
+    DropListedNames(listed);
+    FUZZ_CHECK(fake::BlocksHeld() == 0);
+    FUZZ_CHECK(fake::OpenHandles() == 0);
+  }
+  return 0;
+}
