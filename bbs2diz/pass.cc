@@ -15,7 +15,7 @@ bool DescriptionPresent(const ShortString& archivePath) {
   ShowStatus(Log, Str("Searching for desc of ") + archivePath);
   if (Dearchivers.count <= 0) return false;  // nothing can tell, nothing is looked for
 
-  ShortString scratch = Settings.TMPDIR + Settings.TMPNAME;
+  ShortString scratch = ScratchPrefix() + Settings.TMPNAME;
   // A leftover that cannot be removed would make the answer unknown: leave the archive
   // alone rather than add a description over one it may already carry.
   if (!ClearScratchFile(scratch)) return true;
@@ -31,6 +31,8 @@ bool DescriptionPresent(const ShortString& archivePath) {
     }
   }
 
+  // Which of two spellings is the archive's own cannot be told: it is left alone.
+  if (kCaseSensitiveNames && !NoCaseTwins(scratch, "archive")) return true;
   SearchState probe;
   if (FindFirstEntry(scratch, kAttrArchive, probe) != 0) return false;
   ResultCode code = EraseFile(scratch);
@@ -43,6 +45,12 @@ bool DescriptionPresent(const ShortString& archivePath) {
 void Bbs2DizPass(const ShortString& text) {
   ShortString directory;
   if (!BeginPass(text, directory)) return;
+  PassHold hold;
+  if (!HoldPass(directory, hold)) return;
+  if (kCaseSensitiveNames && !NoCaseTwins(DirectoryPart(directory) + Settings.FILESBBS, "directory")) {
+    ReleasePass(hold);
+    return;
+  }
   SearchState state;
   ResultCode step = FindFirstEntry(directory + Str("*.*"), kAttrArchive, state);
   while (step == 0) {
@@ -55,4 +63,5 @@ void Bbs2DizPass(const ShortString& text) {
       UpdateArchiveDescription(archivePath);
     step = FindNextEntry(state);
   }
+  ReleasePass(hold);
 }

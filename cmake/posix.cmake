@@ -42,6 +42,15 @@ if(BUILD_TESTING)
     add_test(NAME e2e.${name} COMMAND bash ${script} $<TARGET_FILE:kelmoor>)
     set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
   endforeach()
+  # Safe runs on a shared machine, with the sysop as root and as an ordinary user;
+  # exit code 77 is a case the machine cannot run (skipped, and said so).
+  foreach(script shared files overlap)
+    foreach(role root user)
+      add_test(NAME e2e.safety.${script}.${role}
+               COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/safety/${script}.sh $<TARGET_FILE:kelmoor> ${role})
+      set_tests_properties(e2e.safety.${script}.${role} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+    endforeach()
+  endforeach()
 
   # The core must stay freestanding: it compiles as 16-bit code for the DOS build.
   add_test(NAME core.freestanding16

@@ -5,6 +5,7 @@
 #include "diz2bbs/diz2bbs.h"
 #include "driver/driver.h"
 #include "log/log.h"
+#include "text/message.h"
 #include "text/toolkit.h"
 
 static TextFile Config;  // static: keeps the DOS stack small
@@ -64,10 +65,25 @@ static void ApplyKeyLine(const ShortString& line) {
   }
 }
 
-ResultCode ReadConfiguration() {
+// Whether the configuration can be read; otherwise the run goes on with the
+// defaults, and says why unless there simply is no configuration.
+static ResultCode OpenConfiguration() {
+  ShortString first, second;
+  if (kCaseSensitiveNames && CaseTwins(Settings.ConfigFileName, first, second)) {
+    LogError(Log, Str("Files ") + first + Str(" and ") + second +
+                      Str(" differ only in letter case, configuration not read.."));
+    return kErrAccessDenied;
+  }
   AssignText(Config, Settings.ConfigFileName);
   ResetText(Config);
   ResultCode opened = TakeFailure();
+  if (kRunsMeet && opened != 0 && opened != kErrFileNotFound && opened != kErrPathNotFound)
+    LogError(Log, ResultMessage(opened, Settings.ConfigFileName) + Str(", configuration not read.."));
+  return opened;
+}
+
+ResultCode ReadConfiguration() {
+  ResultCode opened = OpenConfiguration();
   if (opened != 0) return opened;
   // Sections run only when no directory was named on the command line.
   bool sections = Length(CommandLineDirectory) == 0;

@@ -5,6 +5,8 @@
 
 SettingsRecord Settings;
 
+const ShortString& ScratchPrefix() { return Settings.Scratch ? *Settings.Scratch : Settings.TMPDIR; }
+
 void DefaultSettings() {
   Settings.ConfigFileName = Str("kelmoor.cfg");
   Settings.SELFLOG = Str("kelmoor.log");
@@ -17,6 +19,7 @@ void DefaultSettings() {
   Settings.TMPNAME = Str("file_id.diz");
   Settings.FBBSTMPNAME = Str("falles.bbs");
   Settings.JOBS = 1;
+  Settings.Scratch = 0;
 }
 
 // A quoted value is the text between the first two double quotes wherever

@@ -16,9 +16,14 @@ struct SettingsRecord {
   ShortString TMPNAME;         // "file_id.diz"
   ShortString FBBSTMPNAME;     // "falles.bbs"
   int32_t JOBS;                // 1: archivers of a pass run one after another
+  const ShortString* Scratch;  // the pass's private directory inside TMPDIR; 0: none
 };
 
 extern SettingsRecord Settings;
+
+// What "@tmpDir" names and the scratch files are joined to: the private directory
+// of the pass under way, else TMPDIR itself.
+const ShortString& ScratchPrefix();
 
 void DefaultSettings();  // the built-in defaults; the driver calls it at start
 

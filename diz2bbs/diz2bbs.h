@@ -60,4 +60,23 @@ ShortString PrintablePath(const ShortString& path);  // control characters shown
 // directions; false (with an error line) when one stays there.
 bool ClearScratchFile(const ShortString& scratch);
 
+// What a pass holds while it works on a directory.
+struct PassHold {
+  DirectoryLock lock;         // the directory of the pass
+  DirectoryLock scratchLock;  // the current directory, when it holds the scratch files
+  ShortString scratch;        // the private scratch directory, when one was made
+};
+enum { kPassWaitSeconds = 15 };  // how long a directory held by another run is waited for
+
+// Holds the directory against other runs and makes the pass's private scratch
+// directory (ScratchPrefix) inside TMPDIR; with TMPDIR empty the scratch files
+// stay in the current directory, which is held too. False, with an error line,
+// when the directory must be left alone; nothing is then held.
+bool HoldPass(const ShortString& directory, PassHold& hold);
+void ReleasePass(PassHold& hold);  // removes the scratch directory and lets the directory go
+
+// True when name resolves to one file only; otherwise an error line naming both
+// spellings and what is left alone ("directory", "file").
+bool NoCaseTwins(const ShortString& name, const char* leftAlone);
+
 #endif

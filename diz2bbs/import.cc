@@ -112,7 +112,7 @@ bool IsListed(const ShortString& name) {
   TextFile snapshot;
   snapshot.bound = false;
   snapshot.mode = kFileClosed;
-  AssignText(snapshot, Settings.TMPDIR + Settings.FBBSTMPNAME);
+  AssignText(snapshot, ScratchPrefix() + Settings.FBBSTMPNAME);
   ResetText(snapshot);
   // Only a failed open means no snapshot; a failure left pending by an earlier
   // unchecked write (the log's) ends the run at the first checked read below.
@@ -138,7 +138,7 @@ bool IsListed(const ShortString& name) {
 
 void ImportDescription(const ShortString& path) {
   ListedNames listed;
-  ReadListedNames(listed, Settings.TMPDIR + Settings.FBBSTMPNAME, 0);
+  ReadListedNames(listed, ScratchPrefix() + Settings.FBBSTMPNAME, 0);
   if (listed.lost) NoListedNames(listed);  // no snapshot: nothing listed
   ImportDescription(path, listed);
   DropListedNames(listed);
@@ -182,7 +182,7 @@ void ImportDescription(const ShortString& path, ListedNames& listed) {
     return;
   }
 
-  ShortString scratch = Settings.TMPDIR + Settings.DIZNAME;
+  ShortString scratch = ScratchPrefix() + Settings.DIZNAME;
   if (!ClearScratchFile(scratch)) {  // left out: a later run imports the file
     if (created) CloseChecked(list);
     return;
@@ -192,6 +192,12 @@ void ImportDescription(const ShortString& path, ListedNames& listed) {
     if (!EntryFits(entry, path)) continue;
     ShortString failure;
     if (!StartArchiver(entry, path, failure)) LogError(Log, failure);
+  }
+  // Two extracted files of one name in two letter cases: which one is the archive's
+  // own cannot be told, so neither is taken and a later run tries again.
+  if (kCaseSensitiveNames && !NoCaseTwins(scratch, "file")) {
+    if (created) CloseChecked(list);
+    return;
   }
 
   AppendText(list);

@@ -64,11 +64,18 @@ bool BeginPass(const ShortString& text, ShortString& directory) {
 void Diz2BbsPass(const ShortString& text) {
   ShortString directory;
   if (!BeginPass(text, directory)) return;
+  PassHold hold;
+  if (!HoldPass(directory, hold)) return;
   ShortString listPath = DirectoryPart(directory) + Settings.FILESBBS;
-  ShortString snapshot = Settings.TMPDIR + Settings.FBBSTMPNAME;
-  // A snapshot of the list's own name would empty the list, and its removal delete it.
-  if (SameText(snapshot, listPath)) {
+  ShortString snapshot = ScratchPrefix() + Settings.FBBSTMPNAME;
+  // A snapshot of the list's own file would empty the list, and its removal delete it.
+  if (SameText(snapshot, listPath) || (kRunsMeet && SameFile(snapshot, listPath))) {
     LogError(Log, Str("Snapshot ") + snapshot + Str(" names the list itself, directory left alone.."));
+    ReleasePass(hold);
+    return;
+  }
+  if (kCaseSensitiveNames && !NoCaseTwins(listPath, "directory")) {
+    ReleasePass(hold);
     return;
   }
 
@@ -105,4 +112,5 @@ void Diz2BbsPass(const ShortString& text) {
   ResultCode erased = EraseFile(snapshot);
   if (erased != 0)
     LogError(Log, ResultMessage(erased, snapshot) + Str(", can't erase file.."));
+  ReleasePass(hold);
 }

@@ -1,7 +1,10 @@
-// scratch.cc — the file the dearchivers extract into, cleared before they run.
+// scratch.cc — what a pass holds for itself: its directory against other runs, its
+// private scratch directory, and the scratch file the dearchivers extract into.
 #include "diz2bbs/diz2bbs.h"
+#include "config/settings.h"
 #include "log/log.h"
 #include "text/message.h"
+#include "text/toolkit.h"
 
 // Removes whatever an earlier archive or run left at the scratch name, so that only
 // what the dearchivers extract for this archive counts. False when a file stays there
@@ -13,4 +16,68 @@ bool ClearScratchFile(const ShortString& scratch) {
   if (FindFirstEntry(scratch, kAttrArchive, probe) != 0) return true;  // nothing there
   LogError(Log, ResultMessage(code, scratch) + Str(", can't erase file.."));
   return false;
+}
+
+bool NoCaseTwins(const ShortString& name, const char* leftAlone) {
+  if (!kCaseSensitiveNames) return true;  // one name is one file
+  ShortString first, second;
+  if (!CaseTwins(name, first, second)) return true;
+  LogError(Log, Str("Files ") + first + Str(" and ") + second + Str(" differ only in letter case, ") +
+                    Str(leftAlone) + Str(" left alone.."));
+  return false;
+}
+
+// A directory prefix as a name of the directory itself ("" is the current one).
+static ShortString DirectoryName(const ShortString& prefix) {
+  return Length(prefix) > 0 ? prefix : Str(".");
+}
+
+// Holds place for this pass, or says who holds it and that directory is left alone.
+static bool Hold(const ShortString& place, const ShortString& directory, DirectoryLock& lock) {
+  ShortString holder;
+  ResultCode held = LockDirectory(place, kPassWaitSeconds, lock, holder);
+  if (held != kErrLocked) return true;  // held, or no directory to hold: nothing to protect
+  LogError(Log, Str("Directory ") + directory + Str(" is held by ") +
+                    (Length(holder) > 0 ? holder : Str("another run")) + Str(", left alone.."));
+  return false;
+}
+
+bool HoldPass(const ShortString& directory, PassHold& hold) {
+  hold.lock.held = false;
+  hold.scratchLock.held = false;
+  Settings.Scratch = 0;
+  if (!kRunsMeet) return true;  // one program at a time: TMPDIR is the scratch place
+  // Another run working on the same directory would append the same files again.
+  ShortString place = DirectoryPart(directory);
+  if (!Hold(place, directory, hold.lock)) return false;
+  if (Length(Settings.TMPDIR) == 0) {
+    // The scratch files lie in the current directory, where the dearchivers extract
+    // by default: it is the sysop's own, and one run at a time uses it.
+    if (SameText(place, Settings.TMPDIR) || SameFile(DirectoryName(place), DirectoryName(Settings.TMPDIR)))
+      return true;
+    if (Hold(Settings.TMPDIR, directory, hold.scratchLock)) return true;
+    UnlockDirectory(hold.lock);
+    return false;
+  }
+  ResultCode made = MakeScratchDirectory(Settings.TMPDIR, hold.scratch);
+  if (made != 0) {
+    LogError(Log, ResultMessage(made, Settings.TMPDIR) +
+                      Str(", can't make scratch directory, directory left alone.."));
+    UnlockDirectory(hold.lock);
+    return false;
+  }
+  Settings.Scratch = &hold.scratch;
+  return true;
+}
+
+void ReleasePass(PassHold& hold) {
+  if (!kRunsMeet) return;
+  if (Settings.Scratch) {
+    ResultCode removed = RemoveScratchDirectory(*Settings.Scratch);
+    if (removed != 0)
+      LogError(Log, ResultMessage(removed, *Settings.Scratch) + Str(", can't erase directory.."));
+  }
+  Settings.Scratch = 0;
+  UnlockDirectory(hold.scratchLock);
+  UnlockDirectory(hold.lock);
 }

@@ -14,6 +14,7 @@ int KelmoorMain() {
   DefaultSettings();
   Log.title = Str(KEL_BANNER);
   Log.unavailable = true;
+  Log.holding = false;
   CommandLineDirectory = ProgramArgument(1);
   ReadConfiguration();  // a missing configuration leaves the defaults
   if (!IsLogOpen(Log)) OpenLog(Log, Settings.SELFLOG);

@@ -29,11 +29,17 @@ static ShortString Stamped(const ShortString& text) {
   return CharStr(' ') + date + CharStr(' ') + time + CharStr(' ') + text;
 }
 
-// The line operations write in unchecked use and leave a failure pending.
+// The line operations write in unchecked use and leave a failure pending. Another
+// run may write the same log: each line is held from its first text to its end,
+// so the two runs' lines stay whole.
 static void Emit(ActivityLog& log, const ShortString& text, bool lineEnd) {
   if (!log.unavailable) {
+    if (kSharedFiles && !log.holding) HoldText(log.file);
+    log.holding = true;
     WriteText(log.file, text);
     if (lineEnd) WriteLineEnd(log.file);
+    if (kSharedFiles && lineEnd) ReleaseText(log.file);
+    if (lineEnd) log.holding = false;
   }
   ConsoleWrite(text);
   if (lineEnd) ConsoleLineEnd();
@@ -54,37 +60,47 @@ bool IsLogOpen(const ActivityLog& log) { return !log.unavailable; }
 // grow with every line read from it, and the run would never end.
 static bool NamesConfiguration(const ShortString& name) {
   ShortString here = Str(".") + CharStr(kNameSeparator) + Settings.ConfigFileName;
-  return SameText(name, Settings.ConfigFileName) || SameText(name, here);
+  return SameText(name, Settings.ConfigFileName) || SameText(name, here) ||
+         (kRunsMeet && SameFile(name, Settings.ConfigFileName));
 }
 
 void OpenLog(ActivityLog& log, const ShortString& name) {
   // A log already open is written out and closed first, so none of its
   // lines is lost when the log moves to another file.
   if (!log.unavailable) {
+    if (log.holding) ReleaseText(log.file);
     CloseText(log.file);
     CheckFailure();
   }
+  log.holding = false;
   AssignText(log.file, name);
   if (NamesConfiguration(name)) {
     log.unavailable = true;
     LogLine(log, Str(" ! I can't make log file!!!.."));
     return;
   }
-  ResetText(log.file);  // only to learn whether the file exists and can be read
-  if (TakeFailure() == 0) {
-    log.unavailable = false;
-    CloseText(log.file);
-    AppendText(log.file);
-    CheckFailure();
-  } else {
-    RewriteText(log.file);
+  // A run started at the same moment may make the file between the two steps:
+  // it is then appended to, never emptied.
+  bool made = false;
+  log.unavailable = true;
+  for (int attempt = 0; attempt < (kRunsMeet ? 2 : 1) && log.unavailable && !made; ++attempt) {
+    ResetText(log.file);  // only to learn whether the file exists and can be read
     if (TakeFailure() == 0) {
       log.unavailable = false;
-      LogLine(log, Str(" * Made new log file"));
+      CloseText(log.file);
+      AppendText(log.file);
+      CheckFailure();
     } else {
-      log.unavailable = true;
-      LogLine(log, Str(" ! I can't make log file!!!.."));
+      if (kRunsMeet) CreateText(log.file);
+      else RewriteText(log.file);  // no other run can make it meanwhile
+      made = TakeFailure() == 0;
     }
+  }
+  if (made) {
+    log.unavailable = false;
+    LogLine(log, Str(" * Made new log file"));
+  } else if (log.unavailable) {
+    LogLine(log, Str(" ! I can't make log file!!!.."));
   }
   if (!log.unavailable) LogLine(log, log.title + Str(": started.."));
 }
@@ -92,7 +108,9 @@ void OpenLog(ActivityLog& log, const ShortString& name) {
 void CloseLog(ActivityLog& log) {
   if (log.unavailable) return;
   LogLine(log, Str("End.."));
+  if (kSharedFiles) HoldText(log.file);
   WriteLineEnd(log.file);  // an empty line between this run and the next
+  if (kSharedFiles) ReleaseText(log.file);
   ConsoleLineEnd();
   CheckFailure();
   CloseText(log.file);

@@ -8,6 +8,7 @@ struct ActivityLog {
   bool unavailable;   // no log file open for writing
   TextFile file;
   ShortString title;  // the banner
+  bool holding;       // a line of this run is under way in a log other runs write too
 };
 
 extern ActivityLog Log;  // the one log of a run

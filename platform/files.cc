@@ -184,6 +184,12 @@ void RewriteText(TextFile& f) {
   Chain(&f);
 }
 
+void CreateText(TextFile& f) {
+  if (!OpenText(f, kSysCreateNew)) return;
+  f.mode = kFileWriting;
+  Chain(&f);
+}
+
 void AppendText(TextFile& f) {
   if (!OpenText(f, kSysUpdate)) return;
   ResultCode r = PrepareAppend(f);
@@ -313,6 +319,24 @@ ResultCode CutBackText(TextFile& f) {
 }
 
 // At the run-time error stop: a file in the middle of an entry goes back to its mark.
+
+void HoldText(TextFile& f) {
+  if (!kSharedFiles || f.mode != kFileWriting || !InChain(&f)) return;
+  int32_t at = 0;
+  ResultCode r = FlushText(f);
+  if (r == 0) r = SysLock(f.handle);
+  if (r == 0) r = SysSeek(f.handle, 0, kSeekEnd, at);  // another run may have written meanwhile
+  if (r != 0) Fail(r, false);
+}
+
+void ReleaseText(TextFile& f) {
+  if (!kSharedFiles || f.mode != kFileWriting || !InChain(&f)) return;
+  ResultCode r = FlushText(f);
+  ResultCode u = SysUnlock(f.handle);
+  if (r == 0) r = u;
+  if (r != 0) Fail(r, false);
+}
+
 void FlushOpenFiles() {
   TextFile* p = openFiles;
   while (p) {

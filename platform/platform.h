@@ -19,6 +19,8 @@ enum {
   kErrNoChildren = 128,     // a wait with no started child left
   kErrRead = 100, kErrWrite = 101, kErrNotAssigned = 102, kErrNotOpen = 103,
   kErrNotOpenForInput = 104, kErrNotOpenForOutput = 105,
+  kErrNotRegular = 106,     // a FIFO, device or other non-regular file: never opened
+  kErrLocked = 33,          // held by another run (the systems' lock violation)
   kErrCritical = 150,       // plus the DOS critical-error index
   kErrHeapOverflow = 203,
   kErrArgumentsTooLong = -1  // the arguments do not fit the system's command line
@@ -103,6 +105,7 @@ struct TextFile {
 void AssignText(TextFile& f, const ShortString& name);
 void ResetText(TextFile& f);      // open an existing file for reading
 void RewriteText(TextFile& f);    // create a new empty file (an existing one is emptied)
+void CreateText(TextFile& f);     // create a new empty file; fails (5) when one exists
 void AppendText(TextFile& f);     // open an existing file for appending; an end-of-file
                                   // character in its last 128 bytes cuts it off there
 ShortString ReadLine(TextFile& f);  // up to 255 characters; the rest of the line is skipped
@@ -154,5 +157,45 @@ void* GetBlock(unsigned size);               // the run-time error stop 203 when
 void FreeBlock(void* block, unsigned size);
 
 void SetWindowTitle(const ShortString& text);  // shows the console title where there is one
+
+// ---- runs side by side on a shared machine --------------------------------------
+// Every open of a file refuses anything but a regular file (kErrNotRegular, or 5
+// for a directory) without blocking on it, and follows a link in a directory
+// others may write to (sticky or writable by group or others) only when the link
+// belongs to this run's user or to the directory's owner.
+
+// Makes a fresh directory inside the directory prefix parent ("" the current one)
+// that only this run uses (mode 0700); made is its prefix, separator included.
+// Files in it are created exclusively and never opened through a link. Where runs
+// cannot meet (DOS) made is parent itself. 0 or the platform's code.
+ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made);
+// Removes a directory MakeScratchDirectory made, with whatever is left in it,
+// never following a link out of it; nothing when made was parent itself. 0 or the code.
+ResultCode RemoveScratchDirectory(const ShortString& made);
+
+struct DirectoryLock {
+  bool held;
+  SysHandle handle;
+};
+// Holds the directory prefix directory ("" the current one) for this run, waiting
+// up to seconds while another run holds it; the hold ends with UnlockDirectory or
+// with the process, however it ends. 0; kErrLocked with holder naming the other
+// run where the platform can tell (else empty); or the platform's code.
+ResultCode LockDirectory(const ShortString& directory, int seconds, DirectoryLock& lock,
+                         ShortString& holder);
+void UnlockDirectory(DirectoryLock& lock);  // nothing when lock is not held
+
+// A text file open for writing that other runs write too (the log): HoldText waits
+// while another run holds f, holds it and moves the writing to the file's end;
+// ReleaseText writes f out and lets go. Nothing where runs cannot meet.
+void HoldText(TextFile& f);
+void ReleaseText(TextFile& f);
+
+// Whether a and b name one existing file, however spelt (device and inode, the
+// file index, or the canonical name where the system has no other identity).
+bool SameFile(const ShortString& a, const ShortString& b);
+// Whether the directory of name holds two entries whose names equal name's last
+// part under letter-case folding; first and second are then their paths.
+bool CaseTwins(const ShortString& name, ShortString& first, ShortString& second);
 
 #endif

@@ -7,7 +7,8 @@
 enum {
   kSysRead = 0,     // an existing file, read-only
   kSysUpdate = 1,   // an existing file, read and write; others may read and write it too
-  kSysCreate = 2    // a new empty file (an existing one is emptied), read and write
+  kSysCreate = 2,   // a new empty file (an existing one is emptied), read and write
+  kSysCreateNew = 3 // a new empty file; fails (5) when one of that name exists
 };
 enum { kSeekSet = 0, kSeekCurrent = 1, kSeekEnd = 2 };
 
@@ -19,6 +20,8 @@ ResultCode SysWrite(SysHandle handle, const void* buffer, int32_t count, int32_t
 ResultCode SysSeek(SysHandle handle, int32_t offset, int whence, int32_t& position);
 ResultCode SysTruncate(SysHandle handle);   // cut the file at its current position
 ResultCode SysClose(SysHandle handle);
+ResultCode SysLock(SysHandle handle);     // waits for the file's writers' lock (kSharedFiles)
+ResultCode SysUnlock(SysHandle handle);
 
 // Standard output. The layer writes it out at once while it is a console
 // (the DOS layer buffers it when it is redirected to a file).

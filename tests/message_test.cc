@@ -22,6 +22,7 @@ TEST(ResultMessage, EveryListedCodeAndTheRest) {
       {10, "Invalid environment"},
       {11, "Invalid format"},
       {18, "No more files"},
+      {106, "File C:\\UTIL\\UNZIP.EXE is not a regular file"},
   };
   for (const Case& c : cases) EXPECT_EQ(T(ResultMessage(c.code, unzip)), c.text) << c.code;
   const ResultCode unknown[] = {1, 4, 7, 9, 12, 13, 17, 19, 32, 100, 101, 203, -1, -2, 258, 32767, -32768};

@@ -3,6 +3,7 @@
 
 // Only the file-related codes name the file; anything unlisted is unknown.
 ShortString ResultMessage(ResultCode code, const ShortString& name) {
+  if (kRunsMeet && code == kErrNotRegular) return Str("File ") + name + Str(" is not a regular file");
   switch (code) {
     case 0: return Str("allright");
     case 2: return Str("File ") + name + Str(" not found");

@@ -209,7 +209,7 @@ Expansion ExpandArchiverTemplate(const ShortString& templateText, const ShortStr
   ExpandTemplate(e, safePath, Str("@File"));
   ExpandTemplate(e, Settings.DIZNAME, Str("@FDiz"));
   ExpandTemplate(e, Settings.FILESBBS, Str("@fBBS"));
-  ExpandTemplate(e, Settings.TMPDIR, Str("@tmpDir"));
+  ExpandTemplate(e, ScratchPrefix(), Str("@tmpDir"));
   ExpandTemplate(e, Settings.TMPNAME, Str("@tmpName"));
   return e;
 }

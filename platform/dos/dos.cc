@@ -243,7 +243,9 @@ void RunError(ResultCode code) {
 ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
   char path[80];
   DosName(name, path);
-  DosRegs r = NewRegs(how == kSysCreate ? 0x3C00 : how == kSysUpdate ? 0x3D02 : 0x3D00);
+  // One program at a time: a new file never appears behind this one's back.
+  bool create = how == kSysCreate || how == kSysCreateNew;
+  DosRegs r = NewRegs(create ? 0x3C00 : how == kSysUpdate ? 0x3D02 : 0x3D00);
   r.ecx = 0;
   r.edx = Near(path);
   ResultCode code = Call(r);
@@ -525,3 +527,29 @@ void FreeBlock(void* block, unsigned size) {
 }
 
 void SetWindowTitle(const ShortString&) {}
+
+// ---- runs side by side: DOS runs one program at a time --------------------------
+
+ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
+  made = parent;
+  return 0;
+}
+
+ResultCode RemoveScratchDirectory(const ShortString&) { return 0; }
+
+ResultCode LockDirectory(const ShortString&, int, DirectoryLock& lock, ShortString& holder) {
+  lock.held = false;
+  holder.len = 0;
+  return 0;
+}
+
+void UnlockDirectory(DirectoryLock& lock) { lock.held = false; }
+
+ResultCode SysLock(SysHandle) { return 0; }
+ResultCode SysUnlock(SysHandle) { return 0; }
+
+// The core compares by spelling here: the canonical name (service 60h) would not fit
+// the memory a DOS program may keep beside the archivers it starts.
+bool SameFile(const ShortString&, const ShortString&) { return false; }
+
+bool CaseTwins(const ShortString&, ShortString&, ShortString&) { return false; }  // one case only

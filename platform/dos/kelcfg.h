@@ -18,7 +18,10 @@ enum {
   kSearchDataSize = 44,     // the disk transfer area of services 4Eh/4Fh
   kTableCapacity = 1024,
   kChildCapacity = 1,           // children at once: DOS runs one program at a time
-  kIndexBlocks = 0          // no snapshot index in the small heap: the snapshot is scanned
+  kIndexBlocks = 0,         // no snapshot index in the small heap: the snapshot is scanned
+  kSharedFiles = 0,         // single-tasking: no other run can meet this one
+  kRunsMeet = 0,            // one program at a time on a single-user system
+  kCaseSensitiveNames = 0   // names ignore letter case
 };
 
 #endif

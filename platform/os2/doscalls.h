@@ -27,7 +27,12 @@ enum : OsResult {
   kOsInvalidParameter = 87,
   kOsOpenFailed = 110,
   kOsDiskFull = 112,
-  kOsNoMoreSearchHandles = 113
+  kOsNoMoreSearchHandles = 113,
+  kOsFileExists = 80,
+  kOsLockViolation = 33,
+  kOsSemOwnerDied = 105,
+  kOsDuplicateName = 285,
+  kOsTimeout = 640
 };
 
 // ---- directory search (DosFindFirst 264, DosFindNext 265, DosFindClose 263)
@@ -85,6 +90,17 @@ enum : uint32_t {
 enum : uint32_t { kOsNormalFile = 0 };     // attributes of a created file
 enum : uint32_t { kOsFromStart = 0, kOsFromCurrent = 1, kOsFromEnd = 2 };
 
+// DosQueryHType: the kind of thing a handle is open on (low byte of type).
+enum : uint32_t { kOsHandleFile = 0, kOsHandleDevice = 1, kOsHandlePipe = 2 };
+
+// DosSetFileLocks: a byte range; DosQueryPathInfo: the level of the full name.
+struct OsFileLock {
+  int32_t offset;
+  int32_t range;
+};
+enum : uint32_t { kOsQueryFullName = 5 };
+enum : uint32_t { kOsWaitForever = 0xFFFFFFFFu };
+
 // ---- clock and exit ---------------------------------------------------------
 
 struct OsDateTime {
@@ -138,6 +154,23 @@ OsResult KEL_OSCALL DosSetFilePtr(OsFile file, int32_t offset, uint32_t method,
                                   uint32_t* position);
 OsResult KEL_OSCALL DosSetFileSize(OsFile file, uint32_t size);
 OsResult KEL_OSCALL DosClose(OsFile file);
+OsResult KEL_OSCALL DosQueryHType(OsFile file, uint32_t* type, uint32_t* attributes);    // 224
+OsResult KEL_OSCALL DosSetFileLocks(OsFile file, const OsFileLock* unlock, const OsFileLock* lock,
+                                    uint32_t timeout, uint32_t flags);                 // 428
+OsResult KEL_OSCALL DosQueryPathInfo(const char* name, uint32_t level, void* buffer,
+                                     uint32_t size);                                   // 223
+OsResult KEL_OSCALL DosCreateDir(const char* name, void* extended);                   // 270
+OsResult KEL_OSCALL DosDeleteDir(const char* name);                                    // 226
+
+// Named mutex semaphores ("\\SEM32\\..."): the system lets one go when its owner ends.
+OsResult KEL_OSCALL DosCreateMutexSem(const char* name, uint32_t* mutex, uint32_t attributes,
+                                      uint32_t owned);                                 // 331
+OsResult KEL_OSCALL DosOpenMutexSem(const char* name, uint32_t* mutex);                // 332
+OsResult KEL_OSCALL DosCloseMutexSem(uint32_t mutex);                                  // 333
+OsResult KEL_OSCALL DosRequestMutexSem(uint32_t mutex, uint32_t timeout);              // 334
+OsResult KEL_OSCALL DosReleaseMutexSem(uint32_t mutex);                                // 335
+OsResult KEL_OSCALL DosQueryMutexSem(uint32_t mutex, uint32_t* process, uint32_t* thread,
+                                     uint32_t* count);                                 // 336
 
 OsResult KEL_OSCALL DosGetDateTime(OsDateTime* now);
 OsResult KEL_OSCALL DosGetInfoBlocks(OsThreadInfo** thread, OsProcessInfo** process);

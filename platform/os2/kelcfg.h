@@ -18,7 +18,10 @@ enum {
   kSearchDataSize = 16,     // the search handle and its state
   kTableCapacity = 1024,
   kChildCapacity = 64,          // children that may run at once
-  kIndexBlocks = 1024       // blocks of 16 KB the list snapshot index may take
+  kIndexBlocks = 1024,      // blocks of 16 KB the list snapshot index may take
+  kSharedFiles = 1,         // other runs may meet this one: the log is held line by line
+  kRunsMeet = 1,            // other runs and other users may meet this one
+  kCaseSensitiveNames = 0   // names ignore letter case
 };
 
 #endif

@@ -211,20 +211,55 @@ ResultCode EraseFile(const ShortString& name) {
 
 // ---- raw file services ---------------------------------------------------------
 
+// ---- scratch directories ------------------------------------------------------------
+
+namespace {
+
+enum { kScratchSlots = 8 };
+ShortString scratchDirectories[kScratchSlots];  // prefixes made by this run; empty when free
+
+unsigned char Folded(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u >= 'a' && u <= 'z' ? u - 32 : u;
+}
+
+// Whether name lies directly inside one of this run's scratch directories.
+bool InScratch(const ShortString& name) {
+  for (const ShortString& dir : scratchDirectories) {
+    if (dir.len == 0 || name.len <= dir.len) continue;
+    bool same = true;
+    for (int i = 0; i < dir.len && same; ++i) same = Folded(dir.ch[i]) == Folded(name.ch[i]);
+    for (int i = dir.len; i < name.len && same; ++i) same = name.ch[i] != '\\' && name.ch[i] != '/';
+    if (same) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
   char n[256];
   ToName(name, n);
   uint32_t flags = kOsIfExistsOpen | kOsIfNewFail;
   uint32_t mode = kOsReadWrite;
   if (how == kSysRead) mode = kOsReadOnly;
-  if (how == kSysCreate) flags = kOsIfExistsReplace | kOsIfNewCreate;
+  if (how == kSysCreate) flags = InScratch(name) ? kOsIfExistsFail | kOsIfNewCreate  // made here only
+                                                 : kOsIfExistsReplace | kOsIfNewCreate;
+  if (how == kSysCreateNew) flags = kOsIfExistsFail | kOsIfNewCreate;
   OsFile file = 0;
   uint32_t action = 0;
   OsResult rc = DosOpen(n, &file, &action, 0, kOsNormalFile, flags,
                         mode | kOsDenyNone | kOsNoInherit, nullptr);
   // Told not to create, OS/2 answers a missing file with "open failed".
-  if (rc == kOsOpenFailed && how != kSysCreate) return kErrFileNotFound;
+  if (rc == kOsOpenFailed && how != kSysCreate && how != kSysCreateNew) return kErrFileNotFound;
+  if (rc == kOsOpenFailed) return kErrAccessDenied;  // a name taken in a scratch directory
   if (rc != kOsNoError) return static_cast<ResultCode>(rc);
+  // A device or a pipe would hold the run: only files are taken.
+  uint32_t type = 0, attributes = 0;
+  if (DosQueryHType(file, &type, &attributes) != kOsNoError || (type & 0xFF) != kOsHandleFile) {
+    DosClose(file);
+    return kErrNotRegular;
+  }
   handle = file;
   return 0;
 }
@@ -261,6 +296,17 @@ ResultCode SysTruncate(SysHandle handle) {
 }
 
 ResultCode SysClose(SysHandle handle) { return static_cast<ResultCode>(DosClose(handle)); }
+
+// The writers' lock of a file: one byte far beyond any end, so no data is locked.
+static const OsFileLock kWritersByte = {0x7FFFFFF0, 1};
+
+ResultCode SysLock(SysHandle handle) {
+  return static_cast<ResultCode>(DosSetFileLocks(handle, nullptr, &kWritersByte, kOsWaitForever, 0));
+}
+
+ResultCode SysUnlock(SysHandle handle) {
+  return static_cast<ResultCode>(DosSetFileLocks(handle, &kWritersByte, nullptr, 0, 0));
+}
 
 void SysWriteConsole(const char* text, int32_t count) {
   while (count > 0) {           // no buffer: the text is out before a child writes
@@ -351,6 +397,8 @@ void Hex8(uint32_t v, char* out) {
 [[noreturn]] void RunError(ResultCode code) {
   uint32_t at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
   FlushOpenFiles();
+  for (const ShortString& dir : scratchDirectories)  // a stopped run leaves no scratch behind
+    if (dir.len > 0) RemoveScratchDirectory(dir);
   char text[64];
   int n = 0;
   for (const char* s = "Runtime error "; *s; ++s) text[n++] = *s;
@@ -368,3 +416,162 @@ void Hex8(uint32_t v, char* out) {
   DosExit(kOsExitProcess, static_cast<uint32_t>(code));
   __builtin_unreachable();
 }
+
+// ---- scratch directories, locks, identity -----------------------------------------------
+
+namespace {
+
+uint32_t scratchSerial;
+
+// Removes the files and directories inside the directory prefix dir.
+ResultCode EmptyDirectory(const ShortString& dir, int depth) {
+  char pattern[300];
+  ToName(dir + Str("*"), pattern);
+  OsSearch search = kOsSearchCreate;
+  OsFindEntry entry;
+  uint32_t count = 1;
+  ResultCode result = 0;
+  OsResult rc = DosFindFirst(pattern, &search, 0x37, &entry, sizeof entry, &count, kOsStandardLevel);
+  while (rc == kOsNoError && count > 0) {
+    ShortString name;
+    name.len = 0;
+    for (int i = 0; entry.name[i] && name.len < kShortCapacity; ++i) name.ch[name.len++] = entry.name[i];
+    if (!(name == Str(".") || name == Str(".."))) {
+      char path[300];
+      ToName(dir + name, path);
+      OsResult gone;
+      if (entry.attributes & kAttrDirectory) {
+        if (depth < 16) EmptyDirectory(dir + name + Str("\\"), depth + 1);
+        gone = DosDeleteDir(path);
+      } else {
+        gone = DosDelete(path);
+      }
+      if (gone != kOsNoError && result == 0) result = static_cast<ResultCode>(gone);
+    }
+    count = 1;
+    rc = DosFindNext(search, &entry, sizeof entry, &count);
+  }
+  if (search != kOsSearchCreate) DosFindClose(search);
+  return result;
+}
+
+// The full name the system gives a path, letter case folded; false when it has none.
+bool FullName(const ShortString& name, char* out, uint32_t size) {
+  char n[260];
+  ToName(Length(name) > 0 ? name : Str("."), n);
+  int len = 0;
+  while (n[len]) ++len;
+  if (len > 3 && (n[len - 1] == '\\' || n[len - 1] == '/')) n[len - 1] = 0;  // a prefix: the directory
+  if (DosQueryPathInfo(n, kOsQueryFullName, out, size) != kOsNoError) return false;
+  for (char* p = out; *p; ++p) *p = static_cast<char>(Folded(*p));
+  return true;
+}
+
+}  // namespace
+
+ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
+  int slot = 0;
+  while (slot < kScratchSlots && scratchDirectories[slot].len != 0) ++slot;
+  if (slot == kScratchSlots || parent.len > kShortCapacity - 9) return kErrPathNotFound;
+  if (scratchSerial == 0) {
+    OsProcessInfo* process = nullptr;
+    OsDateTime now;
+    DosGetInfoBlocks(nullptr, &process);
+    DosGetDateTime(&now);
+    scratchSerial = (process ? process->processId : 1) * 2654435761u ^
+                    (now.hundredths | now.seconds << 8 | now.minutes << 16);
+  }
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    uint32_t n = ++scratchSerial;
+    char tail[8] = {'K', 'E', 'L'};
+    for (int i = 7; i >= 3; --i, n >>= 4) tail[i] = "0123456789ABCDEF"[n & 15];
+    ShortString name = parent;
+    for (int i = 0; i < 8; ++i) AppendChar(name, tail[i]);
+    char path[260];
+    ToName(name, path);
+    OsResult rc = DosCreateDir(path, nullptr);  // a fresh name of its own: never one another made
+    if (rc == kOsNoError) {
+      AppendChar(name, '\\');
+      scratchDirectories[slot] = name;
+      made = name;
+      return 0;
+    }
+    if (rc != kOsAccessDenied && rc != kOsFileExists) return static_cast<ResultCode>(rc);
+  }
+  return kErrAccessDenied;
+}
+
+ResultCode RemoveScratchDirectory(const ShortString& given) {
+  ShortString made = given;  // given may be the slot itself, emptied below
+  if (made.len == 0) return 0;
+  for (ShortString& dir : scratchDirectories) {
+    if (dir.len == 0 || !(dir == made)) continue;
+    dir.len = 0;
+    ResultCode r = EmptyDirectory(made, 0);
+    ShortString bare = made;
+    bare.len--;
+    char path[260];
+    ToName(bare, path);
+    OsResult rc = DosDeleteDir(path);
+    if (rc != kOsNoError && r == 0) r = static_cast<ResultCode>(rc);
+    return r;
+  }
+  return 0;
+}
+
+// A directory is held through a named mutex semaphore of its full name: OS/2 lets
+// it go when the holder ends, however it ends, and tells who holds it.
+ResultCode LockDirectory(const ShortString& directory, int seconds, DirectoryLock& lock,
+                         ShortString& holder) {
+  lock.held = false;
+  holder.len = 0;
+  char full[260];
+  if (!FullName(directory, full, sizeof full)) return kErrPathNotFound;
+  uint32_t hash = 2166136261u;  // FNV-1a: a short name for any path
+  for (const char* p = full; *p; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
+  char name[32] = "\\SEM32\\KELMOOR\\D";
+  int n = 0;
+  while (name[n]) ++n;
+  for (int i = 7; i >= 0; --i) name[n + i] = "0123456789ABCDEF"[(hash >> (4 * (7 - i))) & 15];
+  name[n + 8] = 0;
+  uint32_t mutex = 0;
+  OsResult rc = DosCreateMutexSem(name, &mutex, 0, 0);
+  if (rc == kOsDuplicateName) rc = DosOpenMutexSem(name, &mutex);
+  if (rc != kOsNoError) return static_cast<ResultCode>(rc);
+  rc = DosRequestMutexSem(mutex, static_cast<uint32_t>(seconds) * 1000);
+  if (rc == kOsNoError || rc == kOsSemOwnerDied) {
+    lock.held = true;
+    lock.handle = mutex;
+    return 0;
+  }
+  uint32_t process = 0, thread = 0, count = 0;
+  if (DosQueryMutexSem(mutex, &process, &thread, &count) == kOsNoError && process != 0) {
+    holder = Str("process ");
+    char digits[12];
+    int d = 0;
+    do { digits[d++] = static_cast<char>('0' + process % 10); process /= 10; } while (process);
+    while (d) AppendChar(holder, digits[--d]);
+  }
+  DosCloseMutexSem(mutex);
+  return rc == kOsTimeout ? static_cast<ResultCode>(kErrLocked) : static_cast<ResultCode>(rc);
+}
+
+void UnlockDirectory(DirectoryLock& lock) {
+  if (!lock.held) return;
+  DosReleaseMutexSem(static_cast<uint32_t>(lock.handle));
+  DosCloseMutexSem(static_cast<uint32_t>(lock.handle));
+  lock.held = false;
+}
+
+bool SameFile(const ShortString& a, const ShortString& b) {
+  SearchState probe;
+  if (FindFirstEntry(a, kAllAttributes, probe) != 0 || FindFirstEntry(b, kAllAttributes, probe) != 0)
+    return false;
+  char fa[260], fb[260];
+  if (!FullName(a, fa, sizeof fa) || !FullName(b, fb, sizeof fb)) return false;
+  int i = 0;
+  while (fa[i] && fa[i] == fb[i]) ++i;
+  return fa[i] == fb[i];
+}
+
+bool CaseTwins(const ShortString&, ShortString&, ShortString&) { return false; }  // names ignore case

@@ -22,7 +22,10 @@ enum {
   kSearchDataSize = 512,    // platform bytes inside a SearchState
   kTableCapacity = 1024,     // entries of an archiver table or pattern list
   kChildCapacity = 64,          // children that may run at once
-  kIndexBlocks = 1024       // blocks of 16 KB the list snapshot index may take
+  kIndexBlocks = 1024,      // blocks of 16 KB the list snapshot index may take
+  kSharedFiles = 1,         // other runs may meet this one: the log is held line by line
+  kRunsMeet = 1,            // other runs and other users may meet this one
+  kCaseSensitiveNames = 1   // two names may differ only in letter case
 };
 
 #endif

@@ -2,6 +2,7 @@
 #include "platform/posix/posix.h"
 #include "platform/wildcard.h"
 
+#include <algorithm>
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -9,7 +10,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <sys/types.h>
 #include <spawn.h>
@@ -143,7 +146,9 @@ ResultCode Code(int error, const std::string& path) {
       SplitPath(path, dir, name);
       return IsDirectory(dir) ? kErrFileNotFound : kErrPathNotFound;
     }
-    case EACCES: case EPERM: case EROFS: case EISDIR: return kErrAccessDenied;
+    case EACCES: case EPERM: case EROFS: case EISDIR:
+    case ELOOP: case EEXIST: return kErrAccessDenied;  // a link refused, a name taken
+    case ENXIO: return kErrNotRegular;                 // a FIFO no one writes, a device
     case EBADF: return kErrInvalidHandle;
     case ENOMEM: return kErrNoMemory;
     case ENOEXEC: return kErrInvalidFormat;
@@ -163,6 +168,44 @@ ResultCode WriteCode(int error) {
 }
 
 bool HasWildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+// ---- scratch directories and links ------------------------------------------------
+
+std::vector<std::string> scratchDirectories;  // made by this run, each ending in "/"
+
+// Whether path names an entry directly inside one of this run's scratch directories.
+bool InScratch(const std::string& path) {
+  std::string dir, name;
+  SplitPath(path, dir, name);
+  for (const std::string& s : scratchDirectories)
+    if (dir == s) return true;
+  return false;
+}
+
+// Whether a link found in dir may be followed: where others may write (sticky,
+// or writable by group or others) only a link of this user or of the
+// directory's owner is, as the kernel's protected_symlinks rule has it.
+bool MayFollow(const std::string& dir, const struct stat& link) {
+  struct stat d;
+  if (stat(dir.empty() ? "." : dir.c_str(), &d) != 0) return false;
+  bool shared = (d.st_mode & (S_ISVTX | S_IWGRP | S_IWOTH)) != 0;
+  return !shared || link.st_uid == geteuid() || link.st_uid == d.st_uid;
+}
+
+// The flags that keep an open of path from going where others made it lead:
+// no link in a scratch directory, none that MayFollow refuses, and a new file
+// only where none was (so none appears behind the program's back). -1: refused.
+int GuardFlags(const std::string& path, int how) {
+  std::string dir, name;
+  SplitPath(path, dir, name);
+  struct stat st;
+  bool scratch = InScratch(path);
+  bool create = how == kSysCreate || how == kSysCreateNew;
+  if (lstat(path.c_str(), &st) != 0) return create ? O_EXCL | O_NOFOLLOW : O_NOFOLLOW;
+  if (!S_ISLNK(st.st_mode)) return (scratch && how == kSysCreate) || how == kSysCreateNew ? -1 : O_NOFOLLOW;
+  if (scratch || !MayFollow(dir, st)) return -1;
+  return 0;  // a link that may be followed (a new file behind it is made without O_EXCL)
+}
 
 
 // ---- directory search ------------------------------------------------------------
@@ -250,15 +293,18 @@ bool Describe(int dirfd, const char* name, int mask, SearchState& state) {
 
 // The same for the entry at path, named name in state; probed, when not null, is the
 // path's lstat already made.
+// Links are followed unless follow is false (in a scratch directory a link is no file).
 bool DescribePath(const std::string& path, const std::string& name, int mask, SearchState& state,
-                  const struct stat* probed) {
+                  const struct stat* probed, bool follow = true) {
   if (name == "." || name == "..") return false;
   struct stat st;
   int attributes;
-  if (probed && !S_ISLNK(probed->st_mode)) {
+  if (probed && (!S_ISLNK(probed->st_mode) || !follow)) {
     st = *probed;
     attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : S_ISREG(st.st_mode) ? kAttrArchive : kAttrSystem;
-  } else if (stat(path.c_str(), &st) == 0) {
+  } else if (!follow && lstat(path.c_str(), &st) == 0) {
+    attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : S_ISREG(st.st_mode) ? kAttrArchive : kAttrSystem;
+  } else if (follow && stat(path.c_str(), &st) == 0) {
     attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : S_ISREG(st.st_mode) ? kAttrArchive : kAttrSystem;
   } else if (lstat(path.c_str(), &st) == 0) {
     attributes = kAttrSystem;  // a dangling link
@@ -374,7 +420,8 @@ ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& sta
     if (!k->present) return kErrFileNotFound;  // its directory was read
     std::string foundDir, foundName;
     SplitPath(k->found, foundDir, foundName);
-    return DescribePath(k->found, foundName, mask, state, k->probed ? &k->st : nullptr) ? 0 : kErrFileNotFound;
+    return DescribePath(k->found, foundName, mask, state, k->probed ? &k->st : nullptr, !InScratch(k->found))
+               ? 0 : kErrFileNotFound;
   }
 
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
@@ -462,8 +509,170 @@ ResultCode EraseFile(const ShortString& name) {
   return 0;
 }
 
+// ---- scratch directories, locks, identity ---------------------------------------------------
+
+ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
+  std::string dir = Text(parent) + "kelmoor.XXXXXX";
+  std::vector<char> name(dir.begin(), dir.end());
+  name.push_back('\0');
+  ForgetNames();  // a new entry beside the names known
+  if (!mkdtemp(name.data())) return Code(errno, Text(parent) + ".");
+  std::string prefix = std::string(name.data()) + "/";
+  if (prefix.size() > size_t(kShortCapacity)) {
+    rmdir(name.data());
+    return kErrPathNotFound;
+  }
+  scratchDirectories.push_back(prefix);
+  made = Short(prefix.data(), prefix.size());
+  return 0;
+}
+
+namespace {
+
+// Removes what directory fd holds, directories too, never following a link.
+ResultCode EmptyDirectory(int fd, int depth) {
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    close(fd);
+    return Code(errno, "");
+  }
+  ResultCode result = 0;
+  while (struct dirent* e = readdir(d)) {
+    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+    if (unlinkat(dirfd(d), e->d_name, 0) == 0) continue;
+    int sub = depth < 16 ? openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    ResultCode r = sub < 0 ? Code(errno, "") : EmptyDirectory(sub, depth + 1);
+    if (r == 0 && unlinkat(dirfd(d), e->d_name, AT_REMOVEDIR) != 0) r = Code(errno, "");
+    if (result == 0) result = r;
+  }
+  closedir(d);
+  return result;
+}
+
+}  // namespace
+
+ResultCode RemoveScratchDirectory(const ShortString& made) {
+  std::string prefix = Text(made);
+  for (size_t i = 0; i < scratchDirectories.size(); i++)
+    if (scratchDirectories[i] == prefix) {
+      scratchDirectories.erase(scratchDirectories.begin() + static_cast<long>(i));
+      ForgetNames();
+      std::string dir = prefix.substr(0, prefix.size() - 1);
+      int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) return Code(errno, prefix);
+      ResultCode r = EmptyDirectory(fd, 0);
+      if (rmdir(dir.c_str()) != 0 && r == 0) r = Code(errno, prefix);
+      return r;
+    }
+  return 0;  // not one of ours: nothing to remove
+}
+
+namespace {
+
+// The process holding a lock on the file of st, as /proc/locks tells it, with
+// its program name: "process 1234 (kelmoor)"; empty when it cannot be told.
+std::string LockHolder(const struct stat& st) {
+  FILE* locks = fopen("/proc/locks", "re");
+  if (!locks) return "";
+  char line[512], wanted[64];
+  snprintf(wanted, sizeof wanted, "%02x:%02x:%lu ", major(st.st_dev), minor(st.st_dev),
+           static_cast<unsigned long>(st.st_ino));
+  long pid = -1;
+  while (fgets(line, sizeof line, locks))
+    if (const char* at = strstr(line, wanted)) {
+      // "N: FLOCK  ADVISORY  WRITE PID MAJ:MIN:INODE ..." : the number before the device
+      const char* p = at;
+      while (p > line && p[-1] == ' ') p--;
+      while (p > line && p[-1] >= '0' && p[-1] <= '9') p--;
+      long found = strtol(p, nullptr, 10);
+      if (found > 0 && found != getpid()) {
+        pid = found;
+        break;
+      }
+    }
+  fclose(locks);
+  if (pid < 0) return "";
+  char path[64], name[64] = "";
+  snprintf(path, sizeof path, "/proc/%ld/comm", pid);
+  if (FILE* comm = fopen(path, "re")) {
+    if (fgets(name, sizeof name, comm)) name[strcspn(name, "\n")] = '\0';
+    fclose(comm);
+  }
+  char text[160];
+  snprintf(text, sizeof text, name[0] ? "process %ld (%s)" : "process %ld", pid, name);
+  return text;
+}
+
+}  // namespace
+
+ResultCode LockDirectory(const ShortString& directory, int seconds, DirectoryLock& lock,
+                         ShortString& holder) {
+  lock.held = false;
+  holder = Short("", 0);
+  std::string dir = Text(directory);
+  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Code(errno, dir.empty() ? "./" : dir + ".");
+  struct timespec start, now;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      lock.held = true;
+      lock.handle = fd;
+      return 0;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      ResultCode r = Code(errno, dir);
+      close(fd);
+      return r;
+    }
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec - start.tv_sec >= seconds) break;
+    struct timespec pause = {0, 50 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  struct stat st;
+  std::string who = fstat(fd, &st) == 0 ? LockHolder(st) : "";
+  close(fd);
+  holder = Short(who.data(), who.size());
+  return kErrLocked;
+}
+
+void UnlockDirectory(DirectoryLock& lock) {
+  if (!lock.held) return;
+  close(static_cast<int>(lock.handle));  // closing the only descriptor lets the lock go
+  lock.held = false;
+}
+
+bool SameFile(const ShortString& a, const ShortString& b) {
+  struct stat sa, sb;
+  std::string pa = ResolveName(Text(a)), pb = ResolveName(Text(b));
+  if (pa.empty() || pb.empty() || stat(pa.c_str(), &sa) != 0 || stat(pb.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool CaseTwins(const ShortString& name, ShortString& first, ShortString& second) {
+  std::string path = Text(name), dir, last;
+  SplitPath(path, dir, last);
+  if (last.empty()) return false;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  std::vector<std::string> found;
+  while (struct dirent* e = readdir(d))
+    if (SameName(e->d_name, last.c_str())) found.push_back(dir + e->d_name);
+  closedir(d);
+  if (found.size() < 2) return false;
+  std::sort(found.begin(), found.end());
+  first = Short(found[0].data(), found[0].size());
+  second = Short(found[1].data(), found[1].size());
+  return true;
+}
+
 [[noreturn]] void RunError(ResultCode code) {
   FlushOpenFiles();
+  while (!scratchDirectories.empty()) {  // a stopped run leaves no scratch behind
+    std::string last = scratchDirectories.back();
+    RemoveScratchDirectory(Short(last.data(), last.size()));
+  }
   char message[96];
   int n = snprintf(message, sizeof message, "Runtime error %ld at %0*lX.\n", static_cast<long>(code),
                    static_cast<int>(2 * sizeof(void*)),
@@ -477,16 +686,25 @@ ResultCode EraseFile(const ShortString& name) {
 ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
   std::string path = ResolveName(Text(name));
   if (path.empty()) return kErrFileNotFound;
-  int flags = how == kSysRead ? O_RDONLY : how == kSysUpdate ? O_RDWR : O_RDWR | O_CREAT | O_TRUNC;
-  if (how == kSysCreate) ForgetNames();  // a new entry may stand beside the names known
+  int flags = how == kSysRead ? O_RDONLY : how == kSysUpdate ? O_RDWR
+            : how == kSysCreateNew ? O_RDWR | O_CREAT : O_RDWR | O_CREAT | O_TRUNC;
+  if (how == kSysCreate || how == kSysCreateNew) ForgetNames();  // a new entry may stand beside the names known
+  int guard = GuardFlags(path, how);
+  if (guard < 0) return kErrAccessDenied;
+  // Non-blocking, so a FIFO cannot hold the run; it is refused below.
   int fd;
-  do fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  do fd = open(path.c_str(), flags | guard | O_NONBLOCK | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return Code(errno, path);
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {  // read-only opens of directories succeed here
+  ResultCode refused = 0;
+  if (fstat(fd, &st) != 0) refused = Code(errno, path);
+  else if (S_ISDIR(st.st_mode)) refused = kErrAccessDenied;  // read-only opens of directories succeed here
+  else if (!S_ISREG(st.st_mode)) refused = kErrNotRegular;
+  else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) refused = Code(errno, path);
+  if (refused != 0) {
     close(fd);
-    return kErrAccessDenied;
+    return refused;
   }
   handle = fd;
   return 0;
@@ -535,6 +753,16 @@ ResultCode SysTruncate(SysHandle handle) {
 ResultCode SysClose(SysHandle handle) {
   if (close(static_cast<int>(handle)) != 0 && errno != EINTR) return Code(errno, "");
   return 0;
+}
+
+ResultCode SysLock(SysHandle handle) {
+  while (flock(static_cast<int>(handle), LOCK_EX) != 0)
+    if (errno != EINTR) return Code(errno, "");
+  return 0;
+}
+
+ResultCode SysUnlock(SysHandle handle) {
+  return flock(static_cast<int>(handle), LOCK_UN) == 0 ? 0 : Code(errno, "");
 }
 
 void SysWriteConsole(const char* text, int32_t count) {

@@ -18,7 +18,10 @@ enum {
   kSearchDataSize = 32,     // the find handle and its bookkeeping (win32.cc)
   kTableCapacity = 1024,
   kChildCapacity = 64,          // children at once: what one WaitForMultipleObjects watches
-  kIndexBlocks = 1024       // blocks of 16 KB the list snapshot index may take
+  kIndexBlocks = 1024,      // blocks of 16 KB the list snapshot index may take
+  kSharedFiles = 1,         // other runs may meet this one: the log is held line by line
+  kRunsMeet = 1,            // other runs and other users may meet this one
+  kCaseSensitiveNames = 0   // names ignore letter case
 };
 
 #endif

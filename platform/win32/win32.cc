@@ -128,6 +128,8 @@ static int DecimalDigits(int32_t value, char* out) {
   return k;
 }
 
+static void RemoveScratchDirectories();
+
 // "Runtime error N at LOCATION": the location is the address that called the
 // stop, as a flat hexadecimal address. Written straight to standard output,
 // since the pending failure keeps ConsoleWrite quiet.
@@ -143,6 +145,7 @@ static int DecimalDigits(int32_t value, char* out) {
   line[n++] = '\r';
   line[n++] = '\n';
   WriteStd(line, n);
+  RemoveScratchDirectories();
   RestoreConsoleTitle();
   ExitProcess(static_cast<UINT>(code));
 }
@@ -154,16 +157,52 @@ static ResultCode LastError() {
   return e != 0 ? static_cast<ResultCode>(e) : kErrInvalidHandle;
 }
 
+// ---- scratch directories ------------------------------------------------------
+
+enum { kScratchSlots = 8 };
+static char scratchDirectories[kScratchSlots][MAX_PATH];  // ANSI prefixes, "" when free
+
+// Whether the ANSI path names an entry directly inside one of this run's scratch directories.
+static bool InScratch(const char* path) {
+  for (int i = 0; i < kScratchSlots; ++i) {
+    const char* dir = scratchDirectories[i];
+    int n = lstrlenA(dir);
+    if (n == 0 || lstrlenA(path) <= n || CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, path, n, dir, n) != CSTR_EQUAL)
+      continue;
+    bool nested = false;
+    for (const char* p = path + n; *p; ++p) nested = nested || *p == '\\' || *p == '/';
+    if (!nested) return true;
+  }
+  return false;
+}
+
 ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
   char path[kShortCapacity + 1];
   ToAnsiName(name, path);
   // Started programs inherit the handles of the files open here.
   SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), NULL, TRUE};
   DWORD access = how == kSysRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-  DWORD disposition = how == kSysCreate ? CREATE_ALWAYS : OPEN_EXISTING;
+  DWORD disposition = how == kSysCreate ? CREATE_ALWAYS : how == kSysCreateNew ? CREATE_NEW : OPEN_EXISTING;
+  DWORD flags = FILE_ATTRIBUTE_NORMAL;
+  bool scratch = InScratch(path);
+  if (scratch) {  // made here only, never through a link
+    if (how == kSysCreate) disposition = CREATE_NEW;
+    flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  }
   HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                         disposition, FILE_ATTRIBUTE_NORMAL, NULL);
+                         disposition, flags, NULL);
   if (h == INVALID_HANDLE_VALUE) return LastError();
+  // A device (CON, a COM port) or a pipe would hold the run: only disk files are taken.
+  ResultCode refused = 0;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) != FILE_TYPE_DISK) refused = kErrNotRegular;
+  else if (scratch && GetFileInformationByHandle(h, &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    refused = kErrAccessDenied;
+  if (refused != 0) {
+    CloseHandle(h);
+    return refused;
+  }
   handle = reinterpret_cast<SysHandle>(h);
   return 0;
 }
@@ -207,6 +246,24 @@ ResultCode SysTruncate(SysHandle handle) {
 
 ResultCode SysClose(SysHandle handle) {
   return CloseHandle(reinterpret_cast<HANDLE>(handle)) ? 0 : LastError();
+}
+
+// The writers' lock of a file: one byte far beyond any end, so no data is locked.
+static OVERLAPPED WritersByte() {
+  OVERLAPPED at;
+  ZeroMemory(&at, sizeof at);
+  at.OffsetHigh = 0x40000000;
+  return at;
+}
+
+ResultCode SysLock(SysHandle handle) {
+  OVERLAPPED at = WritersByte();
+  return LockFileEx(reinterpret_cast<HANDLE>(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) ? 0 : LastError();
+}
+
+ResultCode SysUnlock(SysHandle handle) {
+  OVERLAPPED at = WritersByte();
+  return UnlockFileEx(reinterpret_cast<HANDLE>(handle), 0, 1, 0, &at) ? 0 : LastError();
 }
 
 void SysWriteConsole(const char* text, int32_t count) {
@@ -491,3 +548,150 @@ void* GetBlock(unsigned size) {
 void FreeBlock(void* block, unsigned) {
   if (block != NULL) HeapFree(GetProcessHeap(), 0, block);
 }
+
+// ---- scratch directories, locks, identity ---------------------------------------------
+
+ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
+  int slot = 0;
+  while (slot < kScratchSlots && scratchDirectories[slot][0] != 0) ++slot;
+  if (slot == kScratchSlots || parent.len > kShortCapacity - 9) return kErrPathNotFound;
+  static DWORD serial = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    ShortString name = parent;
+    char tail[9];
+    DWORD n = ++serial;
+    tail[0] = 'K';
+    tail[1] = 'E';
+    tail[2] = 'L';
+    for (int i = 7; i >= 3; --i, n >>= 4) tail[i] = "0123456789ABCDEF"[n & 15];
+    tail[8] = '\\';
+    for (int i = 0; i < 9; ++i) name.ch[name.len++] = tail[i];
+    char path[kShortCapacity + 1];
+    ToAnsiName(name, path);
+    if (CreateDirectoryA(path, NULL)) {  // a fresh name of its own: never one another made
+      lstrcpynA(scratchDirectories[slot], path, MAX_PATH);
+      made = name;
+      return 0;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return LastError();
+  }
+  return kErrAccessDenied;
+}
+
+// Removes what the ANSI directory prefix dir holds; a link is removed, never followed.
+static ResultCode EmptyDirectory(const char* dir, int depth) {
+  char pattern[MAX_PATH + 2];
+  lstrcpynA(pattern, dir, MAX_PATH);
+  lstrcatA(pattern, "*");
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(pattern, &found);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  ResultCode result = 0;
+  do {
+    if (lstrcmpA(found.cFileName, ".") == 0 || lstrcmpA(found.cFileName, "..") == 0) continue;
+    char path[2 * MAX_PATH + 2];
+    lstrcpynA(path, dir, MAX_PATH);
+    lstrcatA(path, found.cFileName);
+    bool ok;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && depth < 16) {
+        lstrcatA(path, "\\");
+        EmptyDirectory(path, depth + 1);
+        path[lstrlenA(path) - 1] = 0;
+      }
+      ok = RemoveDirectoryA(path) != 0;
+    } else {
+      SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+      ok = DeleteFileA(path) != 0;
+    }
+    if (!ok && result == 0) result = LastError();
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+  return result;
+}
+
+// A stopped run leaves no scratch directory behind.
+static void RemoveScratchDirectories() {
+  for (int i = 0; i < kScratchSlots; ++i) {
+    if (scratchDirectories[i][0] == 0) continue;
+    char path[MAX_PATH];
+    lstrcpynA(path, scratchDirectories[i], MAX_PATH);
+    scratchDirectories[i][0] = 0;
+    EmptyDirectory(path, 0);
+    path[lstrlenA(path) - 1] = 0;
+    RemoveDirectoryA(path);
+  }
+}
+
+ResultCode RemoveScratchDirectory(const ShortString& made) {
+  char path[kShortCapacity + 1];
+  ToAnsiName(made, path);
+  for (int i = 0; i < kScratchSlots; ++i) {
+    if (scratchDirectories[i][0] == 0 || lstrcmpiA(scratchDirectories[i], path) != 0) continue;
+    scratchDirectories[i][0] = 0;
+    ResultCode r = EmptyDirectory(path, 0);
+    path[lstrlenA(path) - 1] = 0;
+    if (!RemoveDirectoryA(path) && r == 0) r = LastError();
+    return r;
+  }
+  return 0;
+}
+
+// The identity of an existing file or directory: volume and file index.
+static bool Identity(const ShortString& name, BY_HANDLE_FILE_INFORMATION& info) {
+  char path[kShortCapacity + 2];
+  ToAnsiName(name, path);
+  if (path[0] == 0) lstrcpyA(path, ".");
+  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  return ok;
+}
+
+// A directory is held through a mutex named after its identity: the system lets it
+// go when the holder ends, however it ends.
+ResultCode LockDirectory(const ShortString& directory, int seconds, DirectoryLock& lock,
+                         ShortString& holder) {
+  lock.held = false;
+  holder.len = 0;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!Identity(directory, info)) return LastError();
+  char name[80] = "Global\\kelmoor-";
+  int n = lstrlenA(name);
+  DWORD parts[3] = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  for (int p = 0; p < 3; ++p) {
+    for (int i = 7; i >= 0; --i) name[n + i] = "0123456789abcdef"[(parts[p] >> (4 * (7 - i))) & 15];
+    n += 8;
+    name[n++] = p < 2 ? '-' : 0;
+  }
+  HANDLE m = CreateMutexA(NULL, FALSE, name);
+  if (m == NULL) m = CreateMutexA(NULL, FALSE, name + 7);  // no global names: this session's
+  if (m == NULL) return LastError();
+  DWORD waited = WaitForSingleObject(m, static_cast<DWORD>(seconds) * 1000);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(m);
+    return kErrLocked;
+  }
+  lock.held = true;
+  lock.handle = reinterpret_cast<SysHandle>(m);
+  return 0;
+}
+
+void UnlockDirectory(DirectoryLock& lock) {
+  if (!lock.held) return;
+  HANDLE m = reinterpret_cast<HANDLE>(lock.handle);
+  ReleaseMutex(m);
+  CloseHandle(m);
+  lock.held = false;
+}
+
+bool SameFile(const ShortString& a, const ShortString& b) {
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  if (!Identity(a, ia) || !Identity(b, ib)) return false;
+  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+         ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+bool CaseTwins(const ShortString&, ShortString&, ShortString&) { return false; }  // names ignore case

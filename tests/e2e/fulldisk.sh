@@ -30,7 +30,7 @@ run "$d" area/
 rc_is "DIZ2BBS, full scratch disk" 0
 check "DIZ2BBS, full scratch disk: nothing listed" test ! -s "$d/area/files.bbs"
 check "DIZ2BBS, full scratch disk: an error line for each file" \
-  [ "$(grep -c -F '[err] No room for tmp/file_id.diz, file left for a later run..' "$d/kelmoor.log")" = 2 ]
+  [ "$(grep -c -E '\[err\] No room for tmp/kelmoor\.[A-Za-z0-9]+/file_id\.diz, file left for a later run\.\.' "$d/kelmoor.log")" = 2 ]
 check "DIZ2BBS, full scratch disk: no file ok" [ "$(grep -c -F -- ' - ok' "$d/kelmoor.log")" = 0 ]
 rm -f "$d/tmp/.fill"
 run "$d" area/

@@ -154,7 +154,7 @@ while IFS='|' read -r why conf; do
   check "DIZ2BBS no snapshot ($why): nothing imported" test -z "$(grep 'Searching for desc' "$d/kelmoor.log")"
 done <<'ROWS'
 missing TMPDIR|TMPDIR missing/
-snapshot name is a directory|TMPDIR tmp/^FBBSTMPNAME sub
+snapshot in a missing directory|TMPDIR tmp/^FBBSTMPNAME sub/falles.bbs
 ROWS
 
 # ---------------------------------------------------------------------------

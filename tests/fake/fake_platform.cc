@@ -77,6 +77,15 @@ struct World {
   int blockLimit = -1;
   int blocksHeld = 0;
   std::set<void*> blocks;  // every block held, given back when the fake run ends
+  bool privateScratch = false;
+  int scratchMade = 0;                       // scratch directories made so far
+  std::set<std::string> scratch;             // live ones, upper-cased
+  std::set<std::string> special;             // non-regular files, upper-cased
+  std::map<std::string, std::string> held;   // directory (upper-cased) -> holder
+  std::vector<int> lockWaits;                // the seconds of every LockDirectory
+  std::map<SysHandle, std::string> locked;   // held by this run: handle -> directory
+  std::map<std::string, std::string> aliases;  // path -> the file it is (upper-cased)
+  std::map<std::string, std::string> twins;    // path (upper-cased) -> its twin's spelling
 };
 
 World world;
@@ -177,6 +186,7 @@ bool Describe(const std::string& key, int mask, SearchState& state) {
     SplitPath(it->second.path.substr(0, it->second.path.size() - 1), dir, name);
     attributes = kAttrDirectory;
   }
+  if (key[0] == 'F' && world.special.count(key.substr(1))) attributes |= kAttrSystem;
   if (attributes & kKeptOut & ~mask) return false;
   state.name = Short(name);
   state.attribute = static_cast<unsigned char>(attributes);
@@ -322,6 +332,10 @@ ResultCode EraseFile(const ShortString& name) {
     std::abort();
   }
   stopCode = code;
+  // The stop ends the process: its holds go, and the layer removes its scratch directories.
+  world.locked.clear();
+  std::set<std::string> scratch = world.scratch;
+  for (const std::string& dir : scratch) RemoveScratchDirectory(Short(dir));
   std::longjmp(*guard, 1);
 }
 
@@ -359,13 +373,16 @@ void SetWindowTitle(const ShortString& text) { world.title = Text(text); }
 // ---- raw file services ---------------------------------------------------------------
 
 ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
-  if (ResultCode r = Strike(how == kSysCreate ? fake::kCreate : fake::kOpen)) return r;
+  bool create = how == kSysCreate || how == kSysCreateNew;
+  if (ResultCode r = Strike(create ? fake::kCreate : fake::kOpen)) return r;
   std::string path = Text(name), dir, n;
   SplitPath(path, dir, n);
   if (!DirectoryExists(dir)) return kErrPathNotFound;
   if (n.empty() || IsDirectoryName(path)) return kErrAccessDenied;
   auto f = FindFile(path);
-  if (how == kSysCreate) {
+  if (f && world.special.count(Upper(path))) return kErrNotRegular;
+  if (how == kSysCreateNew && f) return kErrAccessDenied;
+  if (create) {
     if (f && (f->attributes & kAttrReadOnly)) return kErrAccessDenied;
     if (f) {
       f->bytes.clear();
@@ -461,6 +478,88 @@ ResultCode SysClose(SysHandle handle) {
 void SysWriteConsole(const char* text, int32_t count) { world.console.append(text, count); }
 void SysConsoleLineEnd() { world.console += "\r\n"; }
 
+ResultCode SysLock(SysHandle) { return 0; }
+ResultCode SysUnlock(SysHandle) { return 0; }
+
+// ---- runs side by side ---------------------------------------------------------------
+
+ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
+  std::string dir = Text(parent);
+  if (!world.privateScratch) {
+    made = parent;
+    return 0;
+  }
+  if (ResultCode r = Strike(fake::kCreate)) return r;
+  if (!DirectoryExists(dir)) return kErrPathNotFound;
+  char name[16];
+  std::snprintf(name, sizeof name, "KEL%05d\\", ++world.scratchMade);
+  std::string path = dir + name;
+  if (path.size() > size_t(kShortCapacity)) return kErrPathNotFound;
+  fake::MakeDirectory(path);
+  world.scratch.insert(Upper(path));
+  made = Short(path);
+  return 0;
+}
+
+ResultCode RemoveScratchDirectory(const ShortString& made) {
+  std::string key = Upper(Text(made));
+  if (!world.scratch.count(key)) return 0;
+  world.scratch.erase(key);
+  for (auto it = world.files.begin(); it != world.files.end();)
+    it = it->first.compare(0, key.size(), key) == 0 ? world.files.erase(it) : std::next(it);
+  for (auto it = world.directories.begin(); it != world.directories.end();)
+    it = it->first.compare(0, key.size(), key) == 0 ? world.directories.erase(it) : std::next(it);
+  return 0;
+}
+
+ResultCode LockDirectory(const ShortString& directory, int seconds, DirectoryLock& lock,
+                         ShortString& holder) {
+  lock.held = false;
+  holder = Short("");
+  world.lockWaits.push_back(seconds);
+  std::string key = Upper(Text(directory));
+  if (!DirectoryExists(Text(directory))) return kErrPathNotFound;
+  auto other = world.held.find(key);
+  if (other != world.held.end()) {
+    holder = Short(other->second);
+    return kErrLocked;
+  }
+  for (auto& mine : world.locked)
+    if (mine.second == key) return kErrLocked;  // a second hold of this run's own
+  lock.held = true;
+  lock.handle = world.nextHandle++;
+  world.locked[lock.handle] = key;
+  return 0;
+}
+
+void UnlockDirectory(DirectoryLock& lock) {
+  if (!lock.held) return;
+  lock.held = false;
+  world.locked.erase(lock.handle);
+}
+
+// The file a path names: itself, or what an alias makes it.
+static std::string Identity(const std::string& path) {
+  auto alias = world.aliases.find(Upper(path));
+  return alias != world.aliases.end() ? alias->second : Upper(path);
+}
+
+bool SameFile(const ShortString& a, const ShortString& b) {
+  std::string ia = Identity(Text(a)), ib = Identity(Text(b));
+  return FindFile(ia) && FindFile(ib) && ia == ib;
+}
+
+bool CaseTwins(const ShortString& name, ShortString& first, ShortString& second) {
+  auto it = world.twins.find(Upper(Text(name)));
+  auto f = FindFile(Text(name));
+  if (it == world.twins.end() || !f) return false;
+  std::string dir, n;
+  SplitPath(f->path, dir, n);
+  first = Short(f->path);
+  second = Short(dir + it->second);
+  return true;
+}
+
 // ---- the test side -------------------------------------------------------------------
 
 namespace fake {
@@ -494,8 +593,18 @@ void Reset() {
   world.room = 0;
   world.blockLimit = -1;
   world.blocksHeld = 0;
+  world.privateScratch = false;
+  world.scratchMade = 0;
+  world.scratch.clear();
+  world.special.clear();
+  world.held.clear();
+  world.lockWaits.clear();
+  world.locked.clear();
+  world.aliases.clear();
+  world.twins.clear();
   DefaultSettings();
   Log.unavailable = true;
+  Log.holding = false;
   Log.title.len = 0;
   Log.file.nextOpen = nullptr;
   Log.file.mode = kFileClosed;
@@ -541,7 +650,10 @@ void SetAttributes(const std::string& path, int attributes) {
   if (auto f = FindFile(path)) f->attributes = attributes;
 }
 
-void RemoveFile(const std::string& path) { world.files.erase(Upper(path)); }
+void RemoveFile(const std::string& path) {
+  world.files.erase(Upper(path));
+  world.special.erase(Upper(path));
+}
 
 std::vector<std::string> Files() {
   std::vector<std::pair<long, std::string>> all;
@@ -551,6 +663,20 @@ std::vector<std::string> Files() {
   for (auto& f : all) paths.push_back(f.second);
   return paths;
 }
+
+void PrivateScratch(bool on) { world.privateScratch = on; }
+std::vector<std::string> ScratchDirectories() {
+  std::vector<std::string> live(world.scratch.begin(), world.scratch.end());
+  return live;
+}
+void MakeSpecial(const std::string& path) { world.special.insert(Upper(path)); }
+void HoldDirectory(const std::string& directory, const std::string& holder) {
+  world.held[Upper(directory)] = holder;
+}
+std::vector<int> LockWaits() { return world.lockWaits; }
+int DirectoriesLocked() { return static_cast<int>(world.locked.size()); }
+void Alias(const std::string& path, const std::string& file) { world.aliases[Upper(path)] = Upper(file); }
+void CaseTwin(const std::string& path, const std::string& twinName) { world.twins[Upper(path)] = twinName; }
 
 int OpenHandles() { return static_cast<int>(world.handles.size()); }
 

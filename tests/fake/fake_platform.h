@@ -30,6 +30,20 @@ void RemoveFile(const std::string& path);
 std::vector<std::string> Files();                     // every file path, in creation order
 int OpenHandles();                                    // files the core holds open now
 
+// ---- runs side by side, identity ----------------------------------------------
+// Off (the default): MakeScratchDirectory gives its parent back, as on DOS. On:
+// it makes parent + "KELnnnnn\" and RemoveScratchDirectory removes it and its files.
+void PrivateScratch(bool on);
+std::vector<std::string> ScratchDirectories();        // live ones, upper-cased
+void MakeSpecial(const std::string& path);            // a FIFO or device: opens give 106
+// Another run holds directory (a prefix): LockDirectory answers 33 and holder.
+void HoldDirectory(const std::string& directory, const std::string& holder);
+std::vector<int> LockWaits();                         // the seconds of each LockDirectory
+int DirectoriesLocked();                              // held by this run now
+void Alias(const std::string& path, const std::string& file);  // path is file (a link)
+// The directory of path also holds twinName, the same name in another letter case.
+void CaseTwin(const std::string& path, const std::string& twinName);
+
 // ---- console, arguments, clock ----------------------------------------------
 std::string Console();          // all standard output so far (line end: CR LF)
 void ClearConsole();

@@ -1,9 +1,12 @@
 // layer_test.cc — the OS/2 layer with the OS/2 core, on the DOSCALLS stand-in:
 // what differs from the other builds (the mask of FileExists, names as the
-// file system stores them, the argument area, the arguments, 32-bit widths).
+// file system stores them, the argument area, the arguments, 32-bit widths),
+// and what keeps runs that meet apart (scratch directories, holds, FIFOs).
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
@@ -200,6 +203,111 @@ TEST_F(Layer, ArgumentsFollowTheProgramNameInTheCommandLine) {
     EXPECT_EQ(c.second, T(ProgramArgument(2))) << c.line;
     EXPECT_EQ("", T(ProgramArgument(3))) << c.line;
   }
+}
+
+// ---- runs side by side ---------------------------------------------------------
+
+TEST_F(Layer, ScratchDirectoryIsFreshPrivateExclusiveAndRemovedWhole) {
+  ShortString parent = S(os2_ + "\\"), one, two;
+  ASSERT_EQ(0, MakeScratchDirectory(parent, one));
+  ASSERT_EQ(0, MakeScratchDirectory(parent, two));
+  EXPECT_NE(T(one), T(two));
+  std::string name = T(one).substr(os2_.size() + 1);
+  ASSERT_EQ(9u, name.size()) << name;  // KEL, five hex digits, the separator: an 8.3 name
+  EXPECT_EQ("KEL", name.substr(0, 3));
+  struct stat st;
+  ASSERT_EQ(0, stat(name.substr(0, 8).c_str(), &st));
+  EXPECT_EQ(0700u, st.st_mode & 0777u);
+  TextFile f;
+  AssignText(f, S(T(one) + "FALLES.BBS"));
+  RewriteText(f);
+  WriteText(f, S("x"));
+  CloseText(f);
+  ASSERT_EQ(0, TakeFailure());
+  RewriteText(f);  // never over a file already there
+  EXPECT_EQ(5, TakeFailure());
+  Put(name.substr(0, 8) + "/file_id.diz", "left by a dearchiver");
+  EXPECT_EQ(0, RemoveScratchDirectory(one));
+  EXPECT_NE(0, stat(name.substr(0, 8).c_str(), &st));
+  EXPECT_EQ(0, RemoveScratchDirectory(S(os2_ + "\\")));  // not one of ours: left as it is
+  EXPECT_EQ(0, stat(dir_.c_str(), &st));
+  EXPECT_EQ(0, RemoveScratchDirectory(two));
+}
+
+TEST_F(Layer, FifoIsNeverOpenedNorWaitedOn) {
+  ASSERT_EQ(0, mkfifo("FILES.BBS", 0644));
+  TextFile f;
+  AssignText(f, S("files.bbs"));
+  ResetText(f);
+  EXPECT_EQ(kErrNotRegular, TakeFailure());
+  AppendText(f);
+  EXPECT_EQ(kErrNotRegular, TakeFailure());
+}
+
+TEST_F(Layer, DirectoryHeldByAnotherProcessNamesItAndGoesWithIt) {
+  mkdir("Area", 0755);
+  int ready[2];
+  ASSERT_EQ(0, pipe(ready));
+  pid_t child = fork();
+  if (child == 0) {
+    DirectoryLock lock;
+    ShortString who;
+    char ok = LockDirectory(S(Os2("AREA\\")), 1, lock, who) == 0 ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(1, read(ready[0], &ok, 1));
+  ASSERT_EQ('y', ok);
+  DirectoryLock lock;
+  ShortString holder;
+  EXPECT_EQ(kErrLocked, LockDirectory(S(Os2("area\\")), 1, lock, holder));  // any spelling
+  EXPECT_FALSE(lock.held);
+  EXPECT_EQ("process " + std::to_string(child), T(holder));
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(0, LockDirectory(S(Os2("Area\\")), 1, lock, holder));  // the holder's end let it go
+  EXPECT_TRUE(lock.held);
+  UnlockDirectory(lock);
+  EXPECT_FALSE(lock.held);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+TEST_F(Layer, SameFileByFullNameInAnySpelling) {
+  mkdir("Area", 0755);
+  Put("Area/FILES.BBS", "x");
+  Put("Other.bbs", "y");
+  EXPECT_TRUE(SameFile(S("area\\files.bbs"), S(Os2("AREA\\FILES.BBS"))));
+  EXPECT_TRUE(SameFile(S("AREA\\..\\area\\Files.Bbs"), S("Area\\FILES.BBS")));
+  EXPECT_FALSE(SameFile(S("area\\files.bbs"), S("other.bbs")));
+  EXPECT_FALSE(SameFile(S("missing.bbs"), S("missing.bbs")));
+  ShortString a, b;
+  EXPECT_FALSE(CaseTwins(S("area\\files.bbs"), a, b));  // names ignore case here
+}
+
+// A held line goes to the end of the file, behind what another writer put there meanwhile.
+TEST_F(Layer, HeldLinesGoBehindAnotherWritersLines) {
+  Put("KELMOOR.LOG", "");
+  TextFile f;
+  AssignText(f, S("kelmoor.log"));
+  AppendText(f);
+  HoldText(f);
+  WriteText(f, S("first"));
+  WriteLineEnd(f);
+  ReleaseText(f);
+  int other = open("KELMOOR.LOG", O_WRONLY | O_APPEND);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(7, write(other, "other\r\n", 7));
+  close(other);
+  HoldText(f);
+  WriteText(f, S("second"));
+  WriteLineEnd(f);
+  ReleaseText(f);
+  CloseText(f);
+  ASSERT_EQ(0, TakeFailure());
+  EXPECT_EQ("first\r\nother\r\nsecond\r\n", Read("KELMOOR.LOG"));
 }
 
 TEST(Os2Build, ThirtyTwoBitWidthsAndTag) {

@@ -1,8 +1,9 @@
-// posix_layer_test.cc — the native layer on the real file system: names, search, program start, the stop.
+// posix_layer_test.cc — the native layer on the real file system: names, search, program start, the stop, runs and users kept apart.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -474,6 +475,140 @@ TEST_F(Posix, LookupsNeverHideWhatChangedMeanwhile) {
   int tag = 0;
   EXPECT_EQ(0, WaitForChild(tag));
   EXPECT_EQ(7, tag);
+}
+
+// ---- runs side by side, other users ---------------------------------------------------
+
+TEST_F(Posix, ScratchDirectoryIsPrivateAndNeverFollowsALink) {
+  ShortString made;
+  ASSERT_EQ(0, MakeScratchDirectory(S(dir), made));
+  std::string scratch = T(made);
+  ASSERT_EQ(dir, scratch.substr(0, dir.size()));
+  EXPECT_TRUE(std::regex_match(scratch.substr(dir.size()), std::regex("kelmoor\\.[A-Za-z0-9]{6}/")));
+  struct stat st;
+  ASSERT_EQ(0, stat(scratch.c_str(), &st));
+  EXPECT_EQ(0700u, st.st_mode & 0777u);
+  Put(dir + "secret", "SECRET");
+  ASSERT_EQ(0, symlink((dir + "secret").c_str(), (scratch + "file_id.diz").c_str()));
+  SearchState probe;
+  EXPECT_NE(0, FindFirstEntry(S(scratch + "file_id.diz"), kAttrArchive, probe));  // a link is no file here
+  TextFile f;
+  AssignText(f, S(scratch + "file_id.diz"));
+  ResetText(f);
+  EXPECT_EQ(kErrAccessDenied, TakeFailure());
+  RewriteText(f);
+  EXPECT_EQ(kErrAccessDenied, TakeFailure());
+  EXPECT_EQ("SECRET", Get(dir + "secret"));
+  Put(scratch + "falles.bbs", "planted");
+  AssignText(f, S(scratch + "falles.bbs"));
+  RewriteText(f);  // created exclusively: never over what is there
+  EXPECT_EQ(kErrAccessDenied, TakeFailure());
+  mkdir((scratch + "sub").c_str(), 0700);
+  Put(scratch + "sub/deep", "x");
+  ASSERT_EQ(0, symlink(dir.c_str(), (scratch + "up").c_str()));
+  EXPECT_EQ(0, RemoveScratchDirectory(made));
+  EXPECT_FALSE(Exists(scratch));
+  EXPECT_EQ("SECRET", Get(dir + "secret"));  // the link out was removed, not followed
+}
+
+TEST_F(Posix, OpensTakeOnlyRegularFilesWithoutWaiting) {
+  ASSERT_EQ(0, mkfifo((dir + "fifo").c_str(), 0644));
+  TextFile f;
+  AssignText(f, S(dir + "fifo"));
+  for (int how = 0; how < 3; ++how) {
+    if (how == 0) ResetText(f);
+    if (how == 1) AppendText(f);
+    if (how == 2) RewriteText(f);
+    EXPECT_EQ(kErrNotRegular, TakeFailure()) << how;
+  }
+  AssignText(f, S("/dev/null"));
+  ResetText(f);
+  EXPECT_EQ(kErrNotRegular, TakeFailure());
+}
+
+// Where others may write, a link is followed only when it is this user's or the
+// directory owner's (as protected_symlinks); elsewhere links are followed.
+TEST_F(Posix, LinksWhereOthersWriteAreFollowedOnlyWhenTrusted) {
+  if (geteuid() != 0) GTEST_SKIP() << "links of another user need root to make";
+  std::string shared = dir + "shared/";
+  mkdir(shared.c_str(), 0777);
+  chmod(shared.c_str(), 01777);
+  Put(dir + "target", "T");
+  struct Case { const char* name; uid_t owner; bool followed; } cases[] = {
+      {"mine", 0, true}, {"theirs", 65533, false}};
+  for (const Case& c : cases) {
+    std::string link = shared + c.name;
+    ASSERT_EQ(0, symlink((dir + "target").c_str(), link.c_str()));
+    ASSERT_EQ(0, lchown(link.c_str(), c.owner, c.owner));
+    TextFile f;
+    AssignText(f, S(link));
+    ResetText(f);
+    EXPECT_EQ(c.followed ? 0 : kErrAccessDenied, TakeFailure()) << c.name;
+    if (c.followed) CloseText(f);
+    TakeFailure();
+  }
+  // The directory's owner's links are trusted too; a private directory's always.
+  ASSERT_EQ(0, chown(shared.c_str(), 65533, 65533));
+  TextFile f;
+  AssignText(f, S(shared + "theirs"));
+  ResetText(f);
+  EXPECT_EQ(0, TakeFailure());
+  CloseText(f);
+  chmod(shared.c_str(), 0755);
+  ASSERT_EQ(0, chown(shared.c_str(), 0, 0));
+  ResetText(f);
+  EXPECT_EQ(0, TakeFailure());
+  CloseText(f);
+  TakeFailure();
+}
+
+TEST_F(Posix, DirectoryHeldByAnotherProcessIsNamedAndGoesWithIt) {
+  int ready[2];
+  ASSERT_EQ(0, pipe(ready));
+  pid_t child = fork();
+  if (child == 0) {
+    DirectoryLock lock;
+    ShortString who;
+    char ok = LockDirectory(S(dir), 1, lock, who) == 0 ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(1, read(ready[0], &ok, 1));
+  ASSERT_EQ('y', ok);
+  DirectoryLock lock;
+  ShortString holder;
+  EXPECT_EQ(kErrLocked, LockDirectory(S(dir + "./"), 1, lock, holder));
+  EXPECT_FALSE(lock.held);
+  std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  EXPECT_EQ("process " + std::to_string(child) + " (" + name + ")", T(holder));
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(0, LockDirectory(S(dir), 0, lock, holder));
+  EXPECT_TRUE(lock.held);
+  UnlockDirectory(lock);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+TEST_F(Posix, IdentityAndLetterCaseTwins) {
+  Put(dir + "FILES.BBS", "x");
+  Put(dir + "other", "y");
+  ASSERT_EQ(0, symlink("FILES.BBS", (dir + "alias").c_str()));
+  ASSERT_EQ(0, link((dir + "FILES.BBS").c_str(), (dir + "hard").c_str()));
+  EXPECT_TRUE(SameFile(S(dir + "alias"), S(dir + "FILES.BBS")));
+  EXPECT_TRUE(SameFile(S(dir + "hard"), S(dir + "./FILES.BBS")));
+  EXPECT_FALSE(SameFile(S(dir + "other"), S(dir + "FILES.BBS")));
+  EXPECT_FALSE(SameFile(S(dir + "missing"), S(dir + "missing")));
+  ShortString a, b;
+  EXPECT_FALSE(CaseTwins(S(dir + "files.bbs"), a, b));
+  Put(dir + "files.bbs", "upload");
+  EXPECT_TRUE(CaseTwins(S(dir + "Files.Bbs"), a, b));
+  EXPECT_EQ(dir + "FILES.BBS", T(a));
+  EXPECT_EQ(dir + "files.bbs", T(b));
 }
 
 }  // namespace

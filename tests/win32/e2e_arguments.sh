@@ -31,10 +31,12 @@ values_case() {
   kel
 }
 run_case values_case
-printf '%s\n' "[$ROOTW\\area\\my game.zip][$MYTMP""file id.diz]" \
-  "[$MYTMP][a\\\\b\\][file_id.diz   ][-x][-y]" \
+# @tmpDir names the pass's private directory inside TMPDIR: KEL and five hex digits.
+printf '%s\n' "[$ROOTW\\area\\my game.zip][$MYTMP""KEL*\\file id.diz]" \
+  "[$MYTMP""KEL*\\][a\\\\b\\][file_id.diz   ][-x][-y]" \
   "[$(printf '%40s' "$ROOTW\\area\\my game.zip")]" > expected.txt
-tr -d '\r' < args.txt > got.txt 2> /dev/null
+tr -d '\r' < args.txt 2> /dev/null | sed -E 's/\\KEL[0-9A-F]{5}\\/\\KEL*\\/g' > got.txt
+equals "values: the private scratch directory is gone" "" "$(ls -A "my tmp")"
 same "the child's argv: each value one argument, as it is" expected.txt got.txt
 equals "values: exit code" 0 "$RC"
 

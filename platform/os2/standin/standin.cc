@@ -5,7 +5,9 @@
 #include "platform/os2/standin/standin.h"
 #include "platform/wildcard.h"
 
+#include <ctype.h>
 #include <dirent.h>
+#include <limits.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -429,8 +431,9 @@ OsResult DosOpen(const char* name, OsFile* file, uint32_t* action, uint32_t init
     flags |= O_CREAT | O_EXCL;
     *action = 2;
   }
-  int fd = open(path.c_str(), flags, 0666);
+  int fd = open(path.c_str(), flags | O_NONBLOCK, 0666);  // OS/2 opens a pipe without waiting
   if (fd < 0) return FromErrno(errno);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (*action != 1 && initialSize && ftruncate(fd, initialSize) != 0) {
     close(fd);
     return FromErrno(errno);
@@ -525,5 +528,190 @@ OsResult DosGetInfoBlocks(OsThreadInfo** thread, OsProcessInfo** process) {
 }
 
 void DosExit(uint32_t, uint32_t result) { exit(static_cast<int>(result)); }
+
+OsResult DosQueryHType(OsFile file, uint32_t* type, uint32_t* attributes) {
+  if (!type || !attributes) return kOsInvalidParameter;
+  struct stat st;
+  if (fstat(static_cast<int>(file), &st) != 0) return FromErrno(errno);
+  *type = S_ISREG(st.st_mode) ? kOsHandleFile : S_ISFIFO(st.st_mode) ? kOsHandlePipe : kOsHandleDevice;
+  *attributes = 0;
+  return kOsNoError;
+}
+
+// Byte-range locks as fcntl record locks; a timeout other than "forever" is one try.
+OsResult DosSetFileLocks(OsFile file, const OsFileLock* unlock, const OsFileLock* lock,
+                         uint32_t timeout, uint32_t) {
+  int fd = static_cast<int>(file);
+  if (unlock) {
+    struct flock fl = {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = unlock->offset;
+    fl.l_len = unlock->range;
+    if (fcntl(fd, F_SETLK, &fl) != 0) return FromErrno(errno);
+  }
+  if (lock) {
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = lock->offset;
+    fl.l_len = lock->range;
+    int rc;
+    do rc = fcntl(fd, timeout == kOsWaitForever ? F_SETLKW : F_SETLK, &fl);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) return errno == EAGAIN || errno == EACCES ? kOsLockViolation : FromErrno(errno);
+  }
+  return kOsNoError;
+}
+
+OsResult DosQueryPathInfo(const char* name, uint32_t level, void* buffer, uint32_t size) {
+  if (level != kOsQueryFullName || !buffer) return kOsInvalidParameter;
+  Place place;
+  OsResult rc = Locate(name, place);
+  if (rc != kOsNoError) return rc;
+  bool exists = false;
+  std::string path = PathOf(place, &exists);
+  char real[PATH_MAX];
+  std::string full;
+  if (realpath(path.c_str(), real)) {
+    full = real;
+  } else if (realpath(place.dir.c_str(), real)) {  // a name not there yet, as OS/2 allows
+    full = std::string(real) + (std::string(real) == "/" ? "" : "/") + place.last;
+  } else {
+    return kOsPathNotFound;
+  }
+  std::string os2 = "Z:";
+  for (char c : full) os2 += c == '/' ? '\\' : c;
+  if (os2.size() + 1 > size) return kBufferOverflow;
+  memcpy(buffer, os2.c_str(), os2.size() + 1);
+  return kOsNoError;
+}
+
+OsResult DosCreateDir(const char* name, void*) {
+  Place place;
+  OsResult rc = Locate(name, place);
+  if (rc != kOsNoError) return rc;
+  if (place.last.empty()) return kOsAccessDenied;
+  bool exists = false;
+  std::string path = PathOf(place, &exists);
+  if (exists) return kOsAccessDenied;   // OS/2: access denied for a name that is taken
+  return mkdir(path.c_str(), 0700) == 0 ? kOsNoError : FromErrno(errno);
+}
+
+OsResult DosDeleteDir(const char* name) {
+  Place place;
+  OsResult rc = Locate(name, place);
+  if (rc != kOsNoError) return rc;
+  bool exists = false;
+  std::string path = PathOf(place, &exists);
+  if (!exists) return kOsPathNotFound;
+  return rmdir(path.c_str()) == 0 ? kOsNoError : errno == ENOTEMPTY ? kOsAccessDenied : FromErrno(errno);
+}
+
+// Named mutex semaphores between processes: a file per name under /tmp holds a
+// record lock while the semaphore is owned; the kernel lets it go with its owner.
+}  // extern "C"
+namespace {
+std::map<uint32_t, int> mutexes;  // handle -> the file that carries it
+uint32_t nextMutex = 1;
+
+std::string MutexFile(const char* name) {
+  std::string file = "/tmp/kelmoor-standin-sem.";
+  for (const char* p = name; *p; ++p) {
+    unsigned char c = Fold(static_cast<unsigned char>(*p));
+    file += isalnum(c) ? static_cast<char>(c) : '_';
+  }
+  return file;
+}
+
+OsResult MutexOf(uint32_t mutex, int& fd) {
+  auto it = mutexes.find(mutex);
+  if (it == mutexes.end()) return kOsInvalidHandle;
+  fd = it->second;
+  return kOsNoError;
+}
+
+struct flock WholeMutex(short type) {
+  struct flock fl = {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_len = 1;
+  return fl;
+}
+}  // namespace
+extern "C" {
+
+OsResult DosCreateMutexSem(const char* name, uint32_t* mutex, uint32_t, uint32_t owned) {
+  if (!name || !mutex || owned) return kOsInvalidParameter;
+  int fd = open(MutexFile(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    // A name whose owner is gone lives on in its file: it exists as long as anyone
+    // holds it, so an unheld one is taken over as made here.
+    fd = open(MutexFile(name).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return FromErrno(errno);
+    struct flock probe = WholeMutex(F_WRLCK);
+    if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
+      close(fd);
+      return kOsDuplicateName;
+    }
+  }
+  if (fd < 0) return FromErrno(errno);
+  mutexes[nextMutex] = fd;
+  *mutex = nextMutex++;
+  return kOsNoError;
+}
+
+OsResult DosOpenMutexSem(const char* name, uint32_t* mutex) {
+  if (!name || !mutex) return kOsInvalidParameter;
+  int fd = open(MutexFile(name).c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 187 : FromErrno(errno);
+  mutexes[nextMutex] = fd;
+  *mutex = nextMutex++;
+  return kOsNoError;
+}
+
+OsResult DosCloseMutexSem(uint32_t mutex) {
+  int fd;
+  if (OsResult rc = MutexOf(mutex, fd)) return rc;
+  mutexes.erase(mutex);
+  close(fd);
+  return kOsNoError;
+}
+
+OsResult DosRequestMutexSem(uint32_t mutex, uint32_t timeout) {
+  int fd;
+  if (OsResult rc = MutexOf(mutex, fd)) return rc;
+  struct timespec start, now;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    struct flock fl = WholeMutex(F_WRLCK);
+    if (fcntl(fd, F_SETLK, &fl) == 0) return kOsNoError;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return FromErrno(errno);
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long waited = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (timeout != kOsWaitForever && waited >= static_cast<long>(timeout)) return kOsTimeout;
+    struct timespec pause = {0, 20 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+OsResult DosReleaseMutexSem(uint32_t mutex) {
+  int fd;
+  if (OsResult rc = MutexOf(mutex, fd)) return rc;
+  struct flock fl = WholeMutex(F_UNLCK);
+  return fcntl(fd, F_SETLK, &fl) == 0 ? kOsNoError : FromErrno(errno);
+}
+
+OsResult DosQueryMutexSem(uint32_t mutex, uint32_t* process, uint32_t* thread, uint32_t* count) {
+  int fd;
+  if (OsResult rc = MutexOf(mutex, fd)) return rc;
+  struct flock fl = WholeMutex(F_WRLCK);
+  if (fcntl(fd, F_GETLK, &fl) != 0) return FromErrno(errno);
+  bool owned = fl.l_type != F_UNLCK;
+  if (process) *process = owned ? static_cast<uint32_t>(fl.l_pid) : 0;
+  if (thread) *thread = owned ? 1 : 0;
+  if (count) *count = owned ? 1 : 0;
+  return kOsNoError;
+}
 
 }  // extern "C"

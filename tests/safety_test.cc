@@ -1,0 +1,276 @@
+// safety_test.cc — runs that may meet other runs and other users, on the fake platform:
+// the private scratch directory, a directory held by another run, aliases of the
+// configuration and the list, names in two letter cases, files that are not regular.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bbs2diz/bbs2diz.h"
+#include "config/settings.h"
+#include "config/tables.h"
+#include "diz2bbs/diz2bbs.h"
+#include "fake_platform.h"
+#include "log/log.h"
+#include "tests/testutil.h"
+
+namespace {
+
+const std::string kUnzip = "C:\\UTIL\\UNZIP.EXE";
+const std::string kZip = "C:\\UTIL\\ZIP.EXE";
+const std::string kList = "C:\\FILES\\FILES.BBS";
+const std::string kParsing = kStamp + " [-] -> Parsing C:\\FILES\\\r\n";
+
+class SafetyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    Log.title = S("-= kelmoor =- [v0.1.W32]");
+    fake::MakeDirectory("C:\\FILES");
+    fake::MakeDirectory("C:\\UTIL");
+    fake::MakeDirectory("C:\\TMP");
+    fake::PutFile(kUnzip, "MZ");
+    fake::PutFile(kZip, "MZ");
+    Settings.TMPDIR = S("C:\\TMP\\");
+    Settings.DESCNOFOUND = S("-");
+    AddArchiverEntry(Dearchivers, S("DEARCHIVER " + kUnzip + " zip \"-o @File @FDiz -d @tmpDir\""));
+  }
+
+  // The dearchiver extracts text for every archive, into the directory its
+  // parameter line names after "-d ": the scratch directory it was given.
+  static void ExtractInto(const std::string& text) {
+    fake::OnRun([text](const std::string& program, const std::string& parameters) {
+      if (program != kUnzip) return ResultCode(0);
+      size_t at = parameters.find("-d ");
+      if (at == std::string::npos) return ResultCode(0);
+      fake::PutFile(parameters.substr(at + 3) + "file_id.diz", text);
+      return ResultCode(0);
+    });
+  }
+
+  static std::vector<std::string> FilesUnder(const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& f : fake::Files())
+      if (f.compare(0, prefix.size(), prefix) == 0) found.push_back(f);
+    return found;
+  }
+};
+
+// Each pass works in a fresh directory of its own inside TMPDIR, names it to the
+// dearchivers as @tmpDir, and removes it with what it holds at its end; a file
+// another user put into TMPDIR itself is never read, written or removed.
+TEST_F(SafetyTest, EachPassHasAPrivateScratchDirectory) {
+  fake::PrivateScratch(true);
+  fake::PutFile("C:\\TMP\\file_id.diz", "planted\r\n");
+  fake::PutFile("C:\\TMP\\falles.bbs", "A.ZIP planted listing\r\n");
+  fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+  fake::PutFile(kList, "");
+  AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+  ExtractInto("Own text\r\n");
+  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(S("C:\\FILES\\"));
+
+  EXPECT_EQ(fake::FileBytes(kList), "A.ZIP          Own text\r\n");
+  ASSERT_EQ(fake::Runs().size(), 1u);
+  EXPECT_EQ(fake::Runs()[0].parameters, "-o C:\\FILES\\A.ZIP file_id.diz -d C:\\TMP\\KEL00001\\");
+  EXPECT_TRUE(fake::ScratchDirectories().empty());
+  EXPECT_EQ(FilesUnder("C:\\TMP\\"), (std::vector<std::string>{"C:\\TMP\\file_id.diz", "C:\\TMP\\falles.bbs"}));
+  EXPECT_EQ(fake::FileBytes("C:\\TMP\\file_id.diz"), "planted\r\n");
+  EXPECT_EQ(T(ScratchPrefix()), "C:\\TMP\\");  // no pass under way: TMPDIR itself
+
+  // BBS2DIZ looks for TMPNAME in its own scratch directory too.
+  fake::ClearConsole();
+  AddArchiverEntry(Archivers, S("ARCHIVER " + kZip + " zip \"-j @File @FDiz\""));
+  Bbs2DizPass(S("C:\\FILES\\"));
+  EXPECT_EQ(fake::Runs().back().program, kUnzip);  // the extracted file made it count as described
+  EXPECT_NE(fake::Console().find("A.ZIP ....skip"), std::string::npos) << fake::Console();
+  EXPECT_TRUE(fake::ScratchDirectories().empty());
+}
+
+TEST_F(SafetyTest, ScratchDirectoryThatCannotBeMadeLeavesTheDirectoryAlone) {
+  fake::PrivateScratch(true);
+  Settings.TMPDIR = S("C:\\NOSUCH\\");
+  fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+  fake::PutFile(kList, "OLD.ZIP  x\r\n");
+  const std::string error = kStamp + "[err] Path to file C:\\NOSUCH\\ not found, can't make scratch "
+                                     "directory, directory left alone..\r\n";
+  Diz2BbsPass(S("C:\\FILES\\"));
+  EXPECT_EQ(fake::Console(), kParsing + error);
+  fake::ClearConsole();
+  Bbs2DizPass(S("C:\\FILES\\"));
+  EXPECT_EQ(fake::Console(), kParsing + error);
+  EXPECT_TRUE(fake::Runs().empty());
+  EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP  x\r\n");
+  EXPECT_EQ(fake::DirectoriesLocked(), 0);
+}
+
+// A directory another run works on is waited for a bounded time, then left alone
+// with an error line naming the holder; a pass holds its directory only while it runs.
+TEST_F(SafetyTest, DirectoryHeldByAnotherRunIsLeftAlone) {
+  fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+  fake::PutFile(kList, "");
+  struct Case {
+    const char* holder;
+    const char* named;
+  } cases[] = {{"process 4242 (kelmoor)", "process 4242 (kelmoor)"}, {"", "another run"}};
+  for (const Case& c : cases) {
+    for (bool bbs2diz : {false, true}) {
+      fake::ClearConsole();
+      fake::HoldDirectory("C:\\FILES\\", c.holder);
+      if (bbs2diz) Bbs2DizPass(S("C:\\FILES\\")); else Diz2BbsPass(S("C:\\FILES\\"));
+      EXPECT_EQ(fake::Console(), kParsing + kStamp + "[err] Directory C:\\FILES\\ is held by " +
+                                     c.named + ", left alone..\r\n");
+    }
+  }
+  EXPECT_TRUE(fake::Runs().empty());
+  EXPECT_EQ(fake::FileBytes(kList), "");
+  for (int seconds : fake::LockWaits()) EXPECT_EQ(seconds, kPassWaitSeconds);
+  EXPECT_GT(kPassWaitSeconds, 0);
+  EXPECT_LE(kPassWaitSeconds, 60);
+}
+
+TEST_F(SafetyTest, PassHoldsItsDirectoryOnlyWhileItRuns) {
+  fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+  int heldDuringRun = -1;
+  fake::OnRun([&heldDuringRun](const std::string&, const std::string&) {
+    heldDuringRun = fake::DirectoriesLocked();
+    return ResultCode(0);
+  });
+  Diz2BbsPass(S("C:\\FILES\\"));
+  EXPECT_EQ(heldDuringRun, 1);
+  EXPECT_EQ(fake::DirectoriesLocked(), 0);
+  // With TMPDIR empty the scratch files lie in the current directory: it is held too.
+  Settings.TMPDIR = S("");
+  heldDuringRun = -1;
+  fake::PutFile("C:\\FILES\\B.ZIP", "PK");  // A.ZIP is listed now
+  Diz2BbsPass(S("C:\\FILES\\"));
+  EXPECT_EQ(heldDuringRun, 2);
+  EXPECT_EQ(fake::DirectoriesLocked(), 0);
+  // ... unless it is the directory of the pass itself.
+  fake::PutFile("B.ZIP", "PK");
+  heldDuringRun = -1;
+  Diz2BbsPass(S(""));
+  EXPECT_EQ(heldDuringRun, 1) << fake::Console();
+  EXPECT_EQ(fake::DirectoriesLocked(), 0);
+}
+
+// Two files whose names differ only in letter case where it matters which is meant.
+TEST_F(SafetyTest, NamesInTwoLetterCasesAreLeftAlone) {
+  fake::PutFile("C:\\FILES\\GAME.ZIP", "PK");
+  fake::PutFile(kList, "GAME.ZIP  Sysop's text\r\n");
+  fake::CaseTwin(kList, "files.bbs");
+  const std::string error = kStamp + "[err] Files C:\\FILES\\FILES.BBS and C:\\FILES\\files.bbs differ "
+                                     "only in letter case, directory left alone..\r\n";
+  Diz2BbsPass(S("C:\\FILES\\"));
+  EXPECT_EQ(fake::Console(), kParsing + error);
+  fake::ClearConsole();
+  AddArchiverEntry(Archivers, S("ARCHIVER " + kZip + " zip \"-j @File @FDiz\""));
+  Bbs2DizPass(S("C:\\FILES\\"));
+  EXPECT_EQ(fake::Console(), kParsing + error);
+  EXPECT_TRUE(fake::Runs().empty());
+  EXPECT_FALSE(fake::HasFile("file_id.diz"));
+  EXPECT_EQ(fake::DirectoriesLocked(), 0);
+}
+
+TEST_F(SafetyTest, ExtractedFileInTwoLetterCasesIsNotTaken) {
+  fake::PutFile("C:\\FILES\\GAME.ZIP", "PK");
+  fake::PutFile(kList, "");
+  AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+  ExtractInto("one of two\r\n");
+  fake::CaseTwin("C:\\TMP\\file_id.diz", "FILE_ID.DIZ");
+  Diz2BbsPass(S("C:\\FILES\\"));
+  EXPECT_EQ(fake::FileBytes(kList), "");
+  EXPECT_NE(fake::Console().find("GAME.ZIP" + kStamp + "[err] Files C:\\TMP\\file_id.diz and "
+                                 "C:\\TMP\\FILE_ID.DIZ differ only in letter case, file left alone..\r\n"),
+            std::string::npos)
+      << fake::Console();
+
+  // BBS2DIZ cannot tell whether the archive has its description: left alone.
+  fake::ClearConsole();
+  Settings.TMPNAME = S("file_id.diz");
+  AddArchiverEntry(Archivers, S("ARCHIVER " + kZip + " zip \"-j @File @FDiz\""));
+  fake::PutFile(kList, "GAME.ZIP  text\r\n");
+  Bbs2DizPass(S("C:\\FILES\\"));
+  EXPECT_EQ(fake::Runs().back().program, kUnzip);
+  EXPECT_NE(fake::Console().find("GAME.ZIP" + kStamp + "[err] Files C:\\TMP\\file_id.diz and "
+                                 "C:\\TMP\\FILE_ID.DIZ differ only in letter case, archive left alone..\r\n"),
+            std::string::npos)
+      << fake::Console();
+}
+
+// A list that is not a regular file (a FIFO) is never read: the snapshot cannot be
+// made, and the directory is left alone.
+TEST_F(SafetyTest, ListThatIsNoRegularFileLeavesTheDirectoryAlone) {
+  fake::PutFile("C:\\FILES\\GAME.ZIP", "PK");
+  fake::PutFile(kList, "GAME.ZIP  x\r\n");
+  fake::MakeSpecial(kList);
+  Diz2BbsPass(S("C:\\FILES\\"));
+  EXPECT_EQ(fake::Console(), kParsing + kStamp + "[err] File C:\\FILES\\files.bbs" +
+                                 " is not a regular file, can't make list snapshot..\r\n");
+  EXPECT_TRUE(fake::Runs().empty());
+  // The pass itself never visits it as a file.
+  fake::ClearConsole();
+  fake::PutFile("C:\\FILES\\PIPE.ZIP", "");
+  fake::MakeSpecial("C:\\FILES\\PIPE.ZIP");
+  fake::RemoveFile(kList);
+  AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+  Diz2BbsPass(S("C:\\FILES\\"));
+  EXPECT_EQ(Count(fake::Console(), "PIPE.ZIP"), 0u) << fake::Console();
+}
+
+// The configuration as a FIFO or in two letter cases: an error line (console only,
+// the log is not open yet) and the run goes on with the defaults.
+TEST_F(SafetyTest, UnusableConfigurationIsReportedAndPassedOver) {
+  const std::string config = "TMPDIR C:\\ELSEWHERE\\\r\n";
+  struct Case {
+    const char* why;
+    bool special;
+    bool twin;
+    std::string error;
+  } cases[] = {
+      {"fifo", true, false, "[err] File kelmoor.cfg is not a regular file, configuration not read..\r\n"},
+      {"twins", false, true,
+       "[err] Files kelmoor.cfg and KELMOOR.CFG differ only in letter case, configuration not read..\r\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::PutFile("kelmoor.cfg", config);
+    if (c.special) fake::MakeSpecial("kelmoor.cfg");
+    if (c.twin) fake::CaseTwin("kelmoor.cfg", "KELMOOR.CFG");
+    Settings.TMPDIR = S("");
+    EXPECT_NE(ReadConfiguration(), 0) << c.why;
+    EXPECT_EQ(fake::Console(), kStamp + c.error) << c.why;
+    EXPECT_EQ(T(Settings.TMPDIR), "") << c.why;
+  }
+  // A missing one is no error: the defaults, silently.
+  SetUp();
+  EXPECT_EQ(ReadConfiguration(), kErrFileNotFound);
+  EXPECT_EQ(fake::Console(), "");
+}
+
+// The log and the configuration, the snapshot and the list, compared as files:
+// another spelling of the same file (a link, another path) is caught too.
+TEST_F(SafetyTest, AliasesAreComparedByIdentity) {
+  fake::MakeDirectory("C:\\LOGS");
+  fake::PutFile("kelmoor.cfg", "SELFLOG C:\\LOGS\\RUN.LOG\r\n");
+  fake::PutFile("C:\\LOGS\\RUN.LOG", "");
+  fake::Alias("C:\\LOGS\\RUN.LOG", "kelmoor.cfg");
+  OpenLog(Log, S("C:\\LOGS\\RUN.LOG"));
+  EXPECT_FALSE(IsLogOpen(Log));
+  EXPECT_EQ(fake::Console(), kStamp + " ! I can't make log file!!!..\r\n");
+  EXPECT_EQ(fake::FileBytes("kelmoor.cfg"), "SELFLOG C:\\LOGS\\RUN.LOG\r\n");
+
+  fake::ClearConsole();
+  fake::PutFile(kList, "A.ZIP  listed\r\n");
+  fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+  fake::PutFile("C:\\TMP\\LINK.BBS", "");
+  fake::Alias("C:\\TMP\\LINK.BBS", kList);
+  Settings.FBBSTMPNAME = S("LINK.BBS");
+  Diz2BbsPass(S("C:\\FILES\\"));
+  EXPECT_EQ(fake::Console(), kParsing + kStamp +
+                                 "[err] Snapshot C:\\TMP\\LINK.BBS names the list itself, directory left alone..\r\n");
+  EXPECT_EQ(fake::FileBytes(kList), "A.ZIP  listed\r\n");
+  EXPECT_TRUE(fake::Runs().empty());
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+# Runs that meet on Win32: a directory another run holds (a named mutex) is left
+# alone after the bounded wait; the pass's private scratch directory is made in
+# TMPDIR and removed; a device as the list is never read.
+. "$(dirname "$0")/lib.bash"
+
+# --- a held directory: the first run sits in a slow dearchiver while the second
+# waits for the directory, then leaves it alone with an error line.
+mkdir -p area tmp && echo x > area/A.ZIP
+printf '%s\r\n' "TMPDIR $ROOTW\\tmp\\" "DEARCHIVER $KELWINW zip \"run Z:\\bin\\sleep 30\"" \
+  "DESCNOFOUND none" "SELFLOG first.log" "[DIZ2BBS]" "$ROOTW\\area\\" > kelmoor.cfg
+"$WINE" "$KEL" > first.txt 2>&1 < /dev/null &
+first=$!
+# The first run's line is written whole at its end: wait for its start line, then a little.
+for i in $(seq 1 100); do grep -q 'Parsing' first.log 2>/dev/null && break; sleep 0.1; done
+sleep 2
+printf '%s\r\n' "TMPDIR $ROOTW\\tmp\\" "DEARCHIVER $KELWINW zip \"run Z:\\bin\\true\"" \
+  "SELFLOG second.log" "[DIZ2BBS]" "$ROOTW\\area\\" > kelmoor.cfg
+start=$SECONDS
+kel
+waited=$((SECONDS - start))
+wait $first
+equals "held: exit code" 0 "$RC"
+equals "held: error line" 1 "$(grep -cF "[err] Directory $ROOTW\\area\\ is held by another run, left alone.." second.log)"
+equals "held: waited, but not for ever" yes "$( [ $waited -ge 10 ] && [ $waited -lt 28 ] && echo yes || echo "no: $waited s")"
+equals "held: the first run imported" 1 "$(grep -c 'A.ZIP - not found' first.log)"
+equals "held: nothing imported twice" 1 "$(grep -c '^A.ZIP' area/files.bbs)"
+equals "held: the scratch directories are gone" "" "$(ls -A tmp)"
+
+# --- a device as the list: an error line, no hang.
+rm -rf area && mkdir area && echo x > area/B.ZIP
+printf '%s\r\n' "FILESBBS NUL" "DEARCHIVER $KELWINW zip \"run Z:\\bin\\true\"" "[DIZ2BBS]" "$ROOTW\\area\\" > kelmoor.cfg
+rm -f kelmoor.log
+kel
+equals "device list: exit code" 0 "$RC"
+equals "device list: error line" 1 "$(grep -c 'is not a regular file' kelmoor.log)"
+finish
