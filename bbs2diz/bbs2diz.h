@@ -23,6 +23,13 @@ bool DescriptionPresent(const ShortString& archivePath);
 void UpdateArchiveDescription(const ShortString& archivePath);
 void CollectDescription(ArchiveUpdate& update);
 void AddDescriptionToArchive(ArchiveUpdate& update);
+void StartUpdate(ArchiveUpdate& update, const ShortString& archivePath);  // an empty store
+// The store as the description file name (created anew), and emptied.
+void WriteDescriptionFile(ArchiveUpdate& update, const ShortString& name);
+
+// The visit of every file of directory with up to jobs archives in flight; false
+// when it cannot run so (nothing visited): then the archives go one after another.
+bool UpdateSideBySide(const ShortString& directory, int jobs);
 void StripBracketPrefix(ShortString& text);
 
 #endif

@@ -4,6 +4,7 @@
 #include "diz2bbs/diz2bbs.h"
 #include "config/settings.h"
 #include "config/tables.h"
+#include "jobs/jobs.h"
 #include "log/log.h"
 #include "log/status.h"
 #include "text/message.h"
@@ -51,17 +52,19 @@ void Bbs2DizPass(const ShortString& text) {
     ReleasePass(hold);
     return;
   }
-  SearchState state;
-  ResultCode step = FindFirstEntry(directory + Str("*.*"), kAttrArchive, state);
-  while (step == 0) {
-    ShortString archivePath, trouble;
-    if (!JoinPath(directory, state.name, archivePath))
-      LogError(Log, Str("Path too long, file left alone: ") + directory + state.name);
-    else if (!NameCanBeListed(state.name, trouble))
-      LogError(Log, trouble + PrintablePath(archivePath));
-    else if (!DescriptionPresent(archivePath))
-      UpdateArchiveDescription(archivePath);
-    step = FindNextEntry(state);
+  if (!UpdateSideBySide(directory, PassJobs(true))) {
+    SearchState state;
+    ResultCode step = FindFirstEntry(directory + Str("*.*"), kAttrArchive, state);
+    while (step == 0) {
+      ShortString archivePath, trouble;
+      if (!JoinPath(directory, state.name, archivePath))
+        LogError(Log, Str("Path too long, file left alone: ") + directory + state.name);
+      else if (!NameCanBeListed(state.name, trouble))
+        LogError(Log, trouble + PrintablePath(archivePath));
+      else if (!DescriptionPresent(archivePath))
+        UpdateArchiveDescription(archivePath);
+      step = FindNextEntry(state);
+    }
   }
   ReleasePass(hold);
 }

@@ -81,11 +81,11 @@ void CollectDescription(ArchiveUpdate& update) {
   CheckFailure();
 }
 
-void AddDescriptionToArchive(ArchiveUpdate& update) {
+void WriteDescriptionFile(ArchiveUpdate& update, const ShortString& name) {
   TextFile diz;
   diz.bound = false;
   diz.mode = kFileClosed;
-  AssignText(diz, Settings.DIZNAME);
+  AssignText(diz, name);
   RewriteText(diz);
   CheckFailure();
   if (update.lines.count == 0) {
@@ -101,7 +101,10 @@ void AddDescriptionToArchive(ArchiveUpdate& update) {
   CloseText(diz);
   CheckFailure();
   EmptyLines(update.lines);
+}
 
+void AddDescriptionToArchive(ArchiveUpdate& update) {
+  WriteDescriptionFile(update, Settings.DIZNAME);
   bool ran = false;
   for (KInt i = 0; i < Archivers.count; ++i) {
     const ArchiverEntry& entry = *Archivers.entry[i];
@@ -115,13 +118,17 @@ void AddDescriptionToArchive(ArchiveUpdate& update) {
   if (!ran) LogRawLine(Log, Str(""));  // ends the line the presence check opened
 }
 
-void UpdateArchiveDescription(const ShortString& archivePath) {
-  ArchiveUpdate update;
+void StartUpdate(ArchiveUpdate& update, const ShortString& archivePath) {
   update.archivePath = archivePath;
   update.list.bound = false;
   update.list.mode = kFileClosed;
   update.currentLine.len = 0;
   update.lines.count = 0;
+}
+
+void UpdateArchiveDescription(const ShortString& archivePath) {
+  ArchiveUpdate update;
+  StartUpdate(update, archivePath);
   CollectDescription(update);
   AddDescriptionToArchive(update);
 }

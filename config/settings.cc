@@ -1,6 +1,7 @@
 // settings.cc — the global settings and the line operations of configuration lines.
 #include "config/settings.h"
 
+#include "jobs/jobs.h"
 #include "text/toolkit.h"
 
 SettingsRecord Settings;
@@ -20,6 +21,7 @@ void DefaultSettings() {
   Settings.FBBSTMPNAME = Str("falles.bbs");
   Settings.JOBS = 1;
   Settings.Scratch = 0;
+  ForgetJobsNotices();
 }
 
 // A quoted value is the text between the first two double quotes wherever

@@ -70,12 +70,14 @@ bool EntryFits(const ArchiverEntry& entry, const ShortString& path) {
   return UpperCase866(From80(entry.extension)) == UpperCase866(ExtensionOf(NameOnly(path)));
 }
 
-bool StartArchiver(const ArchiverEntry& entry, const ShortString& path, ShortString& failure) {
+bool StartArchiver(const ArchiverEntry& entry, const ShortString& path, ShortString& failure,
+                   int tag) {
   ShortString program = From80(entry.program);
   ArgumentList arguments;
-  ResultCode code = ArchiverArguments(From80(entry.parameterTemplate), path, arguments)
-                        ? RunProgram(program, arguments)
-                        : static_cast<ResultCode>(kErrArgumentsTooLong);
+  ResultCode code = !ArchiverArguments(From80(entry.parameterTemplate), path, arguments)
+                        ? static_cast<ResultCode>(kErrArgumentsTooLong)
+                    : tag < 0 ? RunProgram(program, arguments)
+                              : StartProgram(program, arguments, tag);
   if (code == 0) return true;
   failure = code == kErrArgumentsTooLong ? Str("Parameters for ") + program + Str(" too long, not started")
                                          : ResultMessage(code, program);

@@ -36,9 +36,11 @@ bool MatchesPattern(const PatternList& list, const ShortString& text);
 // letter case, ExtensionOf(NameOnly(path)).
 bool EntryFits(const ArchiverEntry& entry, const ShortString& path);
 
-// Starts entry's program with the arguments of its template for path and
-// waits for its end. False when it was not started; failure then holds the
-// words for why (arguments that would have to be cut are never started).
-bool StartArchiver(const ArchiverEntry& entry, const ShortString& path, ShortString& failure);
+// Starts entry's program with the arguments of its template for path and waits
+// for its end, or with a tag of 0 or more leaves it running as that child
+// (StartProgram). False when it was not started; failure then holds the words
+// for why (arguments that would have to be cut are never started).
+bool StartArchiver(const ArchiverEntry& entry, const ShortString& path, ShortString& failure,
+                   int tag = -1);
 
 #endif

@@ -55,10 +55,20 @@ ShortString EntryText(const ShortString& line, const ShortString& name);  // the
 // pattern; trouble then holds the start of the error line, to be followed by the path.
 bool NameCanBeListed(const ShortString& name, ShortString& trouble);
 ShortString PrintablePath(const ShortString& path);  // control characters shown as "?"
+// The end of a file's import, once the dearchivers have ended: the entry from the
+// description file at scratch (or the default) appended to list, bound to its name.
+void AppendEntry(TextFile& list, const ShortString& name, const ShortString& scratch);
 
 // Removes a file left at the scratch name before the dearchivers run, in both
 // directions; false (with an error line) when one stays there.
 bool ClearScratchFile(const ShortString& scratch);
+// The same without the line: 0, or the code of the removal when a file stays there.
+ResultCode ClearScratch(const ShortString& scratch);
+ShortString ScratchFailure(ResultCode code, const ShortString& scratch);  // the line's text
+
+// The visit of every file of directory with up to jobs files in flight; false when
+// it cannot run so (nothing visited): then the files go one after another.
+bool ImportSideBySide(const ShortString& directory, int jobs, ListedNames& listed);
 
 // What a pass holds while it works on a directory.
 struct PassHold {
@@ -78,5 +88,7 @@ void ReleasePass(PassHold& hold);  // removes the scratch directory and lets the
 // True when name resolves to one file only; otherwise an error line naming both
 // spellings and what is left alone ("directory", "file").
 bool NoCaseTwins(const ShortString& name, const char* leftAlone);
+// The same test without the line: true with its text when there are two.
+bool FindCaseTwins(const ShortString& name, const char* leftAlone, ShortString& line);
 
 #endif

@@ -200,6 +200,10 @@ void ImportDescription(const ShortString& path, ListedNames& listed) {
     return;
   }
 
+  AppendEntry(list, name, scratch);
+}
+
+void AppendEntry(TextFile& list, const ShortString& name, const ShortString& scratch) {
   AppendText(list);
   CheckFailure();
   MarkText(list);  // from here on, a stop leaves the list as it was

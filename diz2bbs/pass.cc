@@ -1,6 +1,7 @@
 // pass.cc — the DIZ2BBS directory pass: the list snapshot, the visit of every file.
 #include "diz2bbs/diz2bbs.h"
 #include "config/settings.h"
+#include "jobs/jobs.h"
 #include "log/log.h"
 #include "text/message.h"
 #include "text/toolkit.h"
@@ -94,7 +95,7 @@ void Diz2BbsPass(const ShortString& text) {
     else ReadListedNames(listed, snapshot, kIndexBlocks);
     if (listed.lost) {
       LogError(Log, ResultMessage(listed.lost, snapshot) + Str(", can't read list snapshot.."));
-    } else {
+    } else if (!ImportSideBySide(directory, PassJobs(false), listed)) {
       SearchState state;
       ResultCode step = FindFirstEntry(directory + Str("*.*"), kAttrArchive, state);
       while (step == 0 && !listed.lost) {

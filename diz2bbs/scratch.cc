@@ -6,24 +6,41 @@
 #include "text/message.h"
 #include "text/toolkit.h"
 
+ResultCode ClearScratch(const ShortString& scratch) {
+  ResultCode code = EraseFile(scratch);
+  if (code == 0) return 0;
+  SearchState probe;
+  if (FindFirstEntry(scratch, kAttrArchive, probe) != 0) return 0;  // nothing there
+  return code;
+}
+
+ShortString ScratchFailure(ResultCode code, const ShortString& scratch) {
+  return ResultMessage(code, scratch) + Str(", can't erase file..");
+}
+
 // Removes whatever an earlier archive or run left at the scratch name, so that only
 // what the dearchivers extract for this archive counts. False when a file stays there
 // that cannot be removed: the error line then ends the open log line.
 bool ClearScratchFile(const ShortString& scratch) {
-  ResultCode code = EraseFile(scratch);
+  ResultCode code = ClearScratch(scratch);
   if (code == 0) return true;
-  SearchState probe;
-  if (FindFirstEntry(scratch, kAttrArchive, probe) != 0) return true;  // nothing there
-  LogError(Log, ResultMessage(code, scratch) + Str(", can't erase file.."));
+  LogError(Log, ScratchFailure(code, scratch));
   return false;
 }
 
-bool NoCaseTwins(const ShortString& name, const char* leftAlone) {
-  if (!kCaseSensitiveNames) return true;  // one name is one file
+bool FindCaseTwins(const ShortString& name, const char* leftAlone, ShortString& line) {
+  if (!kCaseSensitiveNames) return false;  // one name is one file
   ShortString first, second;
-  if (!CaseTwins(name, first, second)) return true;
-  LogError(Log, Str("Files ") + first + Str(" and ") + second + Str(" differ only in letter case, ") +
-                    Str(leftAlone) + Str(" left alone.."));
+  if (!CaseTwins(name, first, second)) return false;
+  line = Str("Files ") + first + Str(" and ") + second + Str(" differ only in letter case, ") +
+         Str(leftAlone) + Str(" left alone..");
+  return true;
+}
+
+bool NoCaseTwins(const ShortString& name, const char* leftAlone) {
+  ShortString line;
+  if (!FindCaseTwins(name, leftAlone, line)) return true;
+  LogError(Log, line);
   return false;
 }
 

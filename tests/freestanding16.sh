@@ -6,7 +6,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cd "$top"
 status=0
-for src in text/*.cc config/*.cc log/*.cc driver/*.cc bbs2diz/*.cc diz2bbs/*.cc platform/files.cc; do
+for src in text/*.cc config/*.cc log/*.cc driver/*.cc bbs2diz/*.cc diz2bbs/*.cc jobs/*.cc platform/files.cc; do
   case $src in *_test.cc) continue ;; esac
   if ! g++ -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -nostdlib -fno-pie -Os \
        -std=c++17 -I"$top" -I"$top/platform/dos" -c "$top/$src" -o "$out/$(basename "$src").o"; then

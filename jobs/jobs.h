@@ -1,0 +1,81 @@
+// jobs.h — archivers of several files side by side (JOBS): the files in flight of a
+// pass, each with a scratch directory of its own, finished in the order they came.
+#ifndef KELMOOR_JOBS_JOBS_H
+#define KELMOOR_JOBS_JOBS_H
+
+#include "config/tables.h"
+#include "platform/platform.h"
+
+// What a file's turn writes, kept until every file before it is finished, so that
+// the log and console read as a run of one archiver at a time would write them.
+enum { kNoteConsole, kNoteError, kNoteLine, kNoteRaw, kNoteStatus };
+struct JobNote {
+  unsigned char kind;
+  ShortString text;
+  JobNote* next;
+};
+
+enum { kJobFree = 0, kJobRunning = 1, kJobDone = 2 };
+
+struct Job {
+  unsigned char state;
+  unsigned char stage;      // the direction's own step (which table runs)
+  bool finish;              // the direction's last step is still to be done at the turn
+  bool ranArchiver;         // an ARCHIVER was tried for the file
+  KInt nextEntry;           // the table entry to look at next
+  ShortString path;         // the file
+  ShortString scratch;      // its scratch directory, the closing separator included
+  JobNote* notes;
+  JobNote* lastNote;
+};
+
+struct JobQueue {
+  int jobs;                     // children running at most
+  int running;                  // children running now
+  int slots;                    // files in flight at most
+  Job job[kChildCapacity];      // a child's tag is the index of its job
+  int order[kChildCapacity];    // the jobs in flight, in the order their files came
+  int first, count;
+};
+
+extern JobQueue Jobs;  // the pass's; static, which keeps the DOS stack small
+
+// The files a pass may have in flight: JOBS within 1 and kChildCapacity, or 1 when
+// the tables cannot run side by side (then said once per run and direction).
+int PassJobs(bool bbs2diz);
+void ForgetJobsNotices();     // a fresh run: the fallback may be said again
+
+// Makes the scratch directories in the pass's scratch place for up to jobs children
+// (private ones, MakeScratchDirectory): twice as many
+// files may be in flight, so that a slow file holds up the finished ones behind it
+// and not the starts. False (with a log line) when one cannot be made: the pass then
+// runs one file at a time.
+bool OpenJobs(JobQueue& queue, int jobs);
+// Whether another file may be taken: a free slot and fewer than jobs children.
+bool RoomForJob(const JobQueue& queue);
+void CloseJobs(JobQueue& queue);                  // removes the scratch directories
+
+Job& AddJob(JobQueue& queue, const ShortString& path);  // count < slots
+int JobIndex(const JobQueue& queue, const Job& job);
+bool FirstJobDone(const JobQueue& queue);
+Job& FirstJob(JobQueue& queue);
+void DropFirstJob(JobQueue& queue);               // its notes given back
+// Waits for a child of the queue: the index of its job, or -1 when none runs.
+int WaitForJob(JobQueue& queue);
+
+void AddNote(Job& job, int kind, const ShortString& text);
+void WriteNotes(Job& job);                        // in the order they were added
+
+// Starts entry for job's file with its scratch directory as @tmpDir and, for an
+// ARCHIVER, file (the description file written there) as @FDiz. False with the
+// words for why when it did not start.
+bool StartInScratch(const ArchiverEntry& entry, JobQueue& queue, Job& job, bool archiver,
+                    ShortString& failure);
+ShortString JobDescriptionFile(const Job& job);   // scratch + DIZNAME, "./"-led when relative
+
+// Whether an entry runs side by side safely: a DEARCHIVER that extracts into @tmpDir,
+// an ARCHIVER that stores the description file under its bare name wherever it lies.
+bool ExtractsIntoScratch(const ArchiverEntry& entry);
+bool StoresBareName(const ArchiverEntry& entry);
+
+#endif

@@ -1,0 +1,149 @@
+// queue.cc — the files in flight of a pass: scratch directories, children, held notes.
+#include "jobs/jobs.h"
+
+#include "config/settings.h"
+#include "log/log.h"
+#include "log/status.h"
+#include "text/message.h"
+#include "text/toolkit.h"
+
+JobQueue Jobs;
+
+bool OpenJobs(JobQueue& queue, int jobs) {
+  int slots = 2 * jobs < kChildCapacity ? 2 * jobs : kChildCapacity;
+  queue.jobs = jobs;
+  queue.running = 0;
+  queue.slots = 0;
+  queue.first = queue.count = 0;
+  ShortString longest = Length(Settings.DIZNAME) > Length(Settings.TMPNAME) ? Settings.DIZNAME
+                                                                              : Settings.TMPNAME;
+  for (int i = 0; i < slots; ++i) {
+    Job& job = queue.job[i];
+    ShortString room;
+    // Each file its own private directory inside the pass's scratch place.
+    ResultCode code = MakeScratchDirectory(ScratchPrefix(), job.scratch);
+    if (code == 0) queue.slots = i + 1;
+    // A layer that gives the place itself has no directory of one's own to give.
+    bool own = code == 0 && job.scratch != ScratchPrefix();
+    // Room for a "./" in front and the longest scratch file name.
+    if (!own || !JoinPath(job.scratch, Str("./") + longest, room)) {
+      CloseJobs(queue);
+      LogLine(Log, (code != 0 ? ResultMessage(code, ScratchPrefix())
+                              : Str("No scratch directory of its own in ") + ScratchPrefix()) +
+                       Str(", JOBS runs one file at a time"));
+      return false;
+    }
+    job.state = kJobFree;
+    job.notes = job.lastNote = 0;
+  }
+  return true;
+}
+
+void CloseJobs(JobQueue& queue) {
+  for (int i = 0; i < queue.slots; ++i) {
+    ResultCode removed = RemoveScratchDirectory(queue.job[i].scratch);  // with what is left in it
+    if (removed != 0)
+      LogError(Log, ResultMessage(removed, queue.job[i].scratch) + Str(", can't erase directory.."));
+  }
+  queue.slots = 0;
+}
+
+Job& AddJob(JobQueue& queue, const ShortString& path) {
+  int i = 0;
+  while (queue.job[i].state != kJobFree) ++i;
+  Job& job = queue.job[i];
+  job.state = kJobRunning;
+  job.stage = 0;
+  job.finish = false;
+  job.ranArchiver = false;
+  job.nextEntry = 0;
+  job.path = path;
+  job.notes = job.lastNote = 0;
+  queue.order[(queue.first + queue.count) % kChildCapacity] = i;
+  ++queue.count;
+  return job;
+}
+
+bool RoomForJob(const JobQueue& queue) {
+  return queue.count < queue.slots && queue.running < queue.jobs;
+}
+
+int JobIndex(const JobQueue& queue, const Job& job) { return static_cast<int>(&job - queue.job); }
+
+bool FirstJobDone(const JobQueue& queue) {
+  return queue.count > 0 && queue.job[queue.order[queue.first]].state == kJobDone;
+}
+
+Job& FirstJob(JobQueue& queue) { return queue.job[queue.order[queue.first]]; }
+
+void DropFirstJob(JobQueue& queue) {
+  Job& job = FirstJob(queue);
+  while (job.notes) {
+    JobNote* next = job.notes->next;
+    FreeBlock(job.notes, sizeof(JobNote));
+    job.notes = next;
+  }
+  job.lastNote = 0;
+  job.state = kJobFree;
+  queue.first = (queue.first + 1) % kChildCapacity;
+  --queue.count;
+}
+
+int WaitForJob(JobQueue& queue) {
+  int tag;
+  if (WaitForChild(tag) != 0 || tag < 0 || tag >= queue.slots) {
+    queue.running = 0;
+    return -1;
+  }
+  --queue.running;
+  return tag;
+}
+
+void AddNote(Job& job, int kind, const ShortString& text) {
+  JobNote* note = static_cast<JobNote*>(GetBlock(sizeof(JobNote)));
+  note->kind = static_cast<unsigned char>(kind);
+  note->text = text;
+  note->next = 0;
+  if (job.lastNote) job.lastNote->next = note;
+  else job.notes = note;
+  job.lastNote = note;
+}
+
+void WriteNotes(Job& job) {
+  for (JobNote* note = job.notes; note; note = note->next) {
+    switch (note->kind) {
+      case kNoteConsole:  // as the presence check writes a failed start: not in the log
+        ConsoleWrite(note->text);
+        ConsoleLineEnd();
+        CheckFailure();
+        break;
+      case kNoteError: LogError(Log, note->text); break;
+      case kNoteLine: LogLine(Log, note->text); break;
+      case kNoteRaw: LogRawLine(Log, note->text); break;
+      case kNoteStatus: ShowStatus(Log, note->text); break;
+    }
+  }
+}
+
+ShortString JobDescriptionFile(const Job& job) {
+  ShortString file = job.scratch + Settings.DIZNAME;
+  bool absolute = Length(file) > 0 && (At(file, 1) == kNameSeparator ||
+                                       (Length(file) > 1 && At(file, 2) == ':'));
+  // An archiver that drops the directories of a relative name may keep a "./".
+  return absolute ? file : Str(".") + CharStr(kNameSeparator) + file;
+}
+
+// The settings stand for the job's own scratch names while its arguments are made,
+// so that every macro keeps its one expansion rule.
+bool StartInScratch(const ArchiverEntry& entry, JobQueue& queue, Job& job, bool archiver,
+                    ShortString& failure) {
+  const ShortString* scratch = Settings.Scratch;
+  ShortString dizName = Settings.DIZNAME;
+  Settings.Scratch = &job.scratch;
+  if (archiver) Settings.DIZNAME = JobDescriptionFile(job);
+  bool started = StartArchiver(entry, job.path, failure, JobIndex(queue, job));
+  if (started) ++queue.running;
+  Settings.Scratch = scratch;
+  Settings.DIZNAME = dizName;
+  return started;
+}
