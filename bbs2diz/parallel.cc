@@ -63,8 +63,7 @@ static void StartNextDearchiver(Job& job) {
     job.state = kJobDone;
     return;
   }
-  SearchState probe;
-  if (FindFirstEntry(scratch, kAttrArchive, probe) != 0) {
+  if (!EntryExists(scratch, kAttrArchive)) {
     StartAdding(job);
     return;
   }
@@ -145,6 +144,7 @@ bool UpdateSideBySide(const ShortString& directory, int jobs) {
     FinishReadyArchives();
     step = FindNextEntry(state);
   }
+  EndSearch(state);
   while (Queue.count > 0) {
     if (!FirstJobDone(Queue)) TakeOneEnd();
     FinishReadyArchives();

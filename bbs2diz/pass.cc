@@ -34,8 +34,7 @@ bool DescriptionPresent(const ShortString& archivePath) {
 
   // Which of two spellings is the archive's own cannot be told: it is left alone.
   if (kCaseSensitiveNames && !NoCaseTwins(scratch, "archive")) return true;
-  SearchState probe;
-  if (FindFirstEntry(scratch, kAttrArchive, probe) != 0) return false;
+  if (!EntryExists(scratch, kAttrArchive)) return false;
   ResultCode code = EraseFile(scratch);
   if (code != 0) RunError(code);
   CheckFailure();  // also one an earlier unchecked write left pending
@@ -66,5 +65,6 @@ void Bbs2DizPass(const ShortString& text) {
       step = FindNextEntry(state);
     }
   }
+  EndSearch(state);
   ReleasePass(hold);
 }

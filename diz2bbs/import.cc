@@ -208,8 +208,7 @@ void AppendEntry(TextFile& list, const ShortString& name, const ShortString& scr
   CheckFailure();
   MarkText(list);  // from here on, a stop leaves the list as it was
   CheckFailure();
-  SearchState probe;
-  bool found = FindFirstEntry(scratch, kAttrArchive, probe) == 0;
+  bool found = EntryExists(scratch, kAttrArchive);
   bool entry = found || Length(Settings.DESCNOFOUND) > 0;
   if (found) {
     TextFile diz;

@@ -131,6 +131,7 @@ bool ImportSideBySide(const ShortString& directory, int jobs, ListedNames& liste
     }
     step = FindNextEntry(state);
   }
+  EndSearch(state);
   while (Queue.count > 0) {
     if (!FirstJobDone(Queue)) TakeOneEnd();
     FinishReadyFiles();

@@ -106,6 +106,7 @@ void Diz2BbsPass(const ShortString& text) {
           LogError(Log, Str("Path too long, file left alone: ") + directory + state.name);
         step = FindNextEntry(state);
       }
+      EndSearch(state);
     }
     DropListedNames(listed);
   }

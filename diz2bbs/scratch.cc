@@ -9,8 +9,7 @@
 ResultCode ClearScratch(const ShortString& scratch) {
   ResultCode code = EraseFile(scratch);
   if (code == 0) return 0;
-  SearchState probe;
-  if (FindFirstEntry(scratch, kAttrArchive, probe) != 0) return 0;  // nothing there
+  if (!EntryExists(scratch, kAttrArchive)) return 0;  // nothing there
   return code;
 }
 

@@ -34,8 +34,8 @@ enum {
 
 // ---- directory search ----------------------------------------------------
 
-// One search. Searches never disturb each other; a search that is abandoned
-// after a successful step holds nothing that needs releasing by the caller.
+// One search. Searches never disturb each other. Whoever starts a search ends
+// it with EndSearch, after whatever step it stops at.
 struct SearchState {
   ShortString name;         // the found name
   unsigned char attribute;
@@ -49,6 +49,9 @@ struct SearchState {
 // Returns 0 with the entry in state, or the code why there is none.
 ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& state);
 ResultCode FindNextEntry(SearchState& state);
+// Releases what the search holds (a handle, a directory stream). Harmless after a
+// step that failed and after an earlier EndSearch of the same state.
+void EndSearch(SearchState& state);
 
 // ---- programs and files --------------------------------------------------
 

@@ -2,12 +2,20 @@
 #ifndef KELMOOR_PLATFORM_WILDCARD_H
 #define KELMOOR_PLATFORM_WILDCARD_H
 
-typedef unsigned char (*LetterFold)(unsigned char c);
+#include "text/letters.h"
 
-// "*" any run, "?" one character, letters compared after fold. Only the last
+// Names equal without regard to letter case (code page 866).
+inline bool SameName866(const char* a, const char* b) {
+  for (; *a && *b; a++, b++)
+    if (UpperCase866Char(static_cast<unsigned char>(*a)) != UpperCase866Char(static_cast<unsigned char>(*b)))
+      return false;
+  return *a == *b;
+}
+
+// "*" any run, "?" one character, letters compared without case. Only the last
 // "*" is ever gone back to, so a pattern of many stars takes at most
 // |pattern| * |name| steps. plen: how much of the pattern counts.
-inline bool MatchesWildcardRun(const char* p, int plen, const char* n, LetterFold fold) {
+inline bool MatchesWildcardRun(const char* p, int plen, const char* n) {
   const char* end = p + plen;
   const char* star = nullptr;
   const char* resume = nullptr;
@@ -15,8 +23,8 @@ inline bool MatchesWildcardRun(const char* p, int plen, const char* n, LetterFol
     if (p < end && *p == '*') {
       star = ++p;
       resume = n;
-    } else if (p < end && (*p == '?' || fold(static_cast<unsigned char>(*p)) ==
-                                            fold(static_cast<unsigned char>(*n)))) {
+    } else if (p < end && (*p == '?' || UpperCase866Char(static_cast<unsigned char>(*p)) ==
+                                            UpperCase866Char(static_cast<unsigned char>(*n)))) {
       ++p;
       ++n;
     } else if (star) {
@@ -31,15 +39,15 @@ inline bool MatchesWildcardRun(const char* p, int plen, const char* n, LetterFol
 }
 
 // The whole rule: "X.*" also takes names without any dot, so "*.*" matches README.
-inline bool MatchesDosPattern(const char* pattern, const char* name, LetterFold fold) {
+inline bool MatchesDosPattern(const char* pattern, const char* name) {
   int plen = 0;
   while (pattern[plen]) ++plen;
-  if (MatchesWildcardRun(pattern, plen, name, fold)) return true;
+  if (MatchesWildcardRun(pattern, plen, name)) return true;
   bool dotless = true;
   for (const char* c = name; *c; ++c)
     if (*c == '.') dotless = false;
   return dotless && plen >= 2 && pattern[plen - 2] == '.' && pattern[plen - 1] == '*' &&
-         MatchesWildcardRun(pattern, plen - 2, name, fold);
+         MatchesWildcardRun(pattern, plen - 2, name);
 }
 
 #endif

@@ -20,6 +20,11 @@ const std::string kZip = "C:\\UTIL\\ZIP.EXE";
 
 class Bbs2DizTest : public ::testing::Test {
  protected:
+  // Every search the core starts it also ends (a stop ends the program instead).
+  void TearDown() override {
+    if (!fake::Stopped()) EXPECT_EQ(0, fake::OpenSearches()) << "searches left open";
+  }
+
   void SetUp() override {
     fake::Reset();
     Log.title = S("-= kelmoor =- [v0.1.W32]");

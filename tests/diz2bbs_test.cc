@@ -21,6 +21,11 @@ const std::string kList = "C:\\FILES\\FILES.BBS";
 
 class Diz2BbsTest : public ::testing::Test {
  protected:
+  // Every search the core starts it also ends (a stop ends the program instead).
+  void TearDown() override {
+    if (!fake::Stopped()) EXPECT_EQ(0, fake::OpenSearches()) << "searches left open";
+  }
+
   void SetUp() override {
     fake::Reset();
     Log.title = S("-= kelmoor =- [v0.1.W32]");

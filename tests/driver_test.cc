@@ -26,6 +26,11 @@ int RunKelmoor() {
 
 class DriverTest : public ::testing::Test {
  protected:
+  // Every search the core starts it also ends (a stop ends the program instead).
+  void TearDown() override {
+    if (!fake::Stopped()) EXPECT_EQ(0, fake::OpenSearches()) << "searches left open";
+  }
+
   void SetUp() override {
     fake::Reset();
     // each directory holds an archive and a description list (BBS2DIZ stops without one)

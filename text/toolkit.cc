@@ -1,15 +1,6 @@
 // toolkit.cc — words, paths, numbers and the upper-casing of code page 866.
 #include "text/toolkit.h"
 
-// Latin a-z and the Cyrillic small letters of code page 866 (not the
-// small yo at 241, which has no folding here).
-unsigned char UpperCase866Char(unsigned char c) {
-  if (c >= 97 && c <= 122) return static_cast<unsigned char>(c - 32);
-  if (c >= 160 && c <= 175) return static_cast<unsigned char>(c - 32);
-  if (c >= 224 && c <= 239) return static_cast<unsigned char>(c - 80);
-  return c;
-}
-
 ShortString UpperCase866(const ShortString& text) {
   ShortString s = text;
   for (int i = 0; i < s.len; i++)
@@ -133,10 +124,14 @@ KInt TextToInt(const ShortString& text) {
   return low >= 0x8000u ? static_cast<KInt>(static_cast<int32_t>(low) - 0x10000) : static_cast<KInt>(low);
 }
 
-bool FileExists(const ShortString& name) {
+bool EntryExists(const ShortString& pattern, int mask) {
   SearchState state;
-  return FindFirstEntry(name, kAllAttributes, state) == 0;
+  bool found = FindFirstEntry(pattern, mask, state) == 0;
+  EndSearch(state);
+  return found;
 }
+
+bool FileExists(const ShortString& name) { return EntryExists(name, kAllAttributes); }
 
 // A search of the directory's entries either finds one or says there is none
 // (2, or 18 on the DOS family); any other answer means the directory is not there.
@@ -146,6 +141,7 @@ ResultCode ProbeDirectory(const ShortString& directory) {
   if (!JoinPath(directory, Str("*.*"), pattern)) return kErrPathNotFound;
   SearchState state;
   ResultCode code = FindFirstEntry(pattern, kAllAttributes, state);
+  EndSearch(state);
   return code == kErrFileNotFound || code == kErrNoMoreFiles ? 0 : code;
 }
 

@@ -3,8 +3,8 @@
 #define KELMOOR_TEXT_TOOLKIT_H
 
 #include "platform/platform.h"
+#include "text/letters.h"
 
-unsigned char UpperCase866Char(unsigned char c);
 ShortString UpperCase866(const ShortString& text);  // Latin and CP866 Cyrillic letters
 bool SameText(const ShortString& a, const ShortString& b);  // equal under UpperCase866
 
@@ -24,6 +24,7 @@ ShortString ZeroPad(const ShortString& text, KInt width);
 int32_t TextToInt32(const ShortString& text);  // 0 when not a number; blanks only in front
 KInt TextToInt(const ShortString& text);       // the same, cut to the build's width
 
+bool EntryExists(const ShortString& pattern, int mask);  // a search finds one; nothing stays open
 bool FileExists(const ShortString& name);      // any kind of entry; wildcards allowed
 // 0 when directory (a prefix ending in its separator; empty: the current one) is
 // there to be searched, else the search's code (3 when it does not exist).

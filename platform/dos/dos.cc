@@ -1,6 +1,7 @@
 // dos.cc — the DOS layer: start and end, files, search, exec, heap, clock.
 #include "platform/dos/dos.h"
 #include "platform/sys.h"
+#include "platform/runerror.h"
 
 extern "C" char __stack_top[], __bss_end[];
 typedef void (*Constructor)();
@@ -213,15 +214,8 @@ void DosStopAt(int code, unsigned offset, unsigned segment) {
     FlushOpenFiles();
   }
   if (code == 0) Terminate(255);  // Ctrl-Break
-  char text[40] = "Runtime error ";
-  int n = 14;
-  char digits[6];
-  int d = 0;
-  unsigned value = (unsigned)code & 0xFFFF;
-  do { digits[d++] = (char)('0' + value % 10); value /= 10; } while (value > 0);
-  while (d > 0) text[n++] = digits[--d];
-  const char* at = " at ";
-  for (int i = 0; at[i]; ++i) text[n++] = at[i];
+  char text[48];
+  int n = RunErrorLead((int32_t)((unsigned)code & 0xFFFF), text);  // the low 16 bits, as DOS keeps them
   HexWord(text + n, (segment - (pspSegment + 0x10)) & 0xFFFF);
   n += 4;
   text[n++] = ':';
@@ -334,6 +328,10 @@ void SysConsoleLineEnd() { SysWriteConsole("\r\n", 2); }
 
 // ---- directory search: each SearchState is its own disk transfer area ---------
 
+// The search lives in the state's own bytes, which DOS uses as its disk
+// transfer area: 43 bytes, found name included.
+static_assert(kSearchDataSize >= 43, "kSearchDataSize too small");
+
 static void SetTransferArea(SearchState& state) {
   DosRegs r = NewRegs(0x1A00);
   r.edx = Near(state.sys);
@@ -373,6 +371,8 @@ ResultCode FindNextEntry(SearchState& state) {
   if (code == 0) TakeEntry(state);
   return code;
 }
+
+void EndSearch(SearchState&) {}  // DOS keeps nothing open for a search
 
 // ---- programs ----------------------------------------------------------------------
 

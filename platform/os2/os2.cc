@@ -5,6 +5,7 @@
 #include "platform/cmdline.h"
 #include "platform/os2/doscalls.h"
 #include "platform/platform.h"
+#include "platform/runerror.h"
 #include "platform/sys.h"
 
 namespace {
@@ -18,62 +19,23 @@ bool HasWildcards(const ShortString& s) {
 }
 
 // ---- search handles -------------------------------------------------------
-// A search that the program abandons after a successful step still holds its
-// OS/2 search handle, and a process has only a few of them. So every open
-// handle is kept here under its SearchState: a new search on the same state
-// closes the old one, and when the table is full the oldest one is closed.
+// The state holds its OS/2 search handle until a step finds nothing more or the
+// caller ends the search (a process has only a few of them).
 
 struct SearchData {      // lives in SearchState::sys
   OsSearch handle;
   uint32_t open;         // 1 while the handle is open
-  uint32_t serial;       // which table slot owns it
 };
-static_assert(sizeof(SearchData) <= kSearchDataSize, "search data too large");
-
-enum { kOpenSearches = 16 };
-struct OpenSearch { SearchState* state; OsSearch handle; uint32_t serial; };
-OpenSearch openSearches[kOpenSearches];
-uint32_t nextSerial = 1;
+static_assert(sizeof(SearchData) <= kSearchDataSize, "kSearchDataSize too small");
 
 SearchData& DataOf(SearchState& state) {
   return *reinterpret_cast<SearchData*>(state.sys);
 }
 
-// The slot of a state is found by its address and serial number; a slot is
-// only ever reused, never written through, so a SearchState that went out of
-// scope is never touched.
-OpenSearch* SlotOf(SearchState& state) {
-  SearchData& d = DataOf(state);
-  if (!d.open) return nullptr;
-  for (OpenSearch& o : openSearches)
-    if (o.state == &state && o.serial == d.serial) return &o;
-  return nullptr;
-}
-
 void CloseSearch(SearchState& state) {
-  if (OpenSearch* o = SlotOf(state)) {
-    DosFindClose(o->handle);
-    o->state = nullptr;
-  }
-  DataOf(state).open = 0;
-}
-
-void RememberSearch(SearchState& state) {
   SearchData& d = DataOf(state);
-  OpenSearch* slot = nullptr;
-  for (OpenSearch& o : openSearches)
-    if (!o.state) { slot = &o; break; }
-  if (!slot) {                      // full: close the oldest
-    slot = &openSearches[0];
-    for (OpenSearch& o : openSearches)
-      if (o.serial < slot->serial) slot = &o;
-    DosFindClose(slot->handle);
-  }
-  d.open = 1;
-  d.serial = nextSerial++;
-  slot->state = &state;
-  slot->handle = d.handle;
-  slot->serial = d.serial;
+  if (d.open) DosFindClose(d.handle);
+  d.open = 0;
 }
 
 void TakeEntry(const OsFindEntry& e, SearchState& state) {
@@ -86,13 +48,6 @@ void TakeEntry(const OsFindEntry& e, SearchState& state) {
 }  // namespace
 
 ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& state) {
-  // A new search on the same state ends the old one. A slot held for this
-  // address belongs to this state or to a dead one that lay at the same place.
-  for (OpenSearch& o : openSearches)
-    if (o.state == &state) {
-      DosFindClose(o.handle);
-      o.state = nullptr;
-    }
   SearchData& d = DataOf(state);
   d.open = 0;
 
@@ -109,7 +64,7 @@ ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& sta
   if (rc != kOsNoError) return static_cast<ResultCode>(rc);
   TakeEntry(entry, state);
   if (HasWildcards(pattern)) {
-    RememberSearch(state);
+    d.open = 1;
   } else {
     DosFindClose(d.handle);     // an exact name has no next entry
   }
@@ -118,7 +73,7 @@ ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& sta
 
 ResultCode FindNextEntry(SearchState& state) {
   SearchData& d = DataOf(state);
-  if (!SlotOf(state)) return kErrNoMoreFiles;   // ended, or closed as the oldest
+  if (!d.open) return kErrNoMoreFiles;
   OsFindEntry entry;
   uint32_t count = 1;
   OsResult rc = DosFindNext(d.handle, &entry, sizeof entry, &count);
@@ -130,6 +85,8 @@ ResultCode FindNextEntry(SearchState& state) {
   TakeEntry(entry, state);
   return 0;
 }
+
+void EndSearch(SearchState& state) { CloseSearch(state); }
 
 // ---- programs and erasing ----------------------------------------------------
 
@@ -400,14 +357,7 @@ void Hex8(uint32_t v, char* out) {
   for (const ShortString& dir : scratchDirectories)  // a stopped run leaves no scratch behind
     if (dir.len > 0) RemoveScratchDirectory(dir);
   char text[64];
-  int n = 0;
-  for (const char* s = "Runtime error "; *s; ++s) text[n++] = *s;
-  char digits[12];
-  int d = 0;
-  uint32_t v = static_cast<uint32_t>(code);
-  do { digits[d++] = static_cast<char>('0' + v % 10); v /= 10; } while (v);
-  while (d) text[n++] = digits[--d];
-  for (const char* s = " at "; *s; ++s) text[n++] = *s;
+  int n = RunErrorLead(code, text);
   Hex8(at, text + n);
   n += 8;
   text[n++] = '.';

@@ -1,5 +1,6 @@
 // posix.cc — the platform layer of the native build: files, search, program start, clock on POSIX calls.
 #include "platform/posix/posix.h"
+#include "platform/runerror.h"
 #include "platform/wildcard.h"
 
 #include <algorithm>
@@ -38,19 +39,6 @@ ShortString Short(const char* text, size_t count) {
   s.len = static_cast<unsigned char>(count < size_t(kShortCapacity) ? count : size_t(kShortCapacity));
   memcpy(s.ch, text, s.len);
   return s;
-}
-
-unsigned char Fold(unsigned char c) {  // the letters of code page 866
-  if (c >= 'a' && c <= 'z') return c - 32;
-  if (c >= 160 && c <= 175) return c - 32;
-  if (c >= 224 && c <= 239) return c - 80;
-  return c;
-}
-
-bool SameName(const char* a, const char* b) {
-  for (; *a && *b; a++, b++)
-    if (Fold(static_cast<unsigned char>(*a)) != Fold(static_cast<unsigned char>(*b))) return false;
-  return *a == *b;
 }
 
 void SplitPath(const std::string& path, std::string& dir, std::string& name) {
@@ -130,7 +118,7 @@ const KnownName* LookUp(const std::string& path) {
   if (!d) return nullptr;
   std::string found;
   while (struct dirent* e = readdir(d))
-    if (SameName(e->d_name, name.c_str())) {
+    if (SameName866(e->d_name, name.c_str())) {
       found = dir + e->d_name;
       break;
     }
@@ -209,55 +197,22 @@ int GuardFlags(const std::string& path, int how) {
 
 
 // ---- directory search ------------------------------------------------------------
-// A wildcard search keeps its DIR* in a small table keyed by the search state's
-// address, since the program may abandon a search at any step. A new search on
-// the same state closes the old one; when the table is full the oldest goes.
+// A wildcard search keeps its directory stream and pattern in the state itself,
+// until a step finds nothing more or the caller ends it.
 
-enum { kOpenSearches = 16 };
-const uint32_t kSearchMagic = 0x4b4c5358;
-
-struct OpenSearch {
-  SearchState* state;
-  DIR* dir;
-  uint32_t serial;
+struct PosixSearch {  // what a SearchState's own bytes hold
+  DIR* dir;           // null: nothing open
   int mask;
-  std::string pattern;
+  unsigned char length;
+  char pattern[kShortCapacity + 1];
 };
+static_assert(sizeof(PosixSearch) <= kSearchDataSize, "kSearchDataSize too small");
 
-OpenSearch searches[kOpenSearches];
-uint32_t lastSerial = 0;
+PosixSearch& SearchOf(SearchState& state) { return *reinterpret_cast<PosixSearch*>(state.sys); }
 
-struct SearchTag {  // what a SearchState's own bytes hold
-  uint32_t magic;
-  uint32_t serial;
-};
-
-void CloseSearch(OpenSearch& s) {
+void CloseSearch(PosixSearch& s) {
   if (s.dir) closedir(s.dir);
   s.dir = nullptr;
-  s.state = nullptr;
-  s.pattern.clear();
-}
-
-OpenSearch* SearchOf(SearchState& state) {
-  SearchTag tag;
-  memcpy(&tag, state.sys, sizeof tag);
-  if (tag.magic != kSearchMagic) return nullptr;
-  for (OpenSearch& s : searches)
-    if (s.dir && s.state == &state && s.serial == tag.serial) return &s;
-  return nullptr;
-}
-
-OpenSearch& FreeSearchSlot(SearchState& state) {
-  for (OpenSearch& s : searches)
-    if (s.dir && s.state == &state) CloseSearch(s);
-  OpenSearch* oldest = &searches[0];
-  for (OpenSearch& s : searches) {
-    if (!s.dir) return s;
-    if (s.serial < oldest->serial) oldest = &s;
-  }
-  CloseSearch(*oldest);
-  return *oldest;
 }
 
 uint32_t DosTime(time_t t) {
@@ -347,9 +302,10 @@ bool DescribeEntry(int dirfd, const struct dirent* e, int mask, SearchState& sta
   return true;
 }
 
-ResultCode Step(OpenSearch& s, SearchState& state) {
+ResultCode Step(PosixSearch& s, SearchState& state) {
   while (struct dirent* e = readdir(s.dir))
-    if (MatchesWildcards(s.pattern, e->d_name) && DescribeEntry(dirfd(s.dir), e, s.mask, state)) return 0;
+    if (MatchesDosPattern(s.pattern, e->d_name) && DescribeEntry(dirfd(s.dir), e, s.mask, state))
+      return 0;
   return kErrNoMoreFiles;
 }
 
@@ -395,7 +351,7 @@ void SetProgramArguments(int argc, char** argv) {
 }
 
 bool MatchesWildcards(const std::string& pattern, const std::string& name) {
-  return MatchesDosPattern(pattern.c_str(), name.c_str(), Fold);
+  return MatchesDosPattern(pattern.c_str(), name.c_str());
 }
 
 std::string ResolveName(const std::string& path) {
@@ -407,9 +363,8 @@ std::string ResolveName(const std::string& path) {
 // ---- directory search ------------------------------------------------------------------
 
 ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& state) {
-  for (OpenSearch& s : searches)
-    if (s.dir && s.state == &state) CloseSearch(s);
-  memset(state.sys, 0, sizeof state.sys);
+  PosixSearch& s = SearchOf(state);
+  s.dir = nullptr;
   std::string path = Text(pattern), dir, name;
   SplitPath(path, dir, name);
   if (name.empty() || name == "." || name == "..") return IsDirectory(dir) ? kErrFileNotFound : kErrPathNotFound;
@@ -426,26 +381,24 @@ ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& sta
 
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return Code(errno, dir.empty() ? "./" : dir + ".");
-  OpenSearch& s = FreeSearchSlot(state);
-  s.state = &state;
   s.dir = d;
-  s.serial = ++lastSerial;
   s.mask = mask;
-  s.pattern = name;
-  SearchTag tag = {kSearchMagic, s.serial};
-  memcpy(state.sys, &tag, sizeof tag);
+  s.length = static_cast<unsigned char>(name.size());
+  memcpy(s.pattern, name.c_str(), name.size() + 1);
   if (Step(s, state) == 0) return 0;
   CloseSearch(s);
   return kErrFileNotFound;
 }
 
 ResultCode FindNextEntry(SearchState& state) {
-  OpenSearch* s = SearchOf(state);
-  if (!s) return kErrNoMoreFiles;
-  ResultCode r = Step(*s, state);
-  if (r != 0) CloseSearch(*s);
+  PosixSearch& s = SearchOf(state);
+  if (!s.dir) return kErrNoMoreFiles;
+  ResultCode r = Step(s, state);
+  if (r != 0) CloseSearch(s);
   return r;
 }
+
+void EndSearch(SearchState& state) { CloseSearch(SearchOf(state)); }
 
 // ---- programs, erasing, the stop ----------------------------------------------------------
 
@@ -674,9 +627,10 @@ bool CaseTwins(const ShortString& name, ShortString& first, ShortString& second)
     RemoveScratchDirectory(Short(last.data(), last.size()));
   }
   char message[96];
-  int n = snprintf(message, sizeof message, "Runtime error %ld at %0*lX.\n", static_cast<long>(code),
-                   static_cast<int>(2 * sizeof(void*)),
-                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(__builtin_return_address(0))));
+  int n = RunErrorLead(code, message);
+  n += snprintf(message + n, sizeof message - static_cast<size_t>(n), "%0*lX.\n",
+                static_cast<int>(2 * sizeof(void*)),
+                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(__builtin_return_address(0))));
   WriteOut(1, message, static_cast<size_t>(n));
   _exit(code & 255);
 }

@@ -6,6 +6,8 @@
 
 #include "driver/driver.h"
 #include "platform/cmdline.h"
+#include "platform/runerror.h"
+#include "platform/win32/cyrillic.h"
 #include "platform/sys.h"
 
 // ---- texts -------------------------------------------------------------------
@@ -88,10 +90,13 @@ static BOOL WINAPI OnConsoleControl(DWORD) {
   return FALSE;  // and let the default handling end the process
 }
 
+// The program's texts are code page 866; a window title is read in code page 1251.
 void SetWindowTitle(const ShortString& text) {
   if (consoleWindow == NULL) return;
   char title[kShortCapacity + 1];
   ToCText(text, title);
+  for (int i = 0; i < text.len; ++i)
+    title[i] = static_cast<char>(ToWindowsCyrillic(static_cast<unsigned char>(title[i])));
   SetWindowTextA(consoleWindow, title);
 }
 
@@ -114,20 +119,6 @@ static int HexDigits(uintptr_t value, char* out) {
   return n;
 }
 
-static int DecimalDigits(int32_t value, char* out) {
-  char digits[12];
-  int n = 0;
-  uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  int k = 0;
-  if (value < 0) out[k++] = '-';
-  while (n > 0) out[k++] = digits[--n];
-  return k;
-}
-
 static void RemoveScratchDirectories();
 
 // "Runtime error N at LOCATION": the location is the address that called the
@@ -137,10 +128,7 @@ static void RemoveScratchDirectories();
   void* where = __builtin_return_address(0);
   FlushOpenFiles();
   char line[64];
-  int n = 0;
-  for (const char* p = "Runtime error "; *p; ++p) line[n++] = *p;
-  n += DecimalDigits(code, line + n);
-  for (const char* p = " at "; *p; ++p) line[n++] = *p;
+  int n = RunErrorLead(code, line);
   n += HexDigits(reinterpret_cast<uintptr_t>(where), line + n);
   line[n++] = '\r';
   line[n++] = '\n';
@@ -280,68 +268,22 @@ ResultCode EraseFile(const ShortString& name) {
 
 // ---- directory search ------------------------------------------------------------
 
-// FindFirstFileA leaves a find handle open until the search is closed, but
-// the program may abandon a search after any successful step. Open handles are
-// kept in a small table keyed by their search state: a new search on the same
-// state closes the old one, and when the table is full the search used least
-// recently is closed (an enumeration in progress is used at every step).
+// FindFirstFileA leaves a find handle open until the search is closed: the
+// state holds it until a step finds nothing more or the caller ends the search.
 struct Win32Search {
   HANDLE handle;   // INVALID_HANDLE_VALUE when closed
   int32_t mask;
-  int32_t slot;    // index in openSearches, or -1
 };
 static_assert(sizeof(Win32Search) <= kSearchDataSize, "kSearchDataSize too small");
-
-enum { kOpenSearches = 32 };
-static struct {
-  SearchState* state;
-  HANDLE handle;
-  uint32_t used;
-} openSearches[kOpenSearches];
-static uint32_t searchClock;
 
 static Win32Search& SearchOf(SearchState& state) {
   return *reinterpret_cast<Win32Search*>(state.sys);
 }
 
-static void CloseSlot(int slot) {
-  if (openSearches[slot].state == NULL) return;
-  FindClose(openSearches[slot].handle);
-  openSearches[slot].state = NULL;
-  openSearches[slot].handle = INVALID_HANDLE_VALUE;
-}
-
-// The search's handle when it is still open (the table has not closed it).
-static bool IsOpen(SearchState& state) {
-  Win32Search& s = SearchOf(state);
-  return s.slot >= 0 && s.slot < kOpenSearches && openSearches[s.slot].state == &state &&
-         openSearches[s.slot].handle == s.handle && s.handle != INVALID_HANDLE_VALUE;
-}
-
 static void CloseSearch(SearchState& state) {
-  if (IsOpen(state)) CloseSlot(SearchOf(state).slot);
-  SearchOf(state).handle = INVALID_HANDLE_VALUE;
-  SearchOf(state).slot = -1;
-}
-
-static void KeepOpen(SearchState& state, HANDLE handle) {
-  int slot = -1;
-  for (int i = 0; i < kOpenSearches; ++i) {
-    if (openSearches[i].state == &state) CloseSlot(i);  // an abandoned search on this state
-    if (openSearches[i].state == NULL && slot < 0) slot = i;
-  }
-  if (slot < 0) {
-    slot = 0;
-    for (int i = 1; i < kOpenSearches; ++i) {
-      if (openSearches[i].used < openSearches[slot].used) slot = i;
-    }
-    CloseSlot(slot);
-  }
-  openSearches[slot].state = &state;
-  openSearches[slot].handle = handle;
-  openSearches[slot].used = ++searchClock;
-  SearchOf(state).handle = handle;
-  SearchOf(state).slot = slot;
+  Win32Search& s = SearchOf(state);
+  if (s.handle != INVALID_HANDLE_VALUE) FindClose(s.handle);
+  s.handle = INVALID_HANDLE_VALUE;
 }
 
 static bool Kept(const WIN32_FIND_DATAA& found, int mask) {
@@ -385,18 +327,14 @@ static ResultCode NextKept(SearchState& state, HANDLE handle, WIN32_FIND_DATAA& 
 }
 
 ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& state) {
-  for (int i = 0; i < kOpenSearches; ++i) {
-    if (openSearches[i].state == &state) CloseSlot(i);
-  }
   SearchOf(state).handle = INVALID_HANDLE_VALUE;
-  SearchOf(state).slot = -1;
   SearchOf(state).mask = mask;
   char path[kShortCapacity + 1];
   ToAnsiName(pattern, path);
   WIN32_FIND_DATAA found;
   HANDLE handle = FindFirstFileA(path, &found);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
-  KeepOpen(state, handle);
+  SearchOf(state).handle = handle;
   ResultCode r = NextKept(state, handle, found);
   if (r != 0) return r;
   TakeEntry(found, state);
@@ -406,9 +344,8 @@ ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& sta
 }
 
 ResultCode FindNextEntry(SearchState& state) {
-  if (!IsOpen(state)) return kErrNoMoreFiles;
   Win32Search& s = SearchOf(state);
-  openSearches[s.slot].used = ++searchClock;
+  if (s.handle == INVALID_HANDLE_VALUE) return kErrNoMoreFiles;
   WIN32_FIND_DATAA found;
   if (!FindNextFileA(s.handle, &found)) {
     ResultCode r = LastError();
@@ -420,6 +357,8 @@ ResultCode FindNextEntry(SearchState& state) {
   TakeEntry(found, state);
   return 0;
 }
+
+void EndSearch(SearchState& state) { CloseSearch(state); }
 
 // ---- programs ----------------------------------------------------------------------
 

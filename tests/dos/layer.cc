@@ -94,9 +94,11 @@ int KelmoorMain() {
     Put(full, state.name);
     SearchState probe;
     if (FindFirstEntry(full, 63, probe) == 0) Put(line, " +");
+    EndSearch(probe);
     Say(line);
     code = FindNextEntry(state);
   }
+  EndSearch(state);
   ShortString end = Z("end ");
   PutHex(end, (unsigned)code, 2);
   Say(end);

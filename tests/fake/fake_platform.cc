@@ -1,6 +1,7 @@
 // fake_platform.cc — the in-memory platform the core tests run on.
 #include "tests/fake/fake_platform.h"
 #include "platform/cmdline.h"
+#include "platform/runerror.h"
 #include "platform/wildcard.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ struct Search {
   std::vector<std::string> keys;  // the matching entries when the search began
   size_t next;
   int mask;
+  bool open;                      // started and not yet ended by EndSearch
 };
 
 struct World {
@@ -86,22 +88,16 @@ struct World {
   std::map<SysHandle, std::string> locked;   // held by this run: handle -> directory
   std::map<std::string, std::string> aliases;  // path -> the file it is (upper-cased)
   std::map<std::string, std::string> twins;    // path (upper-cased) -> its twin's spelling
+  bool stopped = false;    // a run-time error stop ended a run
 };
 
 World world;
 std::jmp_buf* guard = nullptr;
 ResultCode stopCode = 0;  // the code of the run-time error stop that jumped
 
-unsigned char Fold(unsigned char c) {  // the letters of code page 866
-  if (c >= 'a' && c <= 'z') return c - 32;
-  if (c >= 160 && c <= 175) return c - 32;
-  if (c >= 224 && c <= 239) return c - 80;
-  return c;
-}
-
 std::string Upper(const std::string& s) {
   std::string u(s);
-  for (char& c : u) c = static_cast<char>(Fold(static_cast<unsigned char>(c)));
+  for (char& c : u) c = static_cast<char>(UpperCase866Char(static_cast<unsigned char>(c)));
   return u;
 }
 
@@ -164,7 +160,7 @@ bool OnFullDisk(const std::string& path) {
 }
 
 bool Matches(const std::string& pattern, const std::string& name) {
-  return MatchesDosPattern(pattern.c_str(), name.c_str(), Fold);
+  return MatchesDosPattern(pattern.c_str(), name.c_str());
 }
 
 enum { kKeptOut = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory };
@@ -200,6 +196,7 @@ struct SearchSlot {
   int32_t magic;
 };
 const int32_t kSearchMagic = 0x4b454c53;
+static_assert(sizeof(SearchSlot) <= kSearchDataSize, "kSearchDataSize too small");
 
 ResultCode NextOf(Search& s, SearchState& state) {
   while (s.next < s.keys.size())
@@ -237,6 +234,7 @@ ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& sta
   for (auto& f : found) s.keys.push_back(f.second);
   s.next = 0;
   s.mask = mask;
+  s.open = true;
   if (NextOf(s, state) != 0) return kErrFileNotFound;
   world.searches.push_back(s);
   slot.id = static_cast<int32_t>(world.searches.size() - 1);
@@ -250,7 +248,15 @@ ResultCode FindNextEntry(SearchState& state) {
   if (ResultCode r = Strike(fake::kFind)) return r;
   if (slot.magic != kSearchMagic || slot.id < 0 || slot.id >= static_cast<int32_t>(world.searches.size()))
     return kErrNoMoreFiles;
+  if (!world.searches[slot.id].open) return kErrNoMoreFiles;  // ended
   return NextOf(world.searches[slot.id], state);
+}
+
+void EndSearch(SearchState& state) {
+  SearchSlot slot;
+  std::memcpy(&slot, state.sys, sizeof slot);
+  if (slot.magic == kSearchMagic && slot.id >= 0 && slot.id < static_cast<int32_t>(world.searches.size()))
+    world.searches[slot.id].open = false;
 }
 
 // A start as ProgramRun records it: the arguments, and the command line a
@@ -326,7 +332,8 @@ ResultCode EraseFile(const ShortString& name) {
 
 [[noreturn]] void RunError(ResultCode code) {
   FlushOpenFiles();
-  world.console += "Runtime error " + std::to_string(code) + " at 0000:0000.\r\n";
+  char lead[kRunErrorLeadCapacity];
+  world.console += std::string(lead, RunErrorLead(code, lead)) + "0000:0000.\r\n";
   if (!guard) {
     std::fprintf(stderr, "Runtime error %d outside fake::RunGuarded\n", static_cast<int>(code));
     std::abort();
@@ -336,6 +343,7 @@ ResultCode EraseFile(const ShortString& name) {
   world.locked.clear();
   std::set<std::string> scratch = world.scratch;
   for (const std::string& dir : scratch) RemoveScratchDirectory(Short(dir));
+  world.stopped = true;
   std::longjmp(*guard, 1);
 }
 
@@ -576,6 +584,7 @@ void Reset() {
   world.handles.clear();
   world.nextHandle = 5;
   world.searches.clear();
+  world.stopped = false;
   world.console.clear();
   world.arguments.clear();
   world.runs.clear();
@@ -679,6 +688,13 @@ void Alias(const std::string& path, const std::string& file) { world.aliases[Upp
 void CaseTwin(const std::string& path, const std::string& twinName) { world.twins[Upper(path)] = twinName; }
 
 int OpenHandles() { return static_cast<int>(world.handles.size()); }
+
+int OpenSearches() {
+  return static_cast<int>(std::count_if(world.searches.begin(), world.searches.end(),
+                                        [](const Search& s) { return s.open; }));
+}
+
+bool Stopped() { return world.stopped; }
 
 std::string Console() { return world.console; }
 void ClearConsole() { world.console.clear(); }

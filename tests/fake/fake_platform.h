@@ -29,6 +29,7 @@ void SetAttributes(const std::string& path, int attributes);  // kAttrReadOnly: 
 void RemoveFile(const std::string& path);
 std::vector<std::string> Files();                     // every file path, in creation order
 int OpenHandles();                                    // files the core holds open now
+int OpenSearches();             // searches that found an entry and were not ended by EndSearch
 
 // ---- runs side by side, identity ----------------------------------------------
 // Off (the default): MakeScratchDirectory gives its parent back, as on DOS. On:
@@ -94,6 +95,7 @@ int BlocksHeld();
 // Runs body; returns -1 when it ends normally, else the code of the run-time
 // error stop that ended it (the stop's message is on the console).
 int RunGuarded(const std::function<void()>& body);
+bool Stopped();                 // a run-time error stop ended a run since Reset
 
 }  // namespace fake
 

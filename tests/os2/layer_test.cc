@@ -61,13 +61,12 @@ TEST_F(Layer, FileExistsAdmitsEveryKindOfEntryButVolumeLabels) {
   EXPECT_NE(0, FindFirstEntry(S(Os2("AREA\\SUB")), 32, state));
   EXPECT_EQ(0, StandinOpenSearches()) << "an exact name leaves no search open";
 
-  // A name with wildcards is true when anything matches; its abandoned search
-  // is held by the layer, which closes it on the next search from the same place.
+  // A name with wildcards is true when anything matches; the test ends its search.
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(FileExists(S(Os2("AREA\\G*.*"))));
     EXPECT_FALSE(FileExists(S(Os2("AREA\\X*.*"))));
   }
-  EXPECT_LE(StandinOpenSearches(), 1);
+  EXPECT_EQ(StandinOpenSearches(), 0);
 }
 
 TEST_F(Layer, SearchesGiveNamesAsStoredAndNeverDisturbEachOther) {
@@ -82,19 +81,25 @@ TEST_F(Layer, SearchesGiveNamesAsStoredAndNeverDisturbEachOther) {
        rc = FindNextEntry(outer)) {
     seen.insert(T(outer.name));
     EXPECT_TRUE(FileExists(S(Os2("AREA\\") + T(outer.name))));  // a search inside a search
-    SearchState inner;                                            // abandoned after one step
+    SearchState inner;                                            // stopped after one step
     EXPECT_EQ(0, FindFirstEntry(S(Os2("AREA\\*.*")), 55, inner));
+    EXPECT_EQ(StandinOpenSearches(), 2);
+    EndSearch(inner);
+    EXPECT_EQ(StandinOpenSearches(), 1);
   }
   EXPECT_EQ(expected, seen);
   EXPECT_NE(0, FindNextEntry(outer));          // ended stays ended
-  EXPECT_LE(StandinOpenSearches(), 16);
+  EXPECT_EQ(StandinOpenSearches(), 0);
+  EndSearch(outer);                            // harmless after the end
 
-  // Abandoned wildcard searches never exhaust the process's search handles.
+  // Searches stopped early and ended never exhaust the process's search handles.
   for (int i = 0; i < 10 * kStandinSearchHandles; ++i) {
     SearchState s;
     ASSERT_EQ(0, FindFirstEntry(S(Os2("AREA\\*.*")), 32, s)) << "search " << i;
+    EndSearch(s);
+    EndSearch(s);
   }
-  EXPECT_LE(StandinOpenSearches(), 16);
+  EXPECT_EQ(StandinOpenSearches(), 0);
 }
 
 TEST_F(Layer, RunProgramHandsTheArgumentsOverWhole) {

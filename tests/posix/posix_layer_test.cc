@@ -182,22 +182,33 @@ TEST_F(Posix, SearchesNeitherDisturbEachOtherNorLeak) {
   for (const char* n : {"a.zip", "b.zip", "c.zip"}) Put(dir + n, "x");
   std::multiset<std::string> pairs;
   SearchState outer, inner;
-  for (ResultCode r = FindFirstEntry(S(dir + "*.zip"), 32, outer); r == 0; r = FindNextEntry(outer))
+  for (ResultCode r = FindFirstEntry(S(dir + "*.zip"), 32, outer); r == 0; r = FindNextEntry(outer)) {
     for (ResultCode q = FindFirstEntry(S(dir + "*.*"), 32, inner); q == 0; q = FindNextEntry(inner))
       pairs.insert(T(outer.name) + T(inner.name));
+    EndSearch(inner);
+  }
   EXPECT_EQ(9u, pairs.size());
   EXPECT_EQ(kErrNoMoreFiles, FindNextEntry(outer));
+  EndSearch(outer);
+  EndSearch(outer);  // a second end is harmless
 
   const int before = OpenDescriptors();
   SearchState exact;
   for (int i = 0; i < 200; i++) ASSERT_EQ(0, FindFirstEntry(S(dir + "a.zip"), 63, exact));
-  EXPECT_EQ(before, OpenDescriptors());  // an exact name holds nothing
-  std::vector<SearchState> abandoned(200);
-  for (SearchState& s : abandoned) ASSERT_EQ(0, FindFirstEntry(S(dir + "*.*"), 63, s));
-  EXPECT_LE(OpenDescriptors(), before + 16);
-  SearchState again;
-  for (int i = 0; i < 50; i++) ASSERT_EQ(0, FindFirstEntry(S(dir + "*.*"), 63, again));
-  EXPECT_LE(OpenDescriptors(), before + 16);
+  EXPECT_EQ(before, OpenDescriptors());  // an exact name holds nothing, even unended
+  EndSearch(exact);
+  // Searches stopped after their first step hold their directory until they are ended.
+  std::vector<SearchState> stopped(200);
+  for (SearchState& s : stopped) ASSERT_EQ(0, FindFirstEntry(S(dir + "*.*"), 63, s));
+  EXPECT_EQ(before + 200, OpenDescriptors());
+  for (SearchState& s : stopped) EndSearch(s);
+  EXPECT_EQ(before, OpenDescriptors());
+  EXPECT_EQ(kErrNoMoreFiles, FindNextEntry(stopped[0]));  // an ended search finds nothing more
+  // One that found nothing holds nothing either.
+  SearchState none;
+  EXPECT_EQ(kErrFileNotFound, FindFirstEntry(S(dir + "*.arj"), 63, none));
+  EXPECT_EQ(before, OpenDescriptors());
+  EndSearch(none);
 }
 
 TEST_F(Posix, ResultCodesOfFilesAndErasing) {

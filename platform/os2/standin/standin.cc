@@ -56,24 +56,17 @@ OsResult FromErrno(int e) {
 }
 
 // Letter case as OS/2 folds it with code page 866: Latin and Cyrillic.
-unsigned char Fold(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return c - 32;
-  if (c >= 160 && c <= 175) return c - 32;
-  if (c >= 224 && c <= 239) return c - 80;
-  return c;
-}
-
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
+    if (UpperCase866Char(a[i]) != UpperCase866Char(b[i])) return false;
   return true;
 }
 
 bool HasWild(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
 bool MatchName(const std::string& pattern, const std::string& name) {
-  return MatchesDosPattern(pattern.c_str(), name.c_str(), Fold);
+  return MatchesDosPattern(pattern.c_str(), name.c_str());
 }
 
 // An OS/2 name taken apart: the Linux directory it lies in (resolved without
@@ -102,7 +95,7 @@ OsResult Locate(const char* os2, Place& place) {
   std::string s = os2 ? os2 : "";
   size_t at = 0;
   if (s.size() >= 2 && s[1] == ':') {
-    if (Fold(s[0]) != 'Z') return kInvalidDrive;
+    if (UpperCase866Char(s[0]) != 'Z') return kInvalidDrive;
     at = 2;
   }
   std::vector<std::string> parts;
