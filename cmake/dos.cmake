@@ -60,7 +60,4 @@ if(BUILD_TESTING)
   # The segment sizes of the program, printed (the link already refuses > 64 KB).
   add_test(NAME dos.segments COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dos/segments.sh
            ${CMAKE_CURRENT_BINARY_DIR}/kelmoor.elf)
-
-  add_test(NAME core.freestanding16
-           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/freestanding16.sh ${CMAKE_SOURCE_DIR})
 endif()

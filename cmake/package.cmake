@@ -1,8 +1,15 @@
 # Installation and the Debian package of the native build.
 include(GNUInstallDirs)
 
-# The package depends on libc alone.
-target_link_options(kelmoor PRIVATE -static-libstdc++ -static-libgcc -Wl,-z,relro,-z,now)
+# The package depends on libc alone; the hardening flags go in where the linker takes them.
+include(CheckLinkerFlag)
+foreach(flag -static-libstdc++ -static-libgcc -Wl,-z,relro,-z,now)
+  string(MAKE_C_IDENTIFIER "KEL_LINKER_TAKES${flag}" takes)
+  check_linker_flag(CXX "${flag}" ${takes})
+  if(${takes})
+    target_link_options(kelmoor PRIVATE ${flag})
+  endif()
+endforeach()
 if(TARGET kelposix)
   target_compile_definitions(kelposix PRIVATE _FORTIFY_SOURCE=2)
 endif()

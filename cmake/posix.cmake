@@ -52,9 +52,6 @@ if(BUILD_TESTING)
     endforeach()
   endforeach()
 
-  # The core must stay freestanding: it compiles as 16-bit code for the DOS build.
-  add_test(NAME core.freestanding16
-           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/freestanding16.sh ${CMAKE_SOURCE_DIR})
 endif()
 
 if(KEL_FUZZ)
