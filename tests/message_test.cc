@@ -9,24 +9,39 @@
 
 namespace {
 
-TEST(ResultMessage, EveryListedCodeAndTheRest) {
+const char kUnknown[] = "Unknown error... =)";
+
+// The layers' codes for the situations a user meets: the words say that situation.
+TEST(ResultMessage, TheLayersCodesSayTheirSituation) {
   const ShortString unzip = Str("C:\\UTIL\\UNZIP.EXE");
   struct Case { ResultCode code; const char* text; };
   const Case cases[] = {
-      {0, "allright"},
-      {2, "File C:\\UTIL\\UNZIP.EXE not found"},
-      {3, "Path to file C:\\UTIL\\UNZIP.EXE not found"},
-      {5, "Access to file C:\\UTIL\\UNZIP.EXE denied"},
-      {6, "Invalid handle"},
-      {8, "Not enough memory"},
-      {10, "Invalid environment"},
-      {11, "Invalid format"},
-      {18, "No more files"},
-      {106, "File C:\\UTIL\\UNZIP.EXE is not a regular file"},
+      {kErrFileNotFound, "File C:\\UTIL\\UNZIP.EXE not found"},
+      {kErrPathNotFound, "Path to file C:\\UTIL\\UNZIP.EXE not found"},
+      {kErrAccessDenied, "Access to file C:\\UTIL\\UNZIP.EXE denied"},
+      {kErrInvalidHandle, "Invalid handle"},
+      {kErrNoMemory, "Not enough memory"},
+      {kErrInvalidFormat, "Invalid format"},
+      {kErrNoMoreFiles, "No more files"},
+      {kErrNotRegular, "File C:\\UTIL\\UNZIP.EXE is not a regular file"},
   };
   for (const Case& c : cases) EXPECT_EQ(T(ResultMessage(c.code, unzip)), c.text) << c.code;
-  const ResultCode unknown[] = {1, 4, 7, 9, 12, 13, 17, 19, 32, 100, 101, 203, -1, -2, 258, 32767, -32768};
-  for (ResultCode code : unknown) EXPECT_EQ(T(ResultMessage(code, unzip)), "Unknown error... =)") << code;
+  // The codes the layers add (file states, critical errors, memory) have no words.
+  const ResultCode layers[] = {kErrRead, kErrWrite, kErrNotAssigned, kErrNotOpen, kErrNotOpenForInput,
+                               kErrNotOpenForOutput, kErrCritical, kErrCritical + 12, kErrHeapOverflow,
+                               kErrNoChildren, kErrArgumentsTooLong};
+  for (ResultCode code : layers) EXPECT_EQ(T(ResultMessage(code, unzip)), kUnknown) << code;
+}
+
+// Over every 16-bit code, only success, the seven DOS codes above and 10 (invalid
+// environment) have words of their own, and the non-regular file where runs meet.
+TEST(ResultMessage, EveryOtherCodeIsUnknown) {
+  int worded = 0;
+  for (int32_t code = -32768; code <= 32767; ++code)
+    if (T(ResultMessage(code, Str("X"))) != kUnknown) ++worded;
+  EXPECT_EQ(worded, kRunsMeet ? 10 : 9);
+  EXPECT_EQ(T(ResultMessage(0, Str("X"))), "allright");  // the program's own wording
+  EXPECT_EQ(T(ResultMessage(10, Str("X"))), "Invalid environment");
 }
 
 TEST(ResultMessage, NameGoesInAsGivenAndTheTextIsCut) {
