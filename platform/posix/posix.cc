@@ -611,7 +611,7 @@ bool CaseTwins(const ShortString& name, ShortString& first, ShortString& second)
   if (!d) return false;
   std::vector<std::string> found;
   while (struct dirent* e = readdir(d))
-    if (SameName(e->d_name, last.c_str())) found.push_back(dir + e->d_name);
+    if (SameName866(e->d_name, last.c_str())) found.push_back(dir + e->d_name);
   closedir(d);
   if (found.size() < 2) return false;
   std::sort(found.begin(), found.end());

@@ -611,7 +611,7 @@ uint32_t nextMutex = 1;
 std::string MutexFile(const char* name) {
   std::string file = "/tmp/kelmoor-standin-sem.";
   for (const char* p = name; *p; ++p) {
-    unsigned char c = Fold(static_cast<unsigned char>(*p));
+    unsigned char c = UpperCase866Char(static_cast<unsigned char>(*p));
     file += isalnum(c) ? static_cast<char>(c) : '_';
   }
   return file;
