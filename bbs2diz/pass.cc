@@ -64,7 +64,7 @@ void Bbs2DizPass(const ShortString& text) {
         UpdateArchiveDescription(archivePath);
       step = FindNextEntry(state);
     }
+    EndSearch(state);
   }
-  EndSearch(state);
   ReleasePass(hold);
 }
