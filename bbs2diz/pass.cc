@@ -56,12 +56,17 @@ void Bbs2DizPass(const ShortString& text) {
     ResultCode step = FindFirstEntry(directory + Str("*.*"), kAttrArchive, state);
     while (step == 0) {
       ShortString archivePath, trouble;
-      if (!JoinPath(directory, state.name, archivePath))
+      DirectoryLock here;
+      if (!JoinPath(directory, state.name, archivePath)) {
         LogError(Log, Str("Path too long, file left alone: ") + directory + state.name);
-      else if (!NameCanBeListed(state.name, trouble))
+      } else if (!NameCanBeListed(state.name, trouble)) {
         LogError(Log, trouble + PrintablePath(archivePath));
-      else if (!DescriptionPresent(archivePath))
-        UpdateArchiveDescription(archivePath);
+      } else if (!HoldCurrentDirectory(directory, here)) {
+        break;  // another run keeps it: the rest of the directory is left alone
+      } else {
+        if (!DescriptionPresent(archivePath)) UpdateArchiveDescription(archivePath);
+        UnlockDirectory(here);
+      }
       step = FindNextEntry(state);
     }
     EndSearch(state);

@@ -83,7 +83,11 @@ enum { kPassWaitSeconds = 15 };  // how long a directory held by another run is 
 // stay in the current directory, which is held too. False, with an error line,
 // when the directory must be left alone; nothing is then held.
 bool HoldPass(const ShortString& directory, PassHold& hold);
-void ReleasePass(PassHold& hold);  // removes the scratch directory and lets the directory go
+void ReleasePass(PassHold& hold);
+// The description file BBS2DIZ writes lies in the current directory, which another
+// run's BBS2DIZ pass over another directory writes too: it is held for the whole
+// of one archive's work. False, with an error line, when another run keeps it.
+bool HoldCurrentDirectory(const ShortString& directory, DirectoryLock& here);  // removes the scratch directory and lets the directory go
 
 // True when name resolves to one file only; otherwise an error line naming both
 // spellings and what is left alone ("directory", "file").

@@ -86,6 +86,12 @@ bool HoldPass(const ShortString& directory, PassHold& hold) {
   return true;
 }
 
+bool HoldCurrentDirectory(const ShortString& directory, DirectoryLock& here) {
+  here.held = false;
+  if (!kRunsMeet) return true;
+  return Hold(Str(""), directory, here);
+}
+
 void ReleasePass(PassHold& hold) {
   if (!kRunsMeet) return;
   if (Settings.Scratch) {

@@ -182,8 +182,9 @@ struct DirectoryLock {
 };
 // Holds the directory prefix directory ("" the current one) for this run, waiting
 // up to seconds while another run holds it; the hold ends with UnlockDirectory or
-// with the process, however it ends. 0; kErrLocked with holder naming the other
-// run where the platform can tell (else empty); or the platform's code.
+// with the process, however it ends; a directory this run holds already is held
+// again at once (the holds nest). 0; kErrLocked with holder naming the other run
+// where the platform can tell (else empty); or the platform's code.
 ResultCode LockDirectory(const ShortString& directory, int seconds, DirectoryLock& lock,
                          ShortString& holder);
 void UnlockDirectory(DirectoryLock& lock);  // nothing when lock is not held

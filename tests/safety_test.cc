@@ -273,4 +273,30 @@ TEST_F(SafetyTest, AliasesAreComparedByIdentity) {
   EXPECT_TRUE(fake::Runs().empty());
 }
 
+// BBS2DIZ writes its description file in the current directory: that is held for each
+// archive, and a run that keeps it leaves the rest of the directory alone.
+TEST_F(SafetyTest, Bbs2DizHoldsTheCurrentDirectoryForEachArchive) {
+  fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+  fake::PutFile("C:\\FILES\\B.ZIP", "PK");
+  fake::PutFile(kList, "A.ZIP  Alpha\r\nB.ZIP  Beta\r\n");
+  AddArchiverEntry(Archivers, S("ARCHIVER " + kZip + " zip \"-j @File @FDiz\""));
+  std::vector<int> held;
+  fake::OnRun([&held](const std::string&, const std::string&) {
+    held.push_back(fake::DirectoriesLocked());
+    return ResultCode(0);
+  });
+  Bbs2DizPass(S("C:\\FILES\\"));
+  EXPECT_EQ(held, (std::vector<int>{2, 2, 2, 2}));  // the pass's directory and the current one
+  EXPECT_EQ(fake::DirectoriesLocked(), 0);
+
+  fake::ClearConsole();
+  size_t runs = fake::Runs().size();
+  fake::HoldDirectory("", "process 77 (kelmoor)");
+  Bbs2DizPass(S("C:\\FILES\\"));
+  EXPECT_EQ(fake::Runs().size(), runs);
+  EXPECT_EQ(fake::Console(), kParsing + kStamp +
+                                 "[err] Directory C:\\FILES\\ is held by process 77 (kelmoor), left alone..\r\n");
+  EXPECT_EQ(fake::DirectoriesLocked(), 0);
+}
+
 }  // namespace

@@ -161,6 +161,14 @@ bool HasWildcards(const std::string& s) { return s.find_first_of("*?") != std::s
 
 std::vector<std::string> scratchDirectories;  // made by this run, each ending in "/"
 
+struct HeldDirectory {  // a directory this run holds, and the descriptor carrying the lock
+  dev_t device;
+  ino_t inode;
+  int fd;
+  pid_t holder;          // a forked copy of this process holds nothing
+};
+std::vector<HeldDirectory> heldDirectories;
+
 // Whether path names an entry directly inside one of this run's scratch directories.
 bool InScratch(const std::string& path) {
   std::string dir, name;
@@ -565,12 +573,26 @@ ResultCode LockDirectory(const ShortString& directory, int seconds, DirectoryLoc
   std::string dir = Text(directory);
   int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Code(errno, dir.empty() ? "./" : dir + ".");
+  struct stat here = {};
+  if (fstat(fd, &here) == 0)
+    for (const HeldDirectory& h : heldDirectories)
+      if (h.device == here.st_dev && h.inode == here.st_ino && h.holder == getpid()) {
+        // Held already: a duplicate of that descriptor shares its lock, and closing
+        // the duplicate leaves the lock to the first hold.
+        close(fd);
+        int again = fcntl(h.fd, F_DUPFD_CLOEXEC, 0);
+        if (again < 0) return Code(errno, dir);
+        lock.held = true;
+        lock.handle = again;
+        return 0;
+      }
   struct timespec start, now;
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       lock.held = true;
       lock.handle = fd;
+      heldDirectories.push_back({here.st_dev, here.st_ino, fd, getpid()});
       return 0;
     }
     if (errno != EWOULDBLOCK && errno != EINTR) {
@@ -592,7 +614,10 @@ ResultCode LockDirectory(const ShortString& directory, int seconds, DirectoryLoc
 
 void UnlockDirectory(DirectoryLock& lock) {
   if (!lock.held) return;
-  close(static_cast<int>(lock.handle));  // closing the only descriptor lets the lock go
+  int fd = static_cast<int>(lock.handle);
+  for (size_t i = 0; i < heldDirectories.size(); i++)
+    if (heldDirectories[i].fd == fd) heldDirectories.erase(heldDirectories.begin() + static_cast<long>(i));
+  close(fd);  // the last descriptor of a hold lets the lock go
   lock.held = false;
 }
 

@@ -532,9 +532,7 @@ ResultCode LockDirectory(const ShortString& directory, int seconds, DirectoryLoc
     holder = Short(other->second);
     return kErrLocked;
   }
-  for (auto& mine : world.locked)
-    if (mine.second == key) return kErrLocked;  // a second hold of this run's own
-  lock.held = true;
+  lock.held = true;  // a directory this run holds already is held again: the holds nest
   lock.handle = world.nextHandle++;
   world.locked[lock.handle] = key;
   return 0;

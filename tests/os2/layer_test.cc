@@ -315,6 +315,29 @@ TEST_F(Layer, HeldLinesGoBehindAnotherWritersLines) {
   EXPECT_EQ("first\r\nother\r\nsecond\r\n", Read("KELMOOR.LOG"));
 }
 
+// Holds of one run nest: the inner one lets go, the directory stays held until the first does.
+TEST_F(Layer, HoldsOfOneRunNest) {
+  DirectoryLock outer, inner;
+  ShortString holder;
+  ASSERT_EQ(0, LockDirectory(S(os2_ + "\\"), 0, outer, holder));
+  ASSERT_EQ(0, LockDirectory(S(os2_ + "\\"), 0, inner, holder));  // at once, no wait
+  UnlockDirectory(inner);
+  auto heldElsewhere = [this]() {
+    pid_t child = fork();
+    if (child == 0) {
+      DirectoryLock other;
+      ShortString who;
+      _exit(LockDirectory(S(os2_ + "\\"), 0, other, who) == kErrLocked ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  EXPECT_TRUE(heldElsewhere());
+  UnlockDirectory(outer);
+  EXPECT_FALSE(heldElsewhere());
+}
+
 TEST(Os2Build, ThirtyTwoBitWidthsAndTag) {
   static_assert(sizeof(ResultCode) == 4 && sizeof(KInt) == 4, "32-bit widths");
   EXPECT_EQ(100000, TextToInt(S("100000")));

@@ -622,4 +622,27 @@ TEST_F(Posix, IdentityAndLetterCaseTwins) {
   EXPECT_EQ(dir + "files.bbs", T(b));
 }
 
+// Holds of one run nest: the inner one lets go, the directory stays held until the first does.
+TEST_F(Posix, HoldsOfOneRunNest) {
+  DirectoryLock outer, inner;
+  ShortString holder;
+  ASSERT_EQ(0, LockDirectory(S(dir), 0, outer, holder));
+  ASSERT_EQ(0, LockDirectory(S(dir), 0, inner, holder));  // at once, no wait
+  UnlockDirectory(inner);
+  auto heldElsewhere = [this]() {
+    pid_t child = fork();
+    if (child == 0) {
+      DirectoryLock other;
+      ShortString who;
+      _exit(LockDirectory(S(dir), 0, other, who) == kErrLocked ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  EXPECT_TRUE(heldElsewhere());
+  UnlockDirectory(outer);
+  EXPECT_FALSE(heldElsewhere());
+}
+
 }  // namespace

@@ -605,10 +605,19 @@ OsResult DosDeleteDir(const char* name) {
 // record lock while the semaphore is owned; the kernel lets it go with its owner.
 }  // extern "C"
 namespace {
-std::map<uint32_t, int> mutexes;  // handle -> the file that carries it
+// A name's file, open once per process: closing any descriptor of a file drops the
+// process's record locks on it, so every handle of that name shares the one.
+struct MutexFile {
+  int fd;
+  int opens;   // handles open on it
+  int owned;   // requests not yet released (OS/2 mutexes nest for their owner)
+  pid_t owner; // a forked copy of the owner owns nothing
+};
+std::map<std::string, MutexFile> mutexFiles;
+std::map<uint32_t, std::string> mutexes;  // handle -> its file
 uint32_t nextMutex = 1;
 
-std::string MutexFile(const char* name) {
+std::string MutexFileName(const char* name) {
   std::string file = "/tmp/kelmoor-standin-sem.";
   for (const char* p = name; *p; ++p) {
     unsigned char c = UpperCase866Char(static_cast<unsigned char>(*p));
@@ -617,11 +626,9 @@ std::string MutexFile(const char* name) {
   return file;
 }
 
-OsResult MutexOf(uint32_t mutex, int& fd) {
+MutexFile* MutexOf(uint32_t mutex) {
   auto it = mutexes.find(mutex);
-  if (it == mutexes.end()) return kOsInvalidHandle;
-  fd = it->second;
-  return kOsNoError;
+  return it == mutexes.end() ? nullptr : &mutexFiles[it->second];
 }
 
 struct flock WholeMutex(short type) {
@@ -631,16 +638,28 @@ struct flock WholeMutex(short type) {
   fl.l_len = 1;
   return fl;
 }
+
+uint32_t NewMutexHandle(const std::string& file, int fd) {
+  MutexFile& m = mutexFiles[file];
+  if (m.opens == 0) m = MutexFile{fd, 0, 0, 0};
+  else if (fd != m.fd) close(fd);
+  m.opens++;
+  mutexes[nextMutex] = file;
+  return nextMutex++;
+}
 }  // namespace
 extern "C" {
 
 OsResult DosCreateMutexSem(const char* name, uint32_t* mutex, uint32_t, uint32_t owned) {
   if (!name || !mutex || owned) return kOsInvalidParameter;
-  int fd = open(MutexFile(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  std::string file = MutexFileName(name);
+  auto known = mutexFiles.find(file);
+  if (known != mutexFiles.end() && known->second.opens > 0) return kOsDuplicateName;
+  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EEXIST) {
-    // A name whose owner is gone lives on in its file: it exists as long as anyone
-    // holds it, so an unheld one is taken over as made here.
-    fd = open(MutexFile(name).c_str(), O_RDWR | O_CLOEXEC);
+    // A name whose owner is gone lives on in its file: an unheld one is taken over
+    // as made here; one another process holds exists.
+    fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return FromErrno(errno);
     struct flock probe = WholeMutex(F_WRLCK);
     if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
@@ -649,36 +668,49 @@ OsResult DosCreateMutexSem(const char* name, uint32_t* mutex, uint32_t, uint32_t
     }
   }
   if (fd < 0) return FromErrno(errno);
-  mutexes[nextMutex] = fd;
-  *mutex = nextMutex++;
+  *mutex = NewMutexHandle(file, fd);
   return kOsNoError;
 }
 
 OsResult DosOpenMutexSem(const char* name, uint32_t* mutex) {
   if (!name || !mutex) return kOsInvalidParameter;
-  int fd = open(MutexFile(name).c_str(), O_RDWR | O_CLOEXEC);
+  std::string file = MutexFileName(name);
+  auto known = mutexFiles.find(file);
+  int fd = known != mutexFiles.end() && known->second.opens > 0 ? known->second.fd
+                                                               : open(file.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? 187 : FromErrno(errno);
-  mutexes[nextMutex] = fd;
-  *mutex = nextMutex++;
+  *mutex = NewMutexHandle(file, fd);
   return kOsNoError;
 }
 
 OsResult DosCloseMutexSem(uint32_t mutex) {
-  int fd;
-  if (OsResult rc = MutexOf(mutex, fd)) return rc;
+  MutexFile* m = MutexOf(mutex);
+  if (!m) return kOsInvalidHandle;
   mutexes.erase(mutex);
-  close(fd);
+  if (--m->opens == 0) {
+    close(m->fd);
+    m->owned = 0;
+  }
   return kOsNoError;
 }
 
 OsResult DosRequestMutexSem(uint32_t mutex, uint32_t timeout) {
-  int fd;
-  if (OsResult rc = MutexOf(mutex, fd)) return rc;
+  MutexFile* m = MutexOf(mutex);
+  if (!m) return kOsInvalidHandle;
+  if (m->owned > 0 && m->owner != getpid()) m->owned = 0;  // a forked copy
+  if (m->owned > 0) {  // the owner asks again
+    m->owned++;
+    return kOsNoError;
+  }
   struct timespec start, now;
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     struct flock fl = WholeMutex(F_WRLCK);
-    if (fcntl(fd, F_SETLK, &fl) == 0) return kOsNoError;
+    if (fcntl(m->fd, F_SETLK, &fl) == 0) {
+      m->owned = 1;
+      m->owner = getpid();
+      return kOsNoError;
+    }
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) return FromErrno(errno);
     clock_gettime(CLOCK_MONOTONIC, &now);
     long waited = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
@@ -689,21 +721,23 @@ OsResult DosRequestMutexSem(uint32_t mutex, uint32_t timeout) {
 }
 
 OsResult DosReleaseMutexSem(uint32_t mutex) {
-  int fd;
-  if (OsResult rc = MutexOf(mutex, fd)) return rc;
+  MutexFile* m = MutexOf(mutex);
+  if (!m) return kOsInvalidHandle;
+  if (m->owned == 0 || m->owner != getpid()) return 288;  // ERROR_NOT_OWNER
+  if (--m->owned > 0) return kOsNoError;
   struct flock fl = WholeMutex(F_UNLCK);
-  return fcntl(fd, F_SETLK, &fl) == 0 ? kOsNoError : FromErrno(errno);
+  return fcntl(m->fd, F_SETLK, &fl) == 0 ? kOsNoError : FromErrno(errno);
 }
 
 OsResult DosQueryMutexSem(uint32_t mutex, uint32_t* process, uint32_t* thread, uint32_t* count) {
-  int fd;
-  if (OsResult rc = MutexOf(mutex, fd)) return rc;
+  MutexFile* m = MutexOf(mutex);
+  if (!m) return kOsInvalidHandle;
   struct flock fl = WholeMutex(F_WRLCK);
-  if (fcntl(fd, F_GETLK, &fl) != 0) return FromErrno(errno);
-  bool owned = fl.l_type != F_UNLCK;
-  if (process) *process = owned ? static_cast<uint32_t>(fl.l_pid) : 0;
-  if (thread) *thread = owned ? 1 : 0;
-  if (count) *count = owned ? 1 : 0;
+  if (fcntl(m->fd, F_GETLK, &fl) != 0) return FromErrno(errno);
+  bool other = fl.l_type != F_UNLCK;
+  if (process) *process = other ? static_cast<uint32_t>(fl.l_pid) : m->owned > 0 ? static_cast<uint32_t>(getpid()) : 0;
+  if (thread) *thread = other || m->owned > 0 ? 1 : 0;
+  if (count) *count = other ? 1 : static_cast<uint32_t>(m->owned);
   return kOsNoError;
 }
 

@@ -52,6 +52,37 @@ CHECKS=$((CHECKS + 1))
 [ $bad = 0 ] || fail "two runs at once: $bad of $ROUNDS rounds went wrong"
 echo "two runs at once: $ROUNDS rounds of $COUNT archives, $bad went wrong"
 
+# Two BBS2DIZ runs at once over different directories from one current directory:
+# both write the description file there, so each archive must still get its own.
+BCOUNT=40
+btpl=$(fresh btemplate); mkdir "$btpl/a" "$btpl/b"
+for x in a b; do
+  for i in $(seq 1 $BCOUNT); do mkzip "$btpl/$x/$x$i.zip" -; printf '%-14s%s\r\n' "$x$i.zip" "Own text of $x$i"; done > "$btpl/$x/FILES.BBS"
+done
+bbad=0
+for round in $(seq 1 5); do
+  d=$(sysop_area "bround"); mkdir "$d/tmp"
+  cp -r "$btpl/a" "$btpl/b" "$d/"
+  cfg "$d" "TMPDIR tmp/" "$UNZIP_LINE" "$ZIP_LINE"
+  own "$d"
+  ( cd "$d" && exec timeout 120 "${AS[@]}" "$KEL" a/ -bbs2diz ) < /dev/null > /dev/null 2>&1 &
+  one=$!
+  ( cd "$d" && exec timeout 120 "${AS[@]}" "$KEL" b/ -bbs2diz ) < /dev/null > /dev/null 2>&1 &
+  two=$!
+  wait $one; wait $two
+  wrong=0
+  for x in a b; do
+    for i in $(seq 1 $BCOUNT); do
+      got=$(unzip -p "$d/$x/$x$i.zip" file_id.diz 2>/dev/null | tr -d '\r')
+      [ "$got" = "Own text of $x$i" ] || wrong=$((wrong + 1))
+    done
+  done
+  [ $wrong = 0 ] || { bbad=$((bbad + 1)); echo "BBS2DIZ round $round: $wrong archives without their own description"; }
+done
+CHECKS=$((CHECKS + 1))
+[ $bbad = 0 ] || fail "two BBS2DIZ runs at once: $bbad of 5 rounds went wrong"
+echo "two BBS2DIZ runs at once: 5 rounds of 2 x $BCOUNT archives, $bbad went wrong"
+
 # A directory another process holds: waited for, then left alone with an error
 # line naming the holder; the list and archives untouched.
 d=$(sysop_area held); mkdir "$d/area" "$d/tmp"
