@@ -1,0 +1,161 @@
+// list_fuzz.cc — DIZ2BBS over any list bytes, file names and FILE_ID.DIZ bytes: a
+// second pass appends nothing, and BBS2DIZ reads every new entry back as the
+// description file it came from.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bbs2diz/bbs2diz.h"
+#include "config/settings.h"
+#include "config/tables.h"
+#include "diz2bbs/diz2bbs.h"
+#include "fake_platform.h"
+#include "fuzz_util.h"
+#include "log/log.h"
+
+using fuzz::S;
+
+namespace {
+
+const std::string kDir = "C:\\FILES\\";
+const std::string kNone = "\x01";  // no description file is extracted
+
+std::string Upper(const std::string& s) {  // the letters of code page 866
+  std::string u(s);
+  for (char& ch : u) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if ((c >= 'a' && c <= 'z') || (c >= 160 && c <= 175)) c = static_cast<unsigned char>(c - 32);
+    else if (c >= 224 && c <= 239) c = static_cast<unsigned char>(c - 80);
+    ch = static_cast<char>(c);
+  }
+  return u;
+}
+
+// The lines of a text file as the 32-bit builds read them: LF ends a line, CR is
+// dropped, 26 ends the text, a line keeps 255 characters.
+std::vector<std::string> TextLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;
+  for (char c : bytes) {
+    if (c == '\x1a') break;
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      open = false;
+      continue;
+    }
+    open = true;
+    if (c != '\r' && line.size() < 255) line += c;
+  }
+  if (open) lines.push_back(line);
+  return lines;
+}
+
+// A leading "[...]" counter goes, with the blanks before it.
+std::string WithoutCounter(const std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos || text[first] != '[') return text;
+  size_t close = text.find(']');
+  return close == std::string::npos ? text : text.substr(close + 1);
+}
+
+// What BBS2DIZ writes for a file whose entry was made from diz (layout: the name
+// padded to 15 columns and the first line; 14 blanks and at most 240 characters of
+// each later line; a line holds 255; reading takes continuation text from column 14).
+std::string ReadBack(const std::string& name, const std::string& diz) {
+  std::vector<std::string> lines;
+  if (diz == kNone) {
+    lines.push_back("-");
+  } else {
+    std::vector<std::string> d = TextLines(diz);
+    std::string padded = name;
+    while (padded.size() < 15) padded += ' ';
+    if (padded.size() == name.size()) padded += ' ';
+    std::string entry = (padded + (d.empty() ? "" : d[0])).substr(0, 255);
+    std::string first = entry.substr(name.size());
+    first.erase(0, first.find_first_not_of(' ') == std::string::npos ? first.size()
+                                                                         : first.find_first_not_of(' '));
+    lines.push_back(WithoutCounter(first));
+    for (size_t i = 1; i < d.size() && lines.size() < 1024; ++i)
+      lines.push_back(WithoutCounter(" " + d[i].substr(0, 240)));
+  }
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+bool Plain(const std::string& name) {  // a name a list line can hold as it is
+  return name[0] != ' ' && name.find_first_of(std::string("\r\n\x1a*?[", 7)) == std::string::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> fields = fuzz::Fields(data, size, 9);
+  fake::Reset();
+  fake::MakeDirectory("C:\\FILES");
+  fake::MakeDirectory("C:\\TMP");
+  fake::MakeDirectory("C:\\UTIL");
+  fake::PutFile("C:\\UTIL\\UNZIP.EXE", "MZ");
+  Settings.TMPDIR = S("C:\\TMP\\");
+  Settings.DESCNOFOUND = S("-");
+  AddPattern(SkipFiles, S("SKIPFILE files.bbs"));
+  AddArchiverEntry(Dearchivers, S("DEARCHIVER C:\\UTIL\\UNZIP.EXE zip \"-o @File @FDiz -d @tmpDir\""));
+
+  // The old list; an end-of-file character before its last 128 bytes is left out
+  // (appending behind it cannot be read back; see the note of this target).
+  std::string list = fields[0];
+  for (size_t i = 0; i + 128 < list.size(); ++i)
+    if (list[i] == '\x1a') list[i] = 'z';
+  fake::PutFile(kDir + "files.bbs", list);
+
+  // Up to four files: a name without separators or dots, and ".ZIP".
+  std::map<std::string, std::string> dizOf;  // by upper-cased name
+  std::vector<std::string> names;
+  for (size_t f = 1; f + 1 < fields.size(); f += 2) {
+    std::string name;
+    for (char c : fields[f])
+      if (c != '\\' && c != ':' && c != '.' && name.size() < 150) name += c;
+    name += ".ZIP";
+    if (dizOf.count(Upper(name)) || Upper(name) == "FILES.ZIP") continue;
+    dizOf[Upper(name)] = fields[f + 1];
+    names.push_back(name);
+    fake::PutFile(kDir + name, "PK");
+  }
+  // The dearchiver extracts the description of the file whose log line is open.
+  fake::OnRun([&dizOf](const std::string&, const std::string&) -> ResultCode {
+    std::string console = fake::Console();
+    size_t start = console.rfind("\r\n");
+    std::string open = start == std::string::npos ? console : console.substr(start + 2);
+    const std::string mark = kStamp + " [-] -> Searching for desc of ";
+    if (open.compare(0, mark.size(), mark) != 0) return 0;
+    auto it = dizOf.find(Upper(open.substr(mark.size())));
+    if (it != dizOf.end() && it->second != kNone) fake::PutFile("C:\\TMP\\file_id.diz", it->second);
+    return 0;
+  });
+
+  FUZZ_CHECK(fake::RunGuarded([] { Diz2BbsPass(S(kDir)); }) == -1);
+  const std::string first = fake::Console(), after = fake::FileBytes(kDir + "files.bbs");
+  fake::ClearConsole();
+  FUZZ_CHECK(fake::RunGuarded([] { Diz2BbsPass(S(kDir)); }) == -1);
+  FUZZ_CHECK(fake::FileBytes(kDir + "files.bbs") == after);  // nothing appended again
+
+  for (const std::string& name : names) {
+    const std::string line = "Searching for desc of " + name;
+    if (!Plain(name)) {
+      FUZZ_CHECK(first.find(line) == std::string::npos);  // left alone
+      continue;
+    }
+    FUZZ_CHECK(fake::Console().find(line + " - already existing...") != std::string::npos);
+    bool ok = first.find(line + " - ok\r\n") != std::string::npos;
+    bool byDefault = first.find(line + " - not found, using default description\r\n") != std::string::npos;
+    if (!ok && !byDefault) continue;  // listed before this pass
+    const std::string& diz = dizOf[Upper(name)];
+    FUZZ_CHECK(ok == (diz != kNone));
+    FUZZ_CHECK(fake::RunGuarded([&name] { UpdateArchiveDescription(S(kDir + name)); }) == -1);
+    FUZZ_CHECK(fake::FileBytes("file_id.diz") == ReadBack(name, diz));
+  }
+  fake::Reset();  // gives back every block (leaks show under the sanitizer)
+  return 0;
+}
