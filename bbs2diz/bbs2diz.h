@@ -21,7 +21,7 @@ struct ArchiveUpdate {
 void Bbs2DizPass(const ShortString& directory);
 bool DescriptionPresent(const ShortString& archivePath);
 void UpdateArchiveDescription(const ShortString& archivePath);
-void CollectDescription(ArchiveUpdate& update);
+bool CollectDescription(ArchiveUpdate& update);  // false when the list's path does not fit
 void AddDescriptionToArchive(ArchiveUpdate& update);
 void StartUpdate(ArchiveUpdate& update, const ShortString& archivePath);  // an empty store
 // The store as the description file name (created anew), and emptied.

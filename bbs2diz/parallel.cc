@@ -42,7 +42,13 @@ static void StartAdding(Job& job) {
   job.nextEntry = 0;
   ArchiveUpdate update;  // written out at once: one archive's lines at a time
   StartUpdate(update, job.path);
-  CollectDescription(update);
+  ShortString file;  // the job's description file, "./" in front at most
+  if (!JoinPath(job.scratch, Settings.DIZNAME, file) || Length(file) + 2 > kShortCapacity ||
+      !CollectDescription(update)) {  // a cut path would name another file
+    AddNote(job, kNoteError, Str("Path too long, file left alone: ") + job.path);
+    job.state = kJobDone;
+    return;
+  }
   WriteDescriptionFile(update, JobDescriptionFile(job));
   StartNextArchiver(job);
 }
@@ -57,7 +63,8 @@ static void StartNextDearchiver(Job& job) {
     if (StartInScratch(entry, Queue, job, false, failure)) return;
     AddNote(job, kNoteConsole, failure);  // on the console only, as one at a time
   }
-  ShortString scratch = job.scratch + Settings.TMPNAME, twins;
+  ShortString scratch, twins;
+  JoinPath(job.scratch, Settings.TMPNAME, scratch);  // fits: BeginArchive made sure
   if (FindCaseTwins(scratch, "archive", twins)) {  // which one is its own cannot be told
     AddNote(job, kNoteError, twins);
     job.state = kJobDone;
@@ -79,7 +86,11 @@ static void BeginArchive(Job& job) {
     StartAdding(job);
     return;
   }
-  ShortString scratch = job.scratch + Settings.TMPNAME;
+  ShortString scratch;
+  if (!JoinPath(job.scratch, Settings.TMPNAME, scratch)) {  // the answer is unknown
+    LeaveAlone(job, Str("Path too long, file left alone: ") + job.path);
+    return;
+  }
   ResultCode code = ClearScratch(scratch);
   if (code != 0) {  // the answer is unknown: the archive is left alone
     AddNote(job, kNoteError, ScratchFailure(code, scratch));
@@ -122,9 +133,10 @@ static void TakeOneEnd() {
 }
 
 bool UpdateSideBySide(const ShortString& directory, int jobs) {
-  if (jobs <= 1 || !OpenJobs(Queue, jobs)) return false;
+  ShortString pattern;
+  if (!JoinPath(directory, Str("*.*"), pattern) || jobs <= 1 || !OpenJobs(Queue, jobs)) return false;
   SearchState state;
-  ResultCode step = FindFirstEntry(directory + Str("*.*"), kAttrArchive, state);
+  ResultCode step = FindFirstEntry(pattern, kAttrArchive, state);
   while (step == 0) {
     for (;;) {
       FinishReadyArchives();

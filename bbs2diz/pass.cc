@@ -16,7 +16,11 @@ bool DescriptionPresent(const ShortString& archivePath) {
   ShowStatus(Log, Str("Searching for desc of ") + archivePath);
   if (Dearchivers.count <= 0) return false;  // nothing can tell, nothing is looked for
 
-  ShortString scratch = ScratchPrefix() + Settings.TMPNAME;
+  ShortString scratch;
+  if (!JoinPath(ScratchPrefix(), Settings.TMPNAME, scratch)) {  // unknown: left alone
+    LogError(Log, Str("Path too long, file left alone: ") + archivePath);
+    return true;
+  }
   // A leftover that cannot be removed would make the answer unknown: leave the archive
   // alone rather than add a description over one it may already carry.
   if (!ClearScratchFile(scratch)) return true;
@@ -47,13 +51,22 @@ void Bbs2DizPass(const ShortString& text) {
   if (!BeginPass(text, directory)) return;
   PassHold hold;
   if (!HoldPass(directory, hold)) return;
-  if (kCaseSensitiveNames && !NoCaseTwins(DirectoryPart(directory) + Settings.FILESBBS, "directory")) {
+  // A cut path would name another file: a directory whose paths do not fit is left alone.
+  ShortString listPath, scratch, pattern;
+  if (!JoinPath(DirectoryPart(directory), Settings.FILESBBS, listPath) ||
+      !JoinPath(ScratchPrefix(), Settings.TMPNAME, scratch) ||
+      !JoinPath(directory, Str("*.*"), pattern)) {
+    LogError(Log, Str("Path too long, directory left alone: ") + directory);
+    ReleasePass(hold);
+    return;
+  }
+  if (kCaseSensitiveNames && !NoCaseTwins(listPath, "directory")) {
     ReleasePass(hold);
     return;
   }
   if (!UpdateSideBySide(directory, PassJobs(true))) {
     SearchState state;
-    ResultCode step = FindFirstEntry(directory + Str("*.*"), kAttrArchive, state);
+    ResultCode step = FindFirstEntry(pattern, kAttrArchive, state);
     while (step == 0) {
       ShortString archivePath, trouble;
       DirectoryLock here;

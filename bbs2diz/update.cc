@@ -41,8 +41,10 @@ void StripBracketPrefix(ShortString& text) {
   Delete(text, 1, close);
 }
 
-void CollectDescription(ArchiveUpdate& update) {
-  AssignText(update.list, DirectoryPart(update.archivePath) + Settings.FILESBBS);
+bool CollectDescription(ArchiveUpdate& update) {
+  ShortString listPath;
+  if (!JoinPath(DirectoryPart(update.archivePath), Settings.FILESBBS, listPath)) return false;
+  AssignText(update.list, listPath);
   ResetText(update.list);
   CheckFailure();  // no list in the archive's directory ends the run
 
@@ -51,7 +53,7 @@ void CollectDescription(ArchiveUpdate& update) {
     if (ListAtEnd(update)) {  // no entry: the store stays empty
       CloseText(update.list);
       CheckFailure();
-      return;
+      return true;
     }
     update.currentLine = NextNonEmptyLine(update.list);
     if (NamesFile(update.currentLine, name)) break;
@@ -79,6 +81,7 @@ void CollectDescription(ArchiveUpdate& update) {
   }
   CloseText(update.list);
   CheckFailure();
+  return true;
 }
 
 void WriteDescriptionFile(ArchiveUpdate& update, const ShortString& name) {
@@ -129,6 +132,9 @@ void StartUpdate(ArchiveUpdate& update, const ShortString& archivePath) {
 void UpdateArchiveDescription(const ShortString& archivePath) {
   ArchiveUpdate update;
   StartUpdate(update, archivePath);
-  CollectDescription(update);
+  if (!CollectDescription(update)) {  // a cut path would name another list
+    LogError(Log, Str("Path too long, file left alone: ") + archivePath);
+    return;
+  }
   AddDescriptionToArchive(update);
 }

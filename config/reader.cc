@@ -31,6 +31,10 @@ static ShortString RunSection(const ShortString& header, bool bbs2diz) {
     line = NextConfigLine();
     if (Length(line) > 0 && At(line, 1) == '[') break;
     if (!IsContentLine(line)) continue;
+    if (Config.cut) {  // cut, it would name another directory
+      LogError(Log, Str("Path too long, directory left alone: ") + line);
+      continue;
+    }
     if (bbs2diz)
       Bbs2DizPass(line);
     else
@@ -39,7 +43,16 @@ static ShortString RunSection(const ShortString& header, bool bbs2diz) {
   return line;
 }
 
-static void ApplyKeyLine(const ShortString& line) {
+// An archiver line that was cut, or whose field does not fit, would run a cut
+// program or template: it is ignored with an error line.
+static void AddArchiverLine(ArchiverTable& table, const ShortString& line, bool cut) {
+  if (cut)
+    LogError(Log, Str("Line longer than 255 characters, ignored: ") + line);
+  else if (!AddArchiverEntry(table, line))
+    LogError(Log, Str("Field longer than 80 characters, line ignored: ") + line);
+}
+
+static void ApplyKeyLine(const ShortString& line, bool cut) {
   ApplyTextSetting("FILESBBS", Settings.FILESBBS, kShortCapacity, line);
   ApplyTextSetting("DESCNOFOUND", Settings.DESCNOFOUND, kShortCapacity, line);
   ApplyTextSetting("DIZNAME", Settings.DIZNAME, kShortCapacity, line);
@@ -55,9 +68,9 @@ static void ApplyKeyLine(const ShortString& line) {
     Settings.SELFLOG = AfterFirstWord(line);
     OpenLog(Log, Settings.SELFLOG);
   } else if (key == Str("ARCHIVER")) {
-    AddArchiverEntry(Archivers, line);
+    AddArchiverLine(Archivers, line, cut);
   } else if (key == Str("DEARCHIVER")) {
-    AddArchiverEntry(Dearchivers, line);
+    AddArchiverLine(Dearchivers, line, cut);
   } else if (key == Str("SKIPLINE")) {
     AddPattern(SkipLines, line);
   } else if (key == Str("SKIPFILE")) {
@@ -92,7 +105,7 @@ ResultCode ReadConfiguration() {
     if (sections && UpperCase866(line) == Str("[BBS2DIZ]")) line = RunSection(line, true);
     // also sees the line that ended a BBS2DIZ body
     if (sections && UpperCase866(line) == Str("[DIZ2BBS]")) line = RunSection(line, false);
-    ApplyKeyLine(line);
+    ApplyKeyLine(line, Config.cut);
   }
   CloseText(Config);
   TakeFailure();  // a file read to its end: nothing is lost if its close fails

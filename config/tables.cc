@@ -37,15 +37,22 @@ void ClearTables() {
 // key program extension "template"; other shapes give what the word
 // operations give (a line of one word repeats it in every field).
 // A line beyond the table's capacity is ignored.
-void AddArchiverEntry(ArchiverTable& table, const ShortString& line) {
-  if (table.count >= kTableCapacity) return;
-  ArchiverEntry* entry = static_cast<ArchiverEntry*>(GetBlock(sizeof(ArchiverEntry)));
+bool AddArchiverEntry(ArchiverTable& table, const ShortString& line) {
+  if (table.count >= kTableCapacity) return true;
   ShortString rest = AfterFirstWord(line);
-  entry->program = To80(FirstWord(rest));
-  entry->extension = To80(FirstWord(AfterFirstWord(rest)));
-  entry->parameterTemplate = To80(LineValue(rest, kFieldCapacity));
+  ShortString program = FirstWord(rest);
+  ShortString extension = FirstWord(AfterFirstWord(rest));
+  ShortString parameterTemplate = LineValue(rest, kShortCapacity);
+  if (Length(program) > kFieldCapacity || Length(extension) > kFieldCapacity ||
+      Length(parameterTemplate) > kFieldCapacity)
+    return false;
+  ArchiverEntry* entry = static_cast<ArchiverEntry*>(GetBlock(sizeof(ArchiverEntry)));
+  entry->program = To80(program);
+  entry->extension = To80(extension);
+  entry->parameterTemplate = To80(parameterTemplate);
   table.entry[table.count] = entry;
   table.count++;
+  return true;
 }
 
 void AddPattern(PatternList& list, const ShortString& line) {

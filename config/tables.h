@@ -28,7 +28,9 @@ extern PatternList SkipFiles;      // SKIPFILE lines
 
 void ClearTables();  // empty all four (the tables start empty; tests reuse them)
 
-void AddArchiverEntry(ArchiverTable& table, const ShortString& line);
+// False (and nothing added) when a field of the line does not fit in its 80
+// characters: cut, a program or template would run as another.
+bool AddArchiverEntry(ArchiverTable& table, const ShortString& line);
 void AddPattern(PatternList& list, const ShortString& line);
 bool MatchesPattern(const PatternList& list, const ShortString& text);
 

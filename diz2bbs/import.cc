@@ -112,7 +112,9 @@ bool IsListed(const ShortString& name) {
   TextFile snapshot;
   snapshot.bound = false;
   snapshot.mode = kFileClosed;
-  AssignText(snapshot, ScratchPrefix() + Settings.FBBSTMPNAME);
+  ShortString snapshotPath;
+  if (!JoinPath(ScratchPrefix(), Settings.FBBSTMPNAME, snapshotPath)) return true;  // never appended
+  AssignText(snapshot, snapshotPath);
   ResetText(snapshot);
   // Only a failed open means no snapshot; a failure left pending by an earlier
   // unchecked write (the log's) ends the run at the first checked read below.
@@ -138,7 +140,9 @@ bool IsListed(const ShortString& name) {
 
 void ImportDescription(const ShortString& path) {
   ListedNames listed;
-  ReadListedNames(listed, ScratchPrefix() + Settings.FBBSTMPNAME, 0);
+  ShortString snapshot;
+  if (!JoinPath(ScratchPrefix(), Settings.FBBSTMPNAME, snapshot)) snapshot.len = 0;  // left alone below
+  ReadListedNames(listed, snapshot, 0);
   if (listed.lost) NoListedNames(listed);  // no snapshot: nothing listed
   ImportDescription(path, listed);
   DropListedNames(listed);
@@ -152,6 +156,13 @@ void ImportDescription(const ShortString& path, ListedNames& listed) {
     LogError(Log, trouble + PrintablePath(path));
     return;
   }
+  ShortString listPath, scratch, snapshotPath;
+  if (!JoinPath(DirectoryPart(path), Settings.FILESBBS, listPath) ||
+      !JoinPath(ScratchPrefix(), Settings.DIZNAME, scratch) ||
+      !JoinPath(ScratchPrefix(), Settings.FBBSTMPNAME, snapshotPath)) {
+    LogError(Log, Str("Path too long, file left alone: ") + path);
+    return;
+  }
   LogPartial(Log, Str(" [-] -> Searching for desc of ") + name);
   ShowStatus(Log, Str(" [-] -> Searching for desc of ") + path);
   if (NameListed(listed, name)) {
@@ -162,7 +173,6 @@ void ImportDescription(const ShortString& path, ListedNames& listed) {
     return;
   }
 
-  ShortString listPath = DirectoryPart(path) + Settings.FILESBBS;
   TextFile list;
   list.bound = false;
   list.mode = kFileClosed;
@@ -182,7 +192,6 @@ void ImportDescription(const ShortString& path, ListedNames& listed) {
     return;
   }
 
-  ShortString scratch = ScratchPrefix() + Settings.DIZNAME;
   if (!ClearScratchFile(scratch)) {  // left out: a later run imports the file
     if (created) CloseChecked(list);
     return;

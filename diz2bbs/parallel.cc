@@ -50,7 +50,13 @@ static void BeginImport(Job& job, ListedNames& listed) {
     job.state = kJobDone;
     return;
   }
-  ShortString listPath = DirectoryPart(job.path) + Settings.FILESBBS;
+  ShortString listPath, scratch;
+  if (!JoinPath(DirectoryPart(job.path), Settings.FILESBBS, listPath) ||
+      !JoinPath(job.scratch, Settings.DIZNAME, scratch)) {  // cut, it would name another file
+    AddNote(job, kNoteError, Str("Path too long, file left alone: ") + job.path);
+    job.state = kJobDone;
+    return;
+  }
   if (!FileExists(listPath)) {
     TextFile list;
     list.bound = false;
@@ -66,9 +72,9 @@ static void BeginImport(Job& job, ListedNames& listed) {
     CloseText(list);
     CheckFailure();
   }
-  ResultCode code = ClearScratch(job.scratch + Settings.DIZNAME);
+  ResultCode code = ClearScratch(scratch);
   if (code != 0) {  // left out: a later run imports the file
-    AddNote(job, kNoteError, ScratchFailure(code, job.scratch + Settings.DIZNAME));
+    AddNote(job, kNoteError, ScratchFailure(code, scratch));
     job.state = kJobDone;
     return;
   }
@@ -83,11 +89,14 @@ static void FinishImport(Job& job) {
   }
   WriteNotes(job);
   if (!job.finish) return;
+  ShortString listPath, scratch;  // both fit: BeginImport made sure
+  JoinPath(DirectoryPart(job.path), Settings.FILESBBS, listPath);
+  JoinPath(job.scratch, Settings.DIZNAME, scratch);
   TextFile list;
   list.bound = false;
   list.mode = kFileClosed;
-  AssignText(list, DirectoryPart(job.path) + Settings.FILESBBS);
-  AppendEntry(list, NameOnly(job.path), job.scratch + Settings.DIZNAME);
+  AssignText(list, listPath);
+  AppendEntry(list, NameOnly(job.path), scratch);
 }
 
 static void FinishReadyFiles() {
@@ -108,9 +117,10 @@ static void TakeOneEnd() {
 }
 
 bool ImportSideBySide(const ShortString& directory, int jobs, ListedNames& listed) {
-  if (jobs <= 1 || !OpenJobs(Queue, jobs)) return false;
+  ShortString pattern;
+  if (!JoinPath(directory, Str("*.*"), pattern) || jobs <= 1 || !OpenJobs(Queue, jobs)) return false;
   SearchState state;
-  ResultCode step = FindFirstEntry(directory + Str("*.*"), kAttrArchive, state);
+  ResultCode step = FindFirstEntry(pattern, kAttrArchive, state);
   while (step == 0 && !listed.lost) {
     ShortString path, trouble;
     bool fits = JoinPath(directory, state.name, path);

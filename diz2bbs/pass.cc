@@ -67,8 +67,16 @@ void Diz2BbsPass(const ShortString& text) {
   if (!BeginPass(text, directory)) return;
   PassHold hold;
   if (!HoldPass(directory, hold)) return;
-  ShortString listPath = DirectoryPart(directory) + Settings.FILESBBS;
-  ShortString snapshot = ScratchPrefix() + Settings.FBBSTMPNAME;
+  // A cut path would name another file: a directory whose paths do not fit is left alone.
+  ShortString listPath, snapshot, scratch, pattern;
+  if (!JoinPath(DirectoryPart(directory), Settings.FILESBBS, listPath) ||
+      !JoinPath(ScratchPrefix(), Settings.FBBSTMPNAME, snapshot) ||
+      !JoinPath(ScratchPrefix(), Settings.DIZNAME, scratch) ||
+      !JoinPath(directory, Str("*.*"), pattern)) {
+    LogError(Log, Str("Path too long, directory left alone: ") + directory);
+    ReleasePass(hold);
+    return;
+  }
   // A snapshot of the list's own file would empty the list, and its removal delete it.
   if (SameText(snapshot, listPath) || (kRunsMeet && SameFile(snapshot, listPath))) {
     LogError(Log, Str("Snapshot ") + snapshot + Str(" names the list itself, directory left alone.."));
@@ -97,7 +105,7 @@ void Diz2BbsPass(const ShortString& text) {
       LogError(Log, ResultMessage(listed.lost, snapshot) + Str(", can't read list snapshot.."));
     } else if (!ImportSideBySide(directory, PassJobs(false), listed)) {
       SearchState state;
-      ResultCode step = FindFirstEntry(directory + Str("*.*"), kAttrArchive, state);
+      ResultCode step = FindFirstEntry(pattern, kAttrArchive, state);
       while (step == 0 && !listed.lost) {
         ShortString path;
         if (JoinPath(directory, state.name, path))

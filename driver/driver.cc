@@ -18,7 +18,9 @@ int KelmoorMain() {
   CommandLineDirectory = ProgramArgument(1);
   ReadConfiguration();  // a missing configuration leaves the defaults
   if (!IsLogOpen(Log)) OpenLog(Log, Settings.SELFLOG);
-  if (Length(CommandLineDirectory) != 0) {
+  if (ProgramArgumentCut(1)) {  // cut, it would name another directory
+    LogError(Log, Str("Path too long, directory left alone: ") + CommandLineDirectory);
+  } else if (Length(CommandLineDirectory) != 0) {
     if (UpperCase866(ProgramArgument(2)) == Str("-BBS2DIZ"))
       Bbs2DizPass(CommandLineDirectory);
     else

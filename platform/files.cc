@@ -80,6 +80,7 @@ bool OpenText(TextFile& f, int how) {
   if (InChain(&f)) CloseText(f);
   f.mode = kFileClosed;
   f.ended = false;
+  f.cut = false;
   f.lineOpen = 0;
   f.mark = -1;
   f.position = 0;
@@ -165,6 +166,7 @@ void AssignText(TextFile& f, const ShortString& name) {
   f.bound = true;
   f.mode = kFileClosed;
   f.ended = false;
+  f.cut = false;
   f.lineOpen = 0;
   f.mark = -1;
   f.position = 0;
@@ -211,6 +213,7 @@ ShortString ReadLine(TextFile& f) {
     Fail(r, false);
     return line;
   }
+  f.cut = false;
   while (!f.ended) {
     int c = PeekText(f);
     if (c < 0) break;
@@ -229,6 +232,7 @@ ShortString ReadLine(TextFile& f) {
       if (c == '\r') continue;
     }
     if (line.len < kShortCapacity) line.ch[line.len++] = static_cast<char>(c);
+    else f.cut = true;
   }
   return line;
 }

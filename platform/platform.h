@@ -96,6 +96,7 @@ struct TextFile {
   bool bound;
   unsigned char mode;       // kFileClosed, kFileReading, kFileWriting
   bool ended;               // reading met an end-of-file character (26)
+  bool cut;                 // reading: the last line read was longer than 255 characters
   unsigned char lineOpen;   // writing: 0 the text ends in a line end or is empty,
                             // 1 it ends in a lone CR, 2 in other text
   int32_t mark;             // an entry being appended: the length to cut back to; -1 none
@@ -150,6 +151,7 @@ void ConsoleWrite(const ShortString& text);  // standard output, written out at 
 void ConsoleLineEnd();
 
 ShortString ProgramArgument(int position);   // 1 is the first argument; empty when absent
+bool ProgramArgumentCut(int position);       // it is longer than a text holds, so cut
 
 struct DateReading { int year, month, day, weekday; };
 struct TimeReading { int hour, minute, second, hundredths; };

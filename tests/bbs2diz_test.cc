@@ -558,3 +558,35 @@ TEST_F(Bbs2DizTest, FailingFileOperationsStopTheRunBeforeAnArchiveIsTouched) {
     EXPECT_EQ(completed, 1) << "operation " << c.op << ": the sweep never ran through";
   }
 }
+
+// A directory whose list, scratch file or search pattern would not fit in 255
+// characters is left alone with an error line: no archive is checked or changed.
+TEST_F(Bbs2DizTest, DirectoryWhosePathsDoNotFitIsLeftAlone) {
+  struct Case {
+    const char* what;
+    std::string directory, tmpdir;
+  } cases[] = {
+      {"the list's path", "C:\\" + std::string(244, 'D') + "\\", ""},
+      {"the search pattern", "C:\\" + std::string(250, 'D') + "\\", ""},
+      {"the scratch path", "C:\\FILES\\", "C:\\" + std::string(241, 'T') + "\\"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::MakeDirectory(c.directory);
+    if (!c.tmpdir.empty()) fake::MakeDirectory(c.tmpdir);
+    Settings.TMPDIR = S(c.tmpdir);
+    Entry(Dearchivers, kUnzip, "zip", "@File");
+    Entry(Archivers, kZip, "zip", "@File");
+    fake::PutFile(c.directory + "A.ZIP", "PK");
+    // A list under the name a cut path would give, which must never be read.
+    std::string cut = (c.directory + "files.bbs").substr(0, 255);
+    if (cut != c.directory + "files.bbs" && cut.size() > c.directory.size())
+      fake::PutFile(cut, "A.ZIP wrong\r\n");
+    Programs({});
+    EXPECT_EQ(fake::RunGuarded([&c] { Bbs2DizPass(S(c.directory)); }), -1) << c.what;
+    EXPECT_TRUE(fake::Runs().empty()) << c.what << RunsText();
+    EXPECT_EQ(fake::FileBytes(c.directory + "A.ZIP"), "PK") << c.what;
+    EXPECT_NE(fake::Console().find("[err] Path too long, directory left alone: C:\\"), std::string::npos)
+        << c.what << fake::Console();
+  }
+}

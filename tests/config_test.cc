@@ -348,3 +348,42 @@ TEST_F(ConfigTest, JunkLinesAreTakenWithoutHarm) {
 }
 
 }  // namespace
+
+// An archiver line whose program, extension or template does not fit in its 80
+// characters, or that was cut at 255, is ignored with an error line naming it: cut, it
+// would run another program or a template without its end.
+TEST_F(ConfigTest, ArchiverLinesThatDoNotFitAreIgnoredWithAnErrorLine) {
+  const std::string t79 = "-o -qq " + std::string(56, 'x') + " @File -d @tmpDir";  // 80 characters
+  ASSERT_EQ(t79.size(), 80u);
+  const std::string cutLine = "DEARCHIVER C:\\UTIL\\UNZIP.EXE zip \"@File\"" + std::string(230, ' ') + "; note";
+  fake::PutFile("kelmoor.cfg",
+                Lines({"DEARCHIVER C:\\UTIL\\UNZIP.EXE zip \"" + t79 + "\"",
+                       "DEARCHIVER C:\\UTIL\\UNZIP.EXE zip \"" + t79 + "X\"",
+                       "ARCHIVER C:\\" + std::string(80, 'P') + ".EXE zip \"@File\"",
+                       "ARCHIVER C:\\UTIL\\ZIP.EXE " + std::string(81, 'z') + " \"@File\"",
+                       cutLine, "ARCHIVER C:\\UTIL\\ZIP.EXE zip \"-j @File @FDiz\""}));
+  EXPECT_EQ(fake::RunGuarded([] { ReadConfiguration(); }), -1);
+  ASSERT_EQ(Dearchivers.count, 1);
+  EXPECT_EQ(T(From80(Dearchivers.entry[0]->parameterTemplate)), t79);
+  ASSERT_EQ(Archivers.count, 1);
+  EXPECT_EQ(T(From80(Archivers.entry[0]->parameterTemplate)), "-j @File @FDiz");
+  const std::string console = fake::Console();
+  const std::string field = kStamp + "[err] Field longer than 80 characters, line ignored: ";
+  EXPECT_NE(console.find(field + "DEARCHIVER C:\\UTIL\\UNZIP.EXE zip \"" + t79 + "X\"\r\n"), std::string::npos)
+      << console;
+  EXPECT_NE(console.find(field + "ARCHIVER C:\\PPPP"), std::string::npos) << console;
+  EXPECT_NE(console.find(field + "ARCHIVER C:\\UTIL\\ZIP.EXE zzzz"), std::string::npos) << console;
+  EXPECT_NE(console.find(kStamp + "[err] Line longer than 255 characters, ignored: DEARCHIVER C:\\UTIL\\UNZIP.EXE zip"),
+            std::string::npos) << console;
+  EXPECT_EQ(Count(console, "[err]"), 4u) << console;
+}
+
+// A directory line longer than 255 characters is never worked on cut.
+TEST_F(ConfigTest, SectionDirectoryLineTooLongIsLeftAlone) {
+  MakeArea();
+  const std::string longDir = "C:\\" + std::string(270, 'D') + "\\";
+  fake::PutFile("kelmoor.cfg", Lines({"[BBS2DIZ]", longDir, "A\\", "[DIZ2BBS]", longDir}));
+  ASSERT_EQ(fake::RunGuarded([] { ReadConfiguration(); }), -1);
+  EXPECT_EQ(PassesIn(fake::Console()), "B:A\\ ");
+  EXPECT_EQ(Count(fake::Console(), "[err] Path too long, directory left alone: C:\\DDD"), 2u) << fake::Console();
+}

@@ -703,3 +703,33 @@ TEST_F(Diz2BbsTest, FullScratchDiskNeverListsACutDescription) {
   EXPECT_EQ(fake::FileBytes(kList), "NEW.ZIP" + B(8) + "\r\n");
   EXPECT_EQ(fake::Console(), kStamp + " [-] -> Searching for desc of NEW.ZIP - ok\r\n");
 }
+
+// Every path a pass builds is joined whole or not at all: a directory whose list,
+// snapshot, scratch file or search pattern would not fit in 255 characters is left
+// alone with an error line, never worked on under a cut name.
+TEST_F(Diz2BbsTest, DirectoryWhosePathsDoNotFitIsLeftAlone) {
+  struct Case {
+    const char* what;
+    std::string directory, tmpdir;
+  } cases[] = {
+      {"the list's path", "C:\\" + std::string(244, 'D') + "\\", ""},          // 248 + files.bbs
+      {"the search pattern", "C:\\" + std::string(250, 'D') + "\\", ""},       // 254 + *.*
+      {"the snapshot's path", "C:\\FILES\\", "C:\\" + std::string(247, 'T') + "\\"},  // 251 + falles.bbs
+      {"the scratch path", "C:\\FILES\\", "C:\\" + std::string(241, 'T') + "\\"},     // 245 + file_id.diz
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::MakeDirectory(c.directory);
+    if (!c.tmpdir.empty()) fake::MakeDirectory(c.tmpdir);
+    Settings.TMPDIR = S(c.tmpdir);
+    Settings.DESCNOFOUND = S("-");
+    Dearchiver("zip");
+    fake::PutFile(c.directory + "A.ZIP", "PK");
+    const size_t before = fake::Files().size();
+    Diz2BbsPass(S(c.directory));
+    EXPECT_TRUE(fake::Runs().empty()) << c.what;
+    EXPECT_EQ(fake::Files().size(), before) << c.what;  // no list, no snapshot, cut or whole
+    EXPECT_NE(fake::Console().find("[err] Path too long, directory left alone: C:\\"), std::string::npos)
+        << c.what << fake::Console();
+  }
+}

@@ -226,3 +226,28 @@ TEST_F(DriverTest, DirectoryWithoutSeparatorAndMissingDirectory) {
 }
 
 }  // namespace
+
+// A directory argument longer than a text holds is never worked on cut: cut to 255
+// characters it would name another directory. A directory of 255 characters is used.
+TEST_F(DriverTest, DirectoryArgumentTooLongIsLeftAlone) {
+  const std::string longDir = "C:\\" + std::string(270, 'D') + "\\";  // 274 characters
+  const std::string cut = longDir.substr(0, 255);
+  fake::MakeDirectory(cut);
+  fake::PutFile(cut + "ARC.ZIP", "PK");
+  for (const char* direction : {"", "-BBS2DIZ"}) {
+    SetUp();
+    fake::MakeDirectory(cut);
+    fake::PutFile(cut + "ARC.ZIP", "PK");
+    fake::SetArguments({longDir, direction});
+    EXPECT_EQ(RunKelmoor(), 0);
+    EXPECT_EQ(PassesIn(fake::Console()), "") << direction;
+    const std::string error = kStamp + "[err] Path too long, directory left alone: " + cut;
+    EXPECT_EQ(fake::Console(), kMade + kStarted + error.substr(0, 255) + "\r\n" + kEnd)  // a line holds 255
+        << direction;
+  }
+  SetUp();
+  fake::MakeDirectory("C:\\" + std::string(251, 'D') + "\\");
+  fake::SetArguments({"C:\\" + std::string(251, 'D') + "\\"});  // 255 characters: whole
+  EXPECT_EQ(RunKelmoor(), 0);
+  EXPECT_EQ(Count(fake::Console(), "Parsing C:\\DDD"), 1u) << fake::Console();
+}

@@ -30,9 +30,9 @@ TEST_F(TablesTest, ArchiverLineShapes) {
       {"ARCHIVER ", "", "", ""},
       {"ARCHIVER", "ARCHIVER", "ARCHIVER", "ARCHIVER"},
       {"ARCHIVER P E \"open end", "P", "E", "open end"},
-      // every field keeps at most 80 characters
-      {"ARCHIVER " + std::string(90, 'p') + " E \"" + std::string(85, 't') + "\"",
-       std::string(80, 'p'), "E", std::string(80, 't')},
+      // a field of 80 characters fits
+      {"ARCHIVER " + std::string(80, 'p') + " " + std::string(80, 'e') + " \"" + std::string(80, 't') + "\"",
+       std::string(80, 'p'), std::string(80, 'e'), std::string(80, 't')},
   };
   for (const Case& c : cases) {
     ClearTables();
@@ -43,6 +43,23 @@ TEST_F(TablesTest, ArchiverLineShapes) {
     EXPECT_EQ(T(e.extension), c.extension) << c.line;
     EXPECT_EQ(T(e.parameterTemplate), c.parameters) << c.line;
   }
+}
+
+// A field longer than its 80 characters is never cut: the line adds nothing.
+TEST_F(TablesTest, ArchiverLineWithAFieldTooLongAddsNothing) {
+  const std::string lines[] = {
+      "ARCHIVER " + std::string(81, 'p') + " E \"t\"",
+      "ARCHIVER P " + std::string(81, 'e') + " \"t\"",
+      "ARCHIVER P E \"" + std::string(81, 't') + "\"",
+      "ARCHIVER P E \"" + std::string(81, 't'),  // no closing quote
+  };
+  for (const std::string& line : lines) {
+    ClearTables();
+    EXPECT_FALSE(AddArchiverEntry(Archivers, S(line))) << line;
+    EXPECT_EQ(Archivers.count, 0) << line;
+  }
+  EXPECT_TRUE(AddArchiverEntry(Archivers, S("ARCHIVER P E \"" + std::string(80, 't') + "\"")));
+  EXPECT_EQ(Archivers.count, 1);
 }
 
 TEST_F(TablesTest, EntriesKeepLineOrderAndFitByExtension) {

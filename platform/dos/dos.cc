@@ -463,6 +463,9 @@ ResultCode EraseFile(const ShortString& name) {
 
 // Arguments are separated by runs of the characters 1 to 32; the DOS command
 // tail knows no quoting.
+// The command tail holds 127 characters: no argument is ever cut.
+bool ProgramArgumentCut(int) { return false; }
+
 ShortString ProgramArgument(int position) {
   ShortString result;
   result.len = 0;

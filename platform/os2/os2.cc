@@ -282,30 +282,38 @@ void SysConsoleLineEnd() { SysWriteConsole("\r\n", 2); }
 // characters 1 to 32 separate them; a double quote starts a stretch that runs
 // to the next one, blanks included, and the quotes are dropped; an empty pair
 // between arguments is passed over.
-static ShortString ArgumentOf(const char* line, int position) {
+// The whole length of the argument goes to length.
+static ShortString ArgumentOf(const char* line, int position, long& length) {
   int index = 0;
   const char* p = line;
+  length = 0;
   for (;;) {
     while (*p >= 1 && *p <= 32) ++p;
     if (!*p) return Str("");
     ShortString arg = Str("");
+    long count = 0;
     bool any = false;
     while (*p && !(*p >= 1 && *p <= 32)) {
       if (*p == '"') {
         ++p;
-        while (*p && *p != '"') { AppendChar(arg, *p++); any = true; }
+        while (*p && *p != '"') { AppendChar(arg, *p++); any = true; ++count; }
         if (*p == '"') ++p;
       } else {
         AppendChar(arg, *p++);
         any = true;
+        ++count;
       }
     }
     if (!any) continue;         // an empty pair of quotes
-    if (++index == position) return arg;
+    if (++index == position) {
+      length = count;
+      return arg;
+    }
   }
 }
 
-ShortString ProgramArgument(int position) {
+static ShortString ArgumentAt(int position, long& length) {
+  length = 0;
   if (position < 1) return Str("");
   OsThreadInfo* thread = nullptr;
   OsProcessInfo* process = nullptr;
@@ -313,7 +321,18 @@ ShortString ProgramArgument(int position) {
     return Str("");
   const char* p = process->commandLine;
   while (*p) ++p;               // past the program name
-  return ArgumentOf(p + 1, position);
+  return ArgumentOf(p + 1, position, length);
+}
+
+ShortString ProgramArgument(int position) {
+  long length;
+  return ArgumentAt(position, length);
+}
+
+bool ProgramArgumentCut(int position) {
+  long length;
+  ArgumentAt(position, length);
+  return length > kShortCapacity;
 }
 
 // ---- clock, memory, title ------------------------------------------------------------

@@ -752,6 +752,11 @@ void SysConsoleLineEnd() { WriteOut(1, "\n", 1); }
 
 // ---- arguments, clock, memory, title -----------------------------------------------------------
 
+bool ProgramArgumentCut(int position) {
+  return position >= 1 && position <= static_cast<int>(arguments.size()) &&
+         arguments[position - 1].size() > static_cast<size_t>(kShortCapacity);
+}
+
 ShortString ProgramArgument(int position) {
   if (position < 1 || position > static_cast<int>(arguments.size())) return Short("", 0);
   const std::string& a = arguments[position - 1];

@@ -438,10 +438,12 @@ ResultCode WaitForChild(int& tag) {
 // opens a stretch that runs to the next one, blanks included, and the quotes
 // are dropped; an argument that comes out empty (a lone pair of quotes) is no
 // argument. Position 0 is the program's name.
-ShortString ProgramArgument(int position) {
+// The argument at position, cut to a text; its whole length goes to *length.
+static ShortString ArgumentAt(int position, long* length) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(GetCommandLineA());
   ShortString empty;
   empty.len = 0;
+  *length = 0;
   if (p == NULL || position < 0) return empty;
   int index = 0;
   for (;;) {
@@ -449,19 +451,35 @@ ShortString ProgramArgument(int position) {
     if (*p == 0) return empty;
     ShortString argument;
     argument.len = 0;
+    long count = 0;
     bool quoted = false;
     while (*p != 0 && (quoted || *p > 32)) {
       if (*p == '"') {
         quoted = !quoted;
-      } else if (argument.len < kShortCapacity) {
-        argument.ch[argument.len++] = static_cast<char>(*p);
+      } else {
+        ++count;
+        if (argument.len < kShortCapacity) argument.ch[argument.len++] = static_cast<char>(*p);
       }
       ++p;
     }
     if (argument.len == 0 && index > 0) continue;  // "" between arguments
-    if (index == position) return argument;
+    if (index == position) {
+      *length = count;
+      return argument;
+    }
     ++index;
   }
+}
+
+ShortString ProgramArgument(int position) {
+  long length;
+  return ArgumentAt(position, &length);
+}
+
+bool ProgramArgumentCut(int position) {
+  long length;
+  ArgumentAt(position, &length);
+  return length > kShortCapacity;
 }
 
 DateReading CurrentDate() {

@@ -35,4 +35,30 @@ same_text "BBS2DIZ: description of the name that fits" "Fits"$'\r\n' "$ROOT/.diz
 same "BBS2DIZ: the long name's archive unchanged" "$ROOT/.before" "$d/area/$long"
 check "BBS2DIZ: error line for the long name" grep -q '\[err\] Path too long, file left alone: area/LLL' "$OUT"
 
+# Directories whose paths do not fit: one of 248 characters, where the list's path
+# (files.bbs behind it) would be cut to ".../files.b", and one of 274 given as the
+# argument, which would be cut to 255. Both are left alone with an error line.
+d=$(fresh longdir)
+mkdir "$d/tmp"
+seg=$(printf 'S%.0s' $(seq 120))
+dir248="$seg/$(printf 'T%.0s' $(seq 126))/"    # 120 + 1 + 126 + 1 = 248
+dir274="$seg/$(printf 'U%.0s' $(seq 152))/"    # 274
+mkdir -p "$d/$dir248" "$d/$dir274" "$d/${dir274:0:255}"
+for x in "$dir248" "$dir274" "${dir274:0:255}"; do mkzip "$d/$x/a.zip" 'A\r\n'; done
+cfg "$d" 'TMPDIR tmp/' 'DESCNOFOUND "none"' \
+  'DEARCHIVER /usr/bin/unzip zip "-o -qq -C -j @File @FDiz -d @tmpDir"' \
+  'ARCHIVER /usr/bin/zip zip "-q -j @File @FDiz"'
+for x in "$dir248" "$dir274"; do
+  for direction in "" -BBS2DIZ; do
+    rm -f "$d/kelmoor.log"
+    run "$d" "$x" $direction
+    rc_is "${#x} characters $direction" 0
+    check "${#x} characters $direction: error line" grep -q -F '[err] Path too long, directory left alone: SSS' "$d/kelmoor.log"
+    check "${#x} characters $direction: no file looked at" sh -c "! grep -q 'earching for desc' '$d/kelmoor.log'"
+  done
+done
+check "no list under a cut name" test -z "$(find "$d" -name 'files.b*' -print -quit)"
+unzip -p -C "$d/${dir274:0:255}/a.zip" file_id.diz > "$ROOT/.diz" 2>/dev/null
+same_text "the directory of the cut name unchanged" "A"$'\r\n' "$ROOT/.diz"
+
 finish

@@ -347,6 +347,11 @@ ResultCode EraseFile(const ShortString& name) {
   std::longjmp(*guard, 1);
 }
 
+bool ProgramArgumentCut(int position) {
+  return position >= 1 && position <= static_cast<int>(world.arguments.size()) &&
+         world.arguments[position - 1].size() > static_cast<size_t>(kShortCapacity);
+}
+
 ShortString ProgramArgument(int position) {
   if (position < 1 || position > static_cast<int>(world.arguments.size())) return Short("");
   return Short(world.arguments[position - 1]);
