@@ -22,8 +22,6 @@ ShortString EntryText(const ShortString& line, const ShortString& name) {
   return rest;
 }
 
-enum { kEndOfText = 26 };
-
 // A name with a line end (or the end-of-file character) would split or end its entry,
 // and one that begins with a blank would make it a continuation line: such a file
 // would get a new entry on every pass. The archivers expand "*", "?" and "[" in the

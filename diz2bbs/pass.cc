@@ -8,9 +8,12 @@
 
 enum { kCopyBlock = 1024 };
 
-// The copy behind CopyFileInBlocks; sourceFailed tells which of the two opens failed.
+// The copy behind CopyFileInBlocks; sourceFailed tells which of the two opens failed,
+// endsEarly whether the source holds an end-of-file character (26) that appending
+// would not cut off, one before its last 128 bytes.
 static ResultCode CopyBlocks(const ShortString& source, const ShortString& target,
-                             bool& sourceFailed) {
+                             bool& sourceFailed, bool& endsEarly) {
+  endsEarly = false;
   BinaryFile from, to;
   from.bound = to.bound = false;
   from.open = to.open = false;
@@ -33,9 +36,13 @@ static ResultCode CopyBlocks(const ShortString& source, const ShortString& targe
   // A short block is the end; the end is not asked for apart, which took three
   // seeks per block.
   char buffer[kCopyBlock];
+  int32_t copied = 0, firstEnd = -1;
   for (;;) {
     int count = ReadBlock(from, buffer, kCopyBlock);
     CheckFailure();
+    for (int i = 0; i < count && firstEnd < 0; ++i)
+      if (static_cast<unsigned char>(buffer[i]) == kEndOfText) firstEnd = copied + i;
+    copied += count;
     if (count > 0) WriteBlock(to, buffer, count);
     CheckFailure();
     if (count != kCopyBlock) break;
@@ -44,12 +51,13 @@ static ResultCode CopyBlocks(const ShortString& source, const ShortString& targe
   CheckFailure();
   CloseBinary(to);
   CheckFailure();
+  endsEarly = firstEnd >= 0 && firstEnd < copied - kAppendWindow;
   return 0;
 }
 
 ResultCode CopyFileInBlocks(const ShortString& source, const ShortString& target) {
-  bool sourceFailed;
-  return CopyBlocks(source, target, sourceFailed);
+  bool sourceFailed, endsEarly;
+  return CopyBlocks(source, target, sourceFailed, endsEarly);
 }
 
 bool BeginPass(const ShortString& text, ShortString& directory) {
@@ -90,11 +98,15 @@ void Diz2BbsPass(const ShortString& text) {
 
   // Without a snapshot of an existing list every listed file would look new and be
   // appended again: then the directory is left as it is.
-  bool sourceFailed;
-  ResultCode copied = CopyBlocks(listPath, snapshot, sourceFailed);
+  bool sourceFailed, endsEarly;
+  ResultCode copied = CopyBlocks(listPath, snapshot, sourceFailed, endsEarly);
   if (copied != 0 && FileExists(listPath)) {
     LogError(Log, ResultMessage(copied, sourceFailed ? listPath : snapshot) +
                       Str(", can't make list snapshot.."));
+  } else if (endsEarly) {
+    // Every reader stops at that character: entries appended behind it are never
+    // read back, so every file would get a new one on every pass.
+    LogError(Log, Str("List ") + listPath + Str(" ends at character 26 before its end, directory left alone.."));
   } else {
     // The snapshot is read once, here: what it lists stays what the list held when
     // the pass began, whatever happens to the file meanwhile.

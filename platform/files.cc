@@ -6,7 +6,7 @@ namespace {
 ResultCode pending = 0;        // the pending failure; 0: none
 TextFile* openFiles = nullptr; // chain of open text files (TextFile::nextOpen)
 
-enum { kEndOfFile = 26, kAppendTail = 128 };
+enum { kEndOfFile = kEndOfText, kAppendTail = kAppendWindow };
 
 // Opens and closes always record their failure; the others keep an older one.
 void Fail(ResultCode code, bool replace) {

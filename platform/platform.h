@@ -90,6 +90,7 @@ void SetFailure(ResultCode code);
 // ---- text files ------------------------------------------------------------
 
 enum { kFileClosed = 0, kFileReading = 1, kFileWriting = 2 };
+enum { kEndOfText = 26, kAppendWindow = 128 };  // AppendText cuts at a 26 in the last 128 bytes
 
 struct TextFile {
   ShortString name;

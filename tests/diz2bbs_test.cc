@@ -733,3 +733,39 @@ TEST_F(Diz2BbsTest, DirectoryWhosePathsDoNotFitIsLeftAlone) {
         << c.what << fake::Console();
   }
 }
+
+// Every reader stops at the first end-of-file character (26). One that appending does
+// not cut off (before the last 128 bytes) would hide every new entry, and each pass
+// would append it again: such a directory is left alone with an error line.
+TEST_F(Diz2BbsTest, ListEndingBeforeItsEndIsLeftAlone) {
+  const std::string tail127(127, 't'), tail128(128, 't');
+  struct Case {
+    std::string list;
+    bool leftAlone;
+  } cases[] = {
+      {"OLD.ZIP old\r\n\x1a" + tail127, false},  // cut off when appending
+      {"OLD.ZIP old\r\n\x1a" + tail128, true},
+      {"OLD.ZIP old\r\n\x1a" "SAUCE00" + std::string(500, 's'), true},
+      {"OLD.ZIP old\r\n\x1a\x1a" + tail127, true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Dearchiver("zip");
+    AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+    Settings.DESCNOFOUND = S("-");
+    fake::PutFile(kList, c.list);
+    fake::PutFile("C:\\FILES\\NEW.ZIP", "PK");
+    Diz2BbsPass(S("C:\\FILES\\"));
+    Diz2BbsPass(S("C:\\FILES\\"));
+    const std::string error = kStamp + "[err] List C:\\FILES\\files.bbs ends at character 26 before its end, "
+                                       "directory left alone..\r\n";
+    if (c.leftAlone) {
+      EXPECT_EQ(fake::FileBytes(kList), c.list) << c.list.size();
+      EXPECT_EQ(Count(fake::Console(), error), 2u) << fake::Console();
+      EXPECT_TRUE(fake::Runs().empty());
+    } else {
+      EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP old\r\nNEW.ZIP       -\r\n") << c.list.size();
+      EXPECT_EQ(Count(fake::Console(), "[err]"), 0u) << fake::Console();
+    }
+  }
+}

@@ -103,12 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AddPattern(SkipFiles, S("SKIPFILE files.bbs"));
   AddArchiverEntry(Dearchivers, S("DEARCHIVER C:\\UTIL\\UNZIP.EXE zip \"-o @File @FDiz -d @tmpDir\""));
 
-  // The old list; an end-of-file character before its last 128 bytes is left out
-  // (appending behind it cannot be read back; see the note of this target).
-  std::string list = fields[0];
-  for (size_t i = 0; i + 128 < list.size(); ++i)
-    if (list[i] == '\x1a') list[i] = 'z';
-  fake::PutFile(kDir + "files.bbs", list);
+  fake::PutFile(kDir + "files.bbs", fields[0]);  // the old list
 
   // Up to four files: a name without separators or dots, and ".ZIP".
   std::map<std::string, std::string> dizOf;  // by upper-cased name
@@ -141,6 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(fake::RunGuarded([] { Diz2BbsPass(S(kDir)); }) == -1);
   FUZZ_CHECK(fake::FileBytes(kDir + "files.bbs") == after);  // nothing appended again
 
+  // A list whose text ends before its last 128 bytes leaves the directory alone.
+  if (first.find("directory left alone..") != std::string::npos) names.clear();
   for (const std::string& name : names) {
     const std::string line = "Searching for desc of " + name;
     if (!Plain(name)) {
