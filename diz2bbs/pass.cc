@@ -63,6 +63,11 @@ ResultCode CopyFileInBlocks(const ShortString& source, const ShortString& target
 bool BeginPass(const ShortString& text, ShortString& directory) {
   directory = CompleteDirectory(text);
   LogLine(Log, Str(" [-] -> Parsing ") + directory);
+  ShortString pattern;  // its search pattern must fit before the directory is probed
+  if (!JoinPath(directory, Str("*.*"), pattern)) {
+    LogError(Log, Str("Path too long, directory left alone: ") + directory);
+    return false;
+  }
   ShortString searched = DirectoryPart(directory);
   ResultCode code = ProbeDirectory(searched);
   if (code == 0) return true;
