@@ -40,9 +40,11 @@ file T/X.ARC 'x'
 dos_case T 'C:\T' 'C:\KELMOOR.EXE C:'
 
 # Names of 79 characters and more: the part from the 80th on is dropped
-# (without the cut, "\Z" behind the name would make the path invalid).
+# (without the cut, "\Z" or "\" behind the name would make the path invalid).
+# A program longer than its 80-character field is never run cut: that line is
+# ignored with an error line.
 long=\\$(repeat 34 '.\')
-file L/KELMOOR.CFG "SELFLOG ${long//\\/\\\\}LIMITS.LOG\\\\Z\r\nDEARCHIVER ${long//\\/\\\\}.\\\\ARGS.EXE\\\\Z ARC \"@File\"\r\n"
+file L/KELMOOR.CFG "SELFLOG ${long//\\/\\\\}LIMITS.LOG\\\\Z\r\nDEARCHIVER ${long//\\/\\\\}.\\\\ARGS.EXE\\\\Z ARC \"@File\"\r\nDEARCHIVER ${long//\\/\\\\}.\\\\ARGS.EXE\\\\ ARC \"@File\"\r\n"
 file L/AREA/A.ARC 'x'
 dos_case L 'C:\L' 'C:\KELMOOR.EXE C:\L\AREA\'
 run_dosbox
@@ -70,4 +72,6 @@ too_long=$'[err] Parameters for C:\\ARGS.EXE too long, not started\r\n'
 check "127 and 130 characters: an error line each" 2 "$(grep -cF "${too_long%$'\r\n'}" <<<"$(content T/KELMOOR.LOG)")"
 check_has "a program path cut to 79 characters runs" '[C:\L\AREA\A.ARC] len=0F' "$args"
 check_has "a log name cut to 79 characters is used" "started.." "$(content LIMITS.LOG)"
+check_has "a program field of 81 characters: the line ignored" "[err] Field longer than 80 characters, line ignored: DEARCHIVER" "$(content L.OUT)"
+check "a program field of 81 characters: never started" 1 "$(grep -c '^\[C:\\L\\AREA\\A.ARC\]' <<<"$args")"
 finish
