@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,20 +133,48 @@ TEST(IsContentLineTest, Cases) {
   for (const Case& c : cases) EXPECT_EQ(IsContentLine(S(c.line)), c.content) << c.line;
 }
 
-TEST_F(ConfigTest, DefaultsWithoutConfigurationFile) {
+// The default of each key as kelmoor.cfg(5) tells it to the sysop: the text after
+// "Default" in the key's paragraph (an italic name, a number, or "empty").
+std::map<std::string, std::string> ManPageDefaults() {
+  std::istringstream page(SourceFile("doc/kelmoor.cfg.5"));
+  std::map<std::string, std::string> defaults;
+  std::string line, key;
+  std::smatch word;
+  bool next = false;
+  while (std::getline(page, line)) {
+    if (line.rfind(".BI ", 0) == 0) {
+      key = line.substr(4, line.find(' ', 4) - 4);
+      next = false;
+    } else if (!key.empty() && next) {
+      if (line.rfind(".IR ", 0) == 0) defaults[key] = line.substr(4, line.find(' ', 4) - 4);
+      key.clear();
+    } else if (!key.empty() && line == "Default") {
+      next = true;
+    } else if (!key.empty() && std::regex_search(line, word, std::regex("^Default (empty|-?[0-9]+)[.:]"))) {
+      defaults[key] = word[1] == "empty" ? "" : std::string(word[1]);
+      key.clear();
+    }
+  }
+  return defaults;
+}
+
+TEST_F(ConfigTest, DefaultsWithoutConfigurationFileAreTheManPages) {
   EXPECT_NE(ReadConfiguration(), 0);
   EXPECT_EQ(fake::Console(), "");
-  EXPECT_EQ(T(Settings.ConfigFileName), "kelmoor.cfg");
-  EXPECT_EQ(T(Settings.SELFLOG), "kelmoor.log");
-  EXPECT_EQ(T(Settings.FILESBBS), "files.bbs");
-  EXPECT_EQ(T(Settings.DESCNOFOUND), "");
-  EXPECT_EQ(T(Settings.DIZNAME), "file_id.diz");
-  EXPECT_EQ(T(Settings.TMPDIR), "");
-  EXPECT_EQ(T(Settings.TMPNAME), "file_id.diz");
-  EXPECT_EQ(T(Settings.FBBSTMPNAME), "falles.bbs");
-  EXPECT_EQ(Settings.DESCPOS, 14);
-  EXPECT_EQ(Settings.MAXDESCLEN, 240);
-  EXPECT_EQ(Settings.JOBS, 1);
+  std::map<std::string, std::string> documented = ManPageDefaults();
+  ASSERT_GE(documented.size(), 10u) << "kelmoor.cfg(5) not found or not understood";
+  const std::map<std::string, std::string> program = {
+      {"FILESBBS", T(Settings.FILESBBS)}, {"DESCNOFOUND", T(Settings.DESCNOFOUND)},
+      {"DIZNAME", T(Settings.DIZNAME)},   {"TMPDIR", T(Settings.TMPDIR)},
+      {"TMPNAME", T(Settings.TMPNAME)},   {"FBBSTMPNAME", T(Settings.FBBSTMPNAME)},
+      {"DESCPOS", std::to_string(Settings.DESCPOS)}, {"MAXDESCLEN", std::to_string(Settings.MAXDESCLEN)},
+      {"SELFLOG", T(Settings.SELFLOG)},   {"JOBS", std::to_string(Settings.JOBS)},
+  };
+  for (const auto& setting : program) {
+    ASSERT_TRUE(documented.count(setting.first)) << setting.first << " has no default in kelmoor.cfg(5)";
+    EXPECT_EQ(setting.second, documented[setting.first]) << setting.first;
+  }
+  EXPECT_EQ(T(Settings.ConfigFileName), "kelmoor.cfg");  // the page's own name
   EXPECT_EQ(Archivers.count + Dearchivers.count + SkipLines.count + SkipFiles.count, 0);
   EXPECT_TRUE(fake::Files().empty());
 }

@@ -50,6 +50,27 @@ TEST_F(LogTest, LineKindsGiveTheSameBytesOnConsoleAndInFile) {
             kStamp + kBanner + ": started..\r\n" + expected + kStamp + "End..\r\n\r\n");
 }
 
+// Every stamped kind carries the stamp of the clock at its writing, and only those;
+// the texts behind it are the same whatever the date.
+TEST_F(LogTest, StampsFollowTheClockAndComeOffWhole) {
+  fake::PutFile("kelmoor.log", "");
+  fake::SetClock(1999, 12, 31, 23, 59, 58);
+  OpenLog(Log, S("kelmoor.log"));
+  LogPartial(Log, S(" [-] -> searching for desc of A.ZIP"));
+  LogRawLine(Log, S(" ....skip"));
+  fake::SetClock(2000, 1, 1, 0, 0, 1);
+  LogError(Log, S("File X not found"));
+  LogLine(Log, S("12.34.56 78:90:12 is text"));
+  CloseLog(Log);
+  const std::string unstamped = kBanner + ": started..\r\n" + " [-] -> searching for desc of A.ZIP ....skip\r\n" +
+                                "[err] File X not found\r\n" + "12.34.56 78:90:12 is text\r\n" +
+                                "End..\r\n\r\n";
+  EXPECT_EQ(Unstamped(fake::FileBytes("kelmoor.log")), unstamped);
+  EXPECT_EQ(Count(fake::FileBytes("kelmoor.log"), " 31.12.99 23:59:58 "), 2u);
+  EXPECT_EQ(Count(fake::FileBytes("kelmoor.log"), " 01.01.00 00:00:01 "), 3u);
+  EXPECT_EQ(Unstamped(fake::Console()), unstamped);
+}
+
 TEST_F(LogTest, DateUsesTheLastTwoDigitsOfTheYear) {
   fake::SetClock(2000, 1, 1, 0, 0, 0);
   EXPECT_EQ(std::string(DateText().ch, DateText().len), "01.01.00");

@@ -3,6 +3,8 @@
 #include "text/template.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +14,27 @@
 #include "tests/testutil.h"
 
 namespace {
+
+// Expansion always ends (inserted text is never searched again); a change that made
+// it loop fails its test here after a few seconds instead of hanging the run.
+void ExpansionDidNotEnd(int) {
+  const char text[] = "\ntemplate expansion did not end: a loop in the test that ran\n";
+  (void)!write(2, text, sizeof text - 1);
+  _exit(1);
+}
+
+class ExpansionLimit : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override {
+    signal(SIGALRM, ExpansionDidNotEnd);
+    alarm(10);
+  }
+  void OnTestEnd(const testing::TestInfo&) override { alarm(0); }
+};
+
+const bool kLimited = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new ExpansionLimit);
+  return true;
+}();
 
 TEST(ExpandTemplate, MacrosAndFieldSpecifications) {
   struct Case { const char* templ; const char* value; const char* macro; std::string expected; };

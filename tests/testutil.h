@@ -79,6 +79,41 @@ inline std::string PassesIn(const std::string& output) {
   return passes;
 }
 
+// A file of the source tree (path from its top), "" when it cannot be read.
+inline std::string SourceFile(const std::string& path) {
+  std::string here = __FILE__;  // .../tests/testutil.h
+  std::string top = here.substr(0, here.rfind('/'));
+  top = top.substr(0, top.rfind('/'));
+  std::ifstream in(top + "/" + path, std::ios::binary);
+  std::ostringstream bytes;
+  if (in) bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Log or console text with the time stamp taken off every stamped line, whatever
+// the date and time: " dd.mm.yy hh:mm:ss " at a line's start.
+inline std::string Unstamped(const std::string& text) {
+  auto stampAt = [&](size_t at) {
+    const char* shape = " 00.00.00 00:00:00 ";
+    for (size_t i = 0; shape[i]; ++i) {
+      if (at + i >= text.size()) return false;
+      char c = text[at + i];
+      if (shape[i] == '0' ? !(c >= '0' && c <= '9') : c != shape[i]) return false;
+    }
+    return true;
+  };
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (stampAt(at)) at += 19;
+    size_t end = text.find("\r\n", at);
+    end = end == std::string::npos ? text.size() : end + 2;
+    out += text.substr(at, end - at);
+    at = end;
+  }
+  return out;
+}
+
 // The real lists of the 1990s kept beside the sources (tests/data/real-lists) or in
 // the folder named by KEL_REAL_LISTS.
 inline std::string RealList(const std::string& name) {
