@@ -7,6 +7,7 @@
 
 #include "platform/sys.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/layer_contract.h"
 #include "tests/testutil.h"
 
 namespace {
@@ -32,30 +33,24 @@ class Fake : public ::testing::Test {
   }
 };
 
-TEST_F(Fake, SearchMasksAndWildcards) {
-  struct Case {
-    const char* pattern;
-    int mask;
-    std::vector<std::string> names;
-  } cases[] = {
-      {"C:\\FILES\\*.*", 32, {"A.ZIP", "README", "RO.TXT"}},
-      {"C:\\FILES\\*.*", 63, {"SUB", "A.ZIP", "README", "HIDDEN.TXT", "RO.TXT"}},
-      {"c:\\files\\*.zip", 32, {"A.ZIP"}},
-      {"C:\\FILES\\?.ZIP", 32, {"A.ZIP"}},
-      {"C:\\FILES\\hidden.txt", 32, {}},
-      {"C:\\FILES\\hidden.txt", 63, {"HIDDEN.TXT"}},
-      {"C:\\FILES\\SUB", 32, {}},
-      {"C:\\FILES\\SUB", 63, {"SUB"}},
-      {"C:\\FILES\\SUB\\*.*", 32, {}},
-      {"C:\\NONE\\*.*", 63, {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.names, Search(c.pattern, c.mask)) << c.pattern << " " << c.mask;
-
-  SearchState s;
-  // A pattern of many stars is answered at once, as the real layers answer it.
-  EXPECT_EQ(kErrFileNotFound, FindFirstEntry(S("C:\\FILES\\" + std::string(120, '*') + "Q"), 63, s));
-  EXPECT_EQ(kErrPathNotFound, FindFirstEntry(S("C:\\NONE\\*.*"), 63, s));
-  EXPECT_EQ(kErrFileNotFound, FindFirstEntry(S("C:\\FILES\\*.ARJ"), 63, s));
+// The layer contract every layer keeps, on the fake's own disk.
+TEST_F(Fake, KeepsTheLayerContractOfSearches) {
+  fake::MakeDirectory("C:\\AREA");
+  for (const contract::AreaEntry& e : contract::kArea) {
+    std::string path = std::string("C:\\AREA\\") + e.name;
+    if (e.kind == contract::kDirectory) fake::MakeDirectory(path);
+    else
+      fake::PutFile(path, "x", e.kind == contract::kHidden     ? kAttrHidden | kAttrArchive
+                               : e.kind == contract::kReadOnly ? kAttrReadOnly | kAttrArchive
+                                                               : kAttrArchive);
+  }
+  auto path = [](const std::string& rel) { return "C:\\AREA\\" + rel; };
+  contract::RunSearches(path);
+  contract::RunNestedSearches(path);
+  EXPECT_EQ(fake::OpenSearches(), 0);
+  // Its own: entries come in the order they were made, directories after files.
+  EXPECT_EQ((std::vector<std::string>{"SUB", "A.ZIP", "README", "HIDDEN.TXT", "RO.TXT"}),
+            Search("C:\\FILES\\*.*", 63));
 }
 
 TEST_F(Fake, AnEnumerationSeesTheDirectoryAsItWasWhenItBegan) {

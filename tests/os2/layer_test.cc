@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "platform/sys.h"
 #include "tests/cmdline_rules.h"
+#include "tests/layer_contract.h"
 #include "tests/testutil.h"
 #include "text/template.h"
 #include "text/toolkit.h"
@@ -66,6 +67,20 @@ TEST_F(Layer, FileExistsAdmitsEveryKindOfEntryButVolumeLabels) {
     EXPECT_TRUE(FileExists(S(Os2("AREA\\G*.*"))));
     EXPECT_FALSE(FileExists(S(Os2("AREA\\X*.*"))));
   }
+  EXPECT_EQ(StandinOpenSearches(), 0);
+}
+
+// The layer contract every layer keeps, on the stand-in (hidden: a leading dot).
+TEST_F(Layer, KeepsTheLayerContractOfSearches) {
+  mkdir("Area", 0755);
+  for (const contract::AreaEntry& e : contract::kArea) {
+    std::string rel = std::string("Area/") + (e.kind == contract::kHidden ? ".hidden" : e.name);
+    if (e.kind == contract::kDirectory) mkdir(rel.c_str(), 0755);
+    else Put(rel, "x", e.kind == contract::kReadOnly ? 0444 : 0644);
+  }
+  auto path = [this](const std::string& rel) { return Os2("AREA\\" + rel); };
+  contract::RunSearches(path);
+  contract::RunNestedSearches(path);
   EXPECT_EQ(StandinOpenSearches(), 0);
 }
 

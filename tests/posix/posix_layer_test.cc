@@ -21,6 +21,7 @@
 #include "platform/posix/posix.h"
 #include "platform/sys.h"
 #include "tests/cmdline_rules.h"
+#include "tests/layer_contract.h"
 #include "tests/testutil.h"
 #include "text/template.h"
 
@@ -156,6 +157,25 @@ TEST_F(Posix, SearchAttributesAndMasks) {
   EXPECT_EQ(kErrFileNotFound, FindFirstEntry(S(dir + "only/*.*"), 32, s));
   EXPECT_EQ(kErrPathNotFound, FindFirstEntry(S(dir + "none/*.*"), 63, s));
   EXPECT_EQ(kErrPathNotFound, FindFirstEntry(S(dir + "none/a.zip"), 63, s));
+}
+
+// The layer contract every layer keeps, on the real file system (hidden: a leading dot).
+TEST_F(Posix, KeepsTheLayerContractOfSearches) {
+  mkdir((dir + "Area").c_str(), 0755);
+  for (const contract::AreaEntry& e : contract::kArea) {
+    std::string path = dir + "Area/" + (e.kind == contract::kHidden ? ".hidden" : e.name);
+    if (e.kind == contract::kDirectory) mkdir(path.c_str(), 0755);
+    else Put(path, "x", e.kind == contract::kReadOnly ? 0444 : 0644);
+  }
+  auto path = [this](const std::string& rel) {
+    std::string p = dir + "Area/" + rel;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return p;
+  };
+  const int before = OpenDescriptors();
+  contract::RunSearches(path);
+  contract::RunNestedSearches(path);
+  EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST_F(Posix, WildcardMatching) {
