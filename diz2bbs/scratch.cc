@@ -48,13 +48,18 @@ static ShortString DirectoryName(const ShortString& prefix) {
   return Length(prefix) > 0 ? prefix : Str(".");
 }
 
-// Holds place for this pass, or says who holds it and that directory is left alone.
+// Holds place for this pass, or says who holds it and that directory is left alone;
+// the current directory, held for the scratch or the description file, is named so.
 static bool Hold(const ShortString& place, const ShortString& directory, DirectoryLock& lock) {
   ShortString holder;
   ResultCode held = LockDirectory(place, kPassWaitSeconds, lock, holder);
   if (held != kErrLocked) return true;  // held, or no directory to hold: nothing to protect
-  LogError(Log, Str("Directory ") + directory + Str(" is held by ") +
-                    (Length(holder) > 0 ? holder : Str("another run")) + Str(", left alone.."));
+  ShortString who = Length(holder) > 0 ? holder : Str("another run");
+  if (Length(place) == 0 && !(place == DirectoryPart(directory)))
+    LogError(Log, Str("Current directory is held by ") + who + Str(", directory ") + directory +
+                      Str(" left alone.."));
+  else
+    LogError(Log, Str("Directory ") + directory + Str(" is held by ") + who + Str(", left alone.."));
   return false;
 }
 

@@ -295,7 +295,8 @@ TEST_F(SafetyTest, Bbs2DizHoldsTheCurrentDirectoryForEachArchive) {
   Bbs2DizPass(S("C:\\FILES\\"));
   EXPECT_EQ(fake::Runs().size(), runs);
   EXPECT_EQ(fake::Console(), kParsing + kStamp +
-                                 "[err] Directory C:\\FILES\\ is held by process 77 (kelmoor), left alone..\r\n");
+                                 "[err] Current directory is held by process 77 (kelmoor), directory C:\\FILES\\ left "
+                                 "alone..\r\n");
   EXPECT_EQ(fake::DirectoriesLocked(), 0);
 }
 

@@ -43,15 +43,17 @@ check "read-only log: message" grep -q '^Runtime error 5 at ' "$OUT"
 same_text "read-only log: unchanged" $'old\r\n' "$d/kelmoor.log"
 
 # The list snapshot cannot be made (a read-only list is opened for reading and
-# writing; a read-only file stands at the snapshot's name): an error line and
-# nothing imported, no entry doubled.
+# writing; a TMPDIR the user may not write takes no scratch directory): an error
+# line and nothing imported, no entry doubled. A file another user left at the
+# snapshot's name in TMPDIR is no obstacle: the snapshot lies in a directory of
+# the run's own.
 while IFS='|' read -r why; do
   d=$(area "nosnap")
   mkzip "$d/area/OLD.ZIP" 'Old\r\n'; mkzip "$d/area/NEW.ZIP" 'New\r\n'
   printf 'OLD.ZIP       Old\r\n' > "$d/area/FILES.BBS"
   case $why in
     "read-only list") chmod 444 "$d/area/FILES.BBS" ;;
-    "read-only snapshot") : > "$d/tmp/falles.bbs"; chmod 444 "$d/tmp/falles.bbs" ;;
+    "read-only TMPDIR") chmod 666 "$d/area/FILES.BBS"; chmod 555 "$d/tmp" ;;
   esac
   cfg "$d" "TMPDIR tmp/" "$UNZIP_LINE" "SKIPFILE files.bbs"
   run_as "$d" area/
@@ -59,9 +61,11 @@ while IFS='|' read -r why; do
   same_text "DIZ2BBS, $why: list unchanged" $'OLD.ZIP       Old\r\n' "$d/area/FILES.BBS"
   check "DIZ2BBS, $why: error line" grep -q '\[err\] ' "$d/kelmoor.log"
   check "DIZ2BBS, $why: nothing imported" test -z "$(grep 'Searching for desc' "$d/kelmoor.log")"
+  [ "$why" = "read-only TMPDIR" ] && check "DIZ2BBS, $why: why" grep -q "can't make scratch directory, directory left alone" "$d/kelmoor.log"
+  chmod 755 "$d/tmp"
 done <<'ROWS'
 read-only list
-read-only snapshot
+read-only TMPDIR
 ROWS
 
 # A directory where the list cannot be created: an error line per file, the
