@@ -234,7 +234,7 @@ TEST(Jobs, AStopInTheMiddleLeavesWholeEntriesInOrder) {
       });
       EXPECT_EQ(101, RunWhole());
       for (const auto& f : Disk()) {
-        if (f.first.find("FILES.BBS") == std::string::npos) continue;
+        if (Upper(f.first).find("FILES.BBS") == std::string::npos) continue;
         const std::string& whole = final[f.first];
         ASSERT_EQ(0u, whole.compare(0, f.second.size(), f.second))
             << "seed " << seed << " stop " << stopAt << " " << f.first;
@@ -246,6 +246,34 @@ TEST(Jobs, AStopInTheMiddleLeavesWholeEntriesInOrder) {
       }
     }
   }
+}
+
+std::map<std::string, std::string> Lists() {
+  std::map<std::string, std::string> lists;
+  for (const auto& f : Disk())
+    if (Upper(f.first).find("FILES.BBS") != std::string::npos) lists.insert(f);
+  return lists;
+}
+
+// A full disk under the lists: entries are appended in the order of one at a time,
+// so the same entries fit, and the run stops (or not) with the same lists.
+TEST(Jobs, AFullDiskLeavesTheListsOfOneAtATime) {
+  int stopped = 0;
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    Area area = RandomArea(seed * 31);
+    for (long room : {0L, 30L, 90L, 200L, 500L}) {
+      Lay(area, 1);
+      fake::LimitRoom("C:\\AREA0\\", room);
+      int one = RunWhole();
+      std::map<std::string, std::string> lists = Lists();
+      Lay(area, 8);
+      fake::LimitRoom("C:\\AREA0\\", room);
+      EXPECT_EQ(one, RunWhole()) << "seed " << seed << " room " << room;
+      EXPECT_EQ(lists, Lists()) << "seed " << seed << " room " << room;
+      if (one != -1) ++stopped;
+    }
+  }
+  EXPECT_GT(stopped, 0);  // some runs met the full disk
 }
 
 // ---- which configurations run side by side ---------------------------------------
