@@ -73,6 +73,7 @@ struct KnownName {
   std::string asked, found;  // found: the spelling on disk, or asked itself when absent
   bool present;
   bool probed;               // st holds the exact probe's lstat of found
+  unsigned char kind;        // the directory read's d_type of found (DT_UNKNOWN: none)
   struct stat st;
 };
 
@@ -95,6 +96,7 @@ KnownName& Remember(const std::string& asked, const std::string& found, bool pre
   k.found = found;
   k.present = present;
   k.probed = false;
+  k.kind = DT_UNKNOWN;
   return k;
 }
 
@@ -117,13 +119,18 @@ const KnownName* LookUp(const std::string& path) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return nullptr;
   std::string found;
+  unsigned char kind = DT_UNKNOWN;
   while (struct dirent* e = readdir(d))
     if (SameName866(e->d_name, name.c_str())) {
       found = dir + e->d_name;
+      kind = e->d_type;
       break;
     }
   closedir(d);
-  return found.empty() ? &Remember(path, path, false) : &Remember(path, found, true);
+  if (found.empty()) return &Remember(path, path, false);
+  KnownName& k = Remember(path, found, true);
+  k.kind = kind;
+  return &k;
 }
 
 // The program's code for errno after an operation on path.
@@ -463,6 +470,7 @@ ResultCode EraseFile(const ShortString& name) {
   std::string path = k ? k->found : asked;
   struct stat st;
   if (k && k->probed) st = k->st;
+  else if (k && k->kind != DT_UNKNOWN) st.st_mode = k->kind == DT_DIR ? S_IFDIR : 0;  // as the read found it
   else if (lstat(path.c_str(), &st) != 0) st.st_mode = 0;
   if (S_ISDIR(st.st_mode)) return kErrAccessDenied;
   ForgetNames();
@@ -635,9 +643,16 @@ bool CaseTwins(const ShortString& name, ShortString& first, ShortString& second)
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return false;
   std::vector<std::string> found;
+  unsigned char kind = DT_UNKNOWN;
   while (struct dirent* e = readdir(d))
-    if (SameName866(e->d_name, last.c_str())) found.push_back(dir + e->d_name);
+    if (SameName866(e->d_name, last.c_str())) {
+      found.push_back(dir + e->d_name);
+      kind = e->d_type;
+    }
   closedir(d);
+  // The read answers the lookups of the name that follow in the same step.
+  if (found.empty()) Remember(path, path, false);
+  if (found.size() == 1) Remember(path, found[0], true).kind = kind;
   if (found.size() < 2) return false;
   std::sort(found.begin(), found.end());
   first = Short(found[0].data(), found[0].size());

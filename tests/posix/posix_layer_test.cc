@@ -483,6 +483,25 @@ TEST_F(Posix, LookupsNeverHideWhatChangedMeanwhile) {
   EXPECT_EQ(2u, seen.size());
   EXPECT_EQ(2, FindFirstEntry(S(scratch), kAttrArchive, st));
   EXPECT_EQ(2, EraseFile(S(scratch)));
+  // The read for twins in letter case answers the lookups after it, and a child's
+  // second spelling is seen by the next read.
+  ShortString first, second;
+  EXPECT_FALSE(CaseTwins(S(scratch), first, second));
+  EXPECT_EQ(2, FindFirstEntry(S(scratch), kAttrArchive, st));
+  EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), Args({dir + "FILE_ID.DIZ"})));
+  EXPECT_FALSE(CaseTwins(S(scratch), first, second));
+  ASSERT_EQ(0, FindFirstEntry(S(scratch), kAttrArchive, st));
+  EXPECT_EQ("FILE_ID.DIZ", std::string(st.name.ch, st.name.len));
+  EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), Args({dir + "file_id.DIZ"})));
+  EXPECT_TRUE(CaseTwins(S(scratch), first, second));
+  EXPECT_EQ(0, EraseFile(S(dir + "FILE_ID.DIZ")));
+  EXPECT_EQ(0, EraseFile(S(dir + "file_id.DIZ")));
+  EXPECT_EQ(2, FindFirstEntry(S(scratch), kAttrArchive, st));
+  // A directory found in another letter case is never erased as a file.
+  mkdir((dir + "sub2").c_str(), 0755);
+  EXPECT_EQ(0, FindFirstEntry(S(dir + "SUB2"), 63, st));
+  EXPECT_EQ(5, EraseFile(S(dir + "SUB2")));
+  EXPECT_TRUE(Exists(dir + "sub2"));
   // The program's own create: the name looked for in vain is there afterwards.
   EXPECT_EQ(2, FindFirstEntry(S(dir + "NEW.BBS"), kAttrArchive, st));
   TextFile f;
