@@ -14,6 +14,11 @@ file KELMOOR.CFG 'TMPDIR C:\\TMP\\\r\nSKIPFILE FILES.BBS\r\n'\
 mkdir -p "$work/TMP"
 file AREA/GAME.ARC '=FILE_ID.DIZ\r\nA fine game\r\n'
 dos_case NOSLASH 'C:\' 'C:\KELMOOR.EXE C:\AREA'
+# The same as a section line, in a directory of its own.
+file SEC/KELMOOR.CFG 'TMPDIR C:\\TMP\\\r\nSKIPFILE FILES.BBS\r\n'\
+'DEARCHIVER C:\\MKDIZ.EXE ARC "@File FILE_ID.DIZ @tmpDir@FDiz"\r\n[DIZ2BBS]\r\nC:\\AREA2\r\n[END]\r\n'
+file AREA2/OTHER.ARC '=FILE_ID.DIZ\r\nAnother game\r\n'
+dos_case SECTION 'C:\SEC' 'C:\KELMOOR.EXE'
 dos_case MISSING 'C:\' 'C:\KELMOOR.EXE C:\NOSUCH\ -BBS2DIZ'
 run_dosbox
 
@@ -39,6 +44,10 @@ check "directory without its backslash: imported" "$(printf 'GAME.ARC       A fi
   "$(content AREA/FILES.BBS)"
 check_has "directory without its backslash: the pass on C:\\AREA\\" $' [-] -> Parsing C:\\AREA\\\r\n' \
   "$(content KELMOOR.LOG)"
+check "section line without its backslash: imported" "$(printf 'OTHER.ARC      Another game\r\n.')" \
+  "$(content AREA2/FILES.BBS)"
+check_has "section line without its backslash: the pass on C:\\AREA2\\" $' [-] -> Parsing C:\\AREA2\\\r\n' \
+  "$(content SEC/KELMOOR.LOG)"
 check "missing directory: exit code" 0 "$(level MISSING)"
 log=$(content KELMOOR.LOG)
 check_has "missing directory: one error line naming it" $'[err] Directory C:\\NOSUCH\\ not found\r\n' "$log"
