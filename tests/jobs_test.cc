@@ -102,6 +102,7 @@ std::string Name(std::mt19937& rng, int i) {
   static const char* ext[] = {"ZIP", "zip", "ARJ", "TXT", "ZIP", "7Z"};
   std::string name = std::string(1, static_cast<char>('A' + rng() % 26)) + std::to_string(i);
   if (rng() % 9 == 0) return name;  // no extension
+  if (rng() % 8 == 0) name = "My " + name;  // a long name with a blank
   return name + "." + ext[rng() % (sizeof ext / sizeof *ext)];
 }
 
