@@ -90,8 +90,14 @@ static ResultCode OpenConfiguration() {
   AssignText(Config, Settings.ConfigFileName);
   ResetText(Config);
   ResultCode opened = TakeFailure();
-  if (kRunsMeet && opened != 0 && opened != kErrFileNotFound && opened != kErrPathNotFound)
-    LogError(Log, ResultMessage(opened, Settings.ConfigFileName) + Str(", configuration not read.."));
+  if (kRunsMeet && opened != 0 && opened != kErrFileNotFound && opened != kErrPathNotFound) {
+    // A file that is there but cannot be read is told in the log, by its name.
+    if (!IsLogOpen(Log)) OpenLog(Log, Settings.SELFLOG);
+    ShortString message = ResultMessage(opened, Settings.ConfigFileName);
+    if (Pos(Settings.ConfigFileName, message) == 0)
+      message = message + Str(" (") + Settings.ConfigFileName + Str(")");
+    LogError(Log, message + Str(", configuration not read.."));
+  }
   return opened;
 }
 

@@ -2,6 +2,7 @@
 #include "config/tables.h"
 
 #include "config/settings.h"
+#include "log/log.h"
 #include "text/message.h"
 #include "text/template.h"
 #include "text/toolkit.h"
@@ -81,10 +82,15 @@ bool StartArchiver(const ArchiverEntry& entry, const ShortString& path, ShortStr
                    int tag) {
   ShortString program = From80(entry.program);
   ArgumentList arguments;
-  ResultCode code = !ArchiverArguments(From80(entry.parameterTemplate), path, arguments)
-                        ? static_cast<ResultCode>(kErrArgumentsTooLong)
+  bool fits = ArchiverArguments(From80(entry.parameterTemplate), path, arguments);
+  if (fits) {
+    EndRunIfStopped(Log);  // no program starts after a stop was asked for
+    WriteOutLog(Log);
+  }
+  ResultCode code = !fits ? static_cast<ResultCode>(kErrArgumentsTooLong)
                     : tag < 0 ? RunProgram(program, arguments)
                               : StartProgram(program, arguments, tag);
+  if (fits && tag < 0) EndRunIfStopped(Log);  // nothing of what it left is taken in
   if (code == 0) return true;
   failure = code == kErrArgumentsTooLong ? Str("Parameters for ") + program + Str(" too long, not started")
                                          : ResultMessage(code, program);

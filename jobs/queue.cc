@@ -96,6 +96,7 @@ int WaitForJob(JobQueue& queue) {
     return -1;
   }
   --queue.running;
+  EndRunIfStopped(Log);  // nothing of what the ended one left is taken in
   return tag;
 }
 

@@ -38,15 +38,25 @@ static void Emit(ActivityLog& log, const ShortString& text, bool lineEnd) {
     log.holding = true;
     WriteText(log.file, text);
     if (lineEnd) WriteLineEnd(log.file);
-    if (kSharedFiles && lineEnd) ReleaseText(log.file);
+    if (kSharedFiles && lineEnd) ReleaseText(log.file);  // also writes the line out
     if (lineEnd) log.holding = false;
   }
   ConsoleWrite(text);
   if (lineEnd) ConsoleLineEnd();
+  if (lineEnd)
+    log.lineOpen = false;
+  else if (text.len > 0)
+    log.lineOpen = true;
 }
 
 void LogLine(ActivityLog& log, const ShortString& text) { Emit(log, Stamped(text), true); }
-void LogPartial(ActivityLog& log, const ShortString& text) { Emit(log, Stamped(text), false); }
+
+// A file's line begins once the file before it is done: a stop asked for meanwhile
+// takes effect here.
+void LogPartial(ActivityLog& log, const ShortString& text) {
+  EndRunIfStopped(log);
+  Emit(log, Stamped(text), false);
+}
 void LogText(ActivityLog& log, const ShortString& text) { Emit(log, text, false); }
 void LogRawLine(ActivityLog& log, const ShortString& text) { Emit(log, text, true); }
 
@@ -74,6 +84,8 @@ void OpenLog(ActivityLog& log, const ShortString& name) {
   }
   log.holding = false;
   AssignText(log.file, name);
+  SetStopRecord(&log.file);  // a run-time error stop ends the log's line with its message
+  log.lineOpen = false;
   if (NamesConfiguration(name)) {
     log.unavailable = true;
     LogLine(log, Str(" ! I can't make log file!!!.."));
@@ -90,6 +102,11 @@ void OpenLog(ActivityLog& log, const ShortString& name) {
       CloseText(log.file);
       AppendText(log.file);
       CheckFailure();
+      // A run that ended in mid-line: this one starts on a new line. Where another
+      // run's line may be under way, that end waits for it.
+      if (kSharedFiles) HoldText(log.file);
+      log.holding = kSharedFiles;
+      EndLastLine(log.file);
     } else {
       if (kRunsMeet) CreateText(log.file);
       else RewriteText(log.file);  // no other run can make it meanwhile
@@ -115,4 +132,20 @@ void CloseLog(ActivityLog& log) {
   CheckFailure();
   CloseText(log.file);
   CheckFailure();
+}
+
+void WriteOutLog(ActivityLog& log) {
+  if (!log.unavailable) FlushText(log.file);
+}
+
+void EndRunIfStopped(ActivityLog& log) {
+  int code = StopRequest();
+  if (code == 0) return;
+  int tag;
+  while (WaitForChild(tag) == 0) {  // the archivers still running end first
+  }
+  if (log.lineOpen) LogRawLine(log, Str(""));
+  LogLine(log, Str(" ! Stopped on request, the run ends here.."));
+  CloseLog(log);
+  EndProgram(code);
 }

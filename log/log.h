@@ -6,6 +6,7 @@
 
 struct ActivityLog {
   bool unavailable;   // no log file open for writing
+  bool lineOpen;      // the last text written has no line end yet
   TextFile file;
   ShortString title;  // the banner
   bool holding;       // a line of this run is under way in a log other runs write too
@@ -21,6 +22,15 @@ void LogText(ActivityLog& log, const ShortString& text);     // text
 void LogRawLine(ActivityLog& log, const ShortString& text);  // text + line end
 void LogError(ActivityLog& log, const ShortString& text);    // stamp + "[err] " + text + line end
 void CloseLog(ActivityLog& log);
+
+// Before a program starts: the log's open line goes out to the file, so a run
+// killed while the program runs still shows what it was working on.
+void WriteOutLog(ActivityLog& log);
+
+// When a stop was asked for (StopRequest): ends the open line, writes a line
+// saying so, closes the log and ends the program. Called only where the lists
+// are consistent: where a file's work begins and around every program start.
+void EndRunIfStopped(ActivityLog& log);
 
 ShortString DateText();  // dd.mm.yy
 ShortString TimeText();  // hh:mm:ss

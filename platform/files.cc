@@ -5,6 +5,7 @@ namespace {
 
 ResultCode pending = 0;        // the pending failure; 0: none
 TextFile* openFiles = nullptr; // chain of open text files (TextFile::nextOpen)
+TextFile* stopRecord = nullptr; // the file a stop writes its message into as well
 
 enum { kEndOfFile = kEndOfText, kAppendTail = kAppendWindow };
 
@@ -42,7 +43,7 @@ ResultCode WriteAll(SysHandle h, const void* data, int32_t count) {
 }
 
 // Writes out a text file's buffer; the buffer is empty afterwards whatever happened.
-ResultCode FlushText(TextFile& f) {
+ResultCode WriteBuffer(TextFile& f) {
   int32_t count = f.filled;
   f.filled = 0;
   return count > 0 ? WriteAll(f.handle, f.buffer, count) : 0;
@@ -153,6 +154,7 @@ void SetFailure(ResultCode code) { pending = code; }
 void ResetFileLayer() {
   pending = 0;
   openFiles = nullptr;
+  stopRecord = nullptr;
 }
 
 // ---- text files ------------------------------------------------------------------
@@ -258,7 +260,7 @@ void WriteText(TextFile& f, const ShortString& text) {
     return;
   }
   for (int i = 0; i < text.len; i++) {
-    if (f.filled >= kTextBufferSize && (r = FlushText(f)) != 0) {
+    if (f.filled >= kTextBufferSize && (r = WriteBuffer(f)) != 0) {
       Fail(r, false);
       return;
     }
@@ -288,7 +290,7 @@ void CloseText(TextFile& f) {
   // A failure already pending may be one of this file's writes: then nothing more of it
   // goes out.
   bool failed = f.mark >= 0 && pending != 0;
-  ResultCode r = f.mode == kFileWriting && !failed ? FlushText(f) : 0;
+  ResultCode r = f.mode == kFileWriting && !failed ? WriteBuffer(f) : 0;
   ResultCode c = SysClose(f.handle);
   Unchain(&f);
   f.mode = kFileClosed;
@@ -322,12 +324,33 @@ ResultCode CutBackText(TextFile& f) {
   return r;
 }
 
+void FlushText(TextFile& f) {
+  if (pending != 0) return;
+  ResultCode r = TextStateError(f, kFileWriting);
+  if (r == 0) r = WriteBuffer(f);
+  if (r != 0) Fail(r, false);
+}
+
+void SetStopRecord(TextFile* f) { stopRecord = f; }
+
+void RecordStop(const char* text, int32_t count) {
+  TextFile* f = stopRecord;
+  stopRecord = nullptr;   // once: a stop while recording does not record again
+  if (f && f->mode == kFileWriting && InChain(f) && f->mark < 0) {
+    for (int32_t i = 0; i < count + 2; i++) {
+      if (f->filled >= kTextBufferSize && WriteBuffer(*f) != 0) break;
+      f->buffer[f->filled++] = i < count ? text[i] : i == count ? '\r' : '\n';
+    }
+  }
+  FlushOpenFiles();
+}
+
 // At the run-time error stop: a file in the middle of an entry goes back to its mark.
 
 void HoldText(TextFile& f) {
   if (!kSharedFiles || f.mode != kFileWriting || !InChain(&f)) return;
   int32_t at = 0;
-  ResultCode r = FlushText(f);
+  ResultCode r = WriteBuffer(f);
   if (r == 0) r = SysLock(f.handle);
   if (r == 0) r = SysSeek(f.handle, 0, kSeekEnd, at);  // another run may have written meanwhile
   if (r != 0) Fail(r, false);
@@ -335,7 +358,7 @@ void HoldText(TextFile& f) {
 
 void ReleaseText(TextFile& f) {
   if (!kSharedFiles || f.mode != kFileWriting || !InChain(&f)) return;
-  ResultCode r = FlushText(f);
+  ResultCode r = WriteBuffer(f);
   ResultCode u = SysUnlock(f.handle);
   if (r == 0) r = u;
   if (r != 0) Fail(r, false);
@@ -346,7 +369,7 @@ void FlushOpenFiles() {
   while (p) {
     TextFile* next = p->nextOpen;
     if (p->mark >= 0) CutBackText(*p);
-    else if (p->mode == kFileWriting) FlushText(*p);
+    else if (p->mode == kFileWriting) WriteBuffer(*p);
     p = next;
   }
 }

@@ -84,8 +84,19 @@ void CheckFailure();        // checked use: the run-time error stop when one is 
 void SetFailure(ResultCode code);
 
 // Writes "Runtime error N at LOC" to the console and ends the program with N
-// as exit code. Buffered files are written out first (FlushOpenFiles).
+// as exit code. The message also ends the stop record's line (SetStopRecord),
+// and buffered files are written out first (FlushOpenFiles).
 [[noreturn]] void RunError(ResultCode code);
+
+// ---- a stop asked for from outside ---------------------------------------------
+
+// 0, or the exit code of a run asked to stop (a termination, interrupt or
+// hang-up signal; Ctrl+C, Ctrl+Break or closing the console). The request is
+// only recorded: the core ends the run where the lists are consistent.
+int StopRequest();
+
+// Writes out every open file and ends the program with code as exit code.
+[[noreturn]] void EndProgram(ResultCode code);
 
 // ---- text files ------------------------------------------------------------
 
@@ -120,6 +131,7 @@ void WriteLineEnd(TextFile& f);     // CR LF
 void EndLastLine(TextFile& f);      // writing: ends an unfinished last line (LF after
                                     // a lone CR, else CR LF); nothing after a line end
 void CloseText(TextFile& f);
+void FlushText(TextFile& f);        // write out the buffer of a file open for writing
 void FlushOpenFiles();              // write out every open file's buffer
 
 // An entry appended whole or not at all: MarkText keeps the present length of a file
@@ -128,6 +140,10 @@ void FlushOpenFiles();              // write out every open file's buffer
 // CutBackText does the same at once. The file is closed afterwards.
 void MarkText(TextFile& f);
 ResultCode CutBackText(TextFile& f);  // 0 when the file is back at its mark
+
+// The file (the log) that the run-time error stop writes its message into as
+// well, when it is open for writing then; nullptr: none.
+void SetStopRecord(TextFile* f);
 
 // ---- binary files ----------------------------------------------------------
 

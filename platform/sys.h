@@ -28,6 +28,11 @@ ResultCode SysUnlock(SysHandle handle);
 void SysWriteConsole(const char* text, int32_t count);
 void SysConsoleLineEnd();                    // LF on POSIX, CR LF on the DOS family
 
+// Implemented by files.cc, for the layers' run-time error stop: puts text and
+// a line end into the stop record (whatever failure is pending), then writes
+// out every open file.
+void RecordStop(const char* text, int32_t count);
+
 // Implemented by files.cc: forgets the pending failure and every open text
 // file without touching them (a test harness starting afresh).
 void ResetFileLayer();

@@ -225,6 +225,39 @@ TEST_F(DriverTest, DirectoryWithoutSeparatorAndMissingDirectory) {
   EXPECT_EQ(console.substr(console.size() - kEnd.size()), kEnd);
 }
 
+// A configuration that is there but cannot be read is told, then the run goes on
+// on the defaults, as for a missing one (which is told nothing).
+TEST_F(DriverTest, UnreadableConfigurationIsNamedInAnErrorLine) {
+  struct Case {
+    const char* label;
+    void (*arrange)();
+    std::string error;  // "" for no error line
+  } cases[] = {
+      {"missing", [] {}, ""},
+      {"a directory", [] { fake::MakeDirectory("kelmoor.cfg"); },
+       "Configuration kelmoor.cfg can't be read: Access to file kelmoor.cfg denied, running on the defaults.."},
+      {"no permission", [] {
+         fake::PutFile("kelmoor.cfg", "DESCPOS 3\r\n");
+         fake::FailOperation(fake::kOpen, 1, kErrAccessDenied);
+       },
+       "Configuration kelmoor.cfg can't be read: Access to file kelmoor.cfg denied, running on the defaults.."},
+      {"a link loop", [] {
+         fake::PutFile("kelmoor.cfg", "DESCPOS 3\r\n");
+         fake::FailOperation(fake::kOpen, 1, 40);  // what POSIX gives for too many links
+       },
+       "Configuration kelmoor.cfg can't be read: Unknown error... =), running on the defaults.."},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.arrange();
+    EXPECT_EQ(RunKelmoor(), 0) << c.label;
+    std::string error = c.error.empty() ? "" : kStamp + "[err] " + c.error + "\r\n";
+    EXPECT_EQ(fake::FileBytes("kelmoor.log"), kMade + kStarted + error + kEnd) << c.label;
+    EXPECT_EQ(fake::Console(), kMade + kStarted + error + kEnd) << c.label;
+    EXPECT_EQ(Settings.DESCPOS, 14) << c.label;
+  }
+}
+
 }  // namespace
 
 // A directory argument longer than a text holds is never worked on cut: cut to 255

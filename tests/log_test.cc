@@ -168,4 +168,90 @@ TEST_F(LogTest, FailedCloseOfTheEarlierLogStopsTheRun) {
   EXPECT_EQ(fake::RunGuarded([] { OpenLog(Log, S("SECOND.LOG")); }), kErrWrite);
 }
 
+// A run that ended in mid-line (killed, or stopped where the log could not take
+// its message) must not glue the next run's start line onto that line.
+TEST_F(LogTest, RunOpeningALogWithAnUnfinishedLastLineBeginsOnANewLine) {
+  const std::string start = kStamp + kBanner + ": started..\r\n";
+  struct Case {
+    std::string before, kept;
+  } cases[] = {
+      {"", ""},
+      {"old\r\n", "old\r\n"},
+      {"old\r\n\r\n", "old\r\n\r\n"},
+      {" 07.03.24 09:05:03  [-] -> Searching for desc of A.ZIP",
+       " 07.03.24 09:05:03  [-] -> Searching for desc of A.ZIP\r\n"},
+      {"old\r", "old\r\n"},              // a lone CR gets its LF
+      {"old\n", "old\n"},                // LF ends a line in the 32-bit builds
+      {std::string("half\x1a" "junk", 9), "half\r\n"},   // after the cut at character 26
+      {std::string("old\r\n\x1a", 6), "old\r\n"},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    Log.title = Str(kBanner.c_str());
+    fake::PutFile("kelmoor.log", c.before);
+    OpenLog(Log, S("kelmoor.log"));
+    EXPECT_EQ(fake::FileBytes("kelmoor.log"), c.kept + start) << c.before;
+    CloseLog(Log);
+  }
+}
+
+// Each finished line is in the file at once, so a killed run keeps it; an open
+// line goes out before a program starts.
+TEST_F(LogTest, EveryFinishedLineIsWrittenOutAtOnce) {
+  OpenLog(Log, S("kelmoor.log"));
+  const std::string made = kStamp + " * Made new log file\r\n" + kStamp + kBanner + ": started..\r\n";
+  EXPECT_EQ(fake::FileBytes("kelmoor.log"), made);
+  LogLine(Log, S(" [-] -> Parsing C:\\FILES\\"));
+  LogError(Log, S("bad"));
+  const std::string lines = made + kStamp + " [-] -> Parsing C:\\FILES\\\r\n" + kStamp + "[err] bad\r\n";
+  EXPECT_EQ(fake::FileBytes("kelmoor.log"), lines);
+  LogPartial(Log, S(" [-] -> Searching for desc of A.ZIP"));
+  EXPECT_EQ(fake::FileBytes("kelmoor.log"), lines);  // an open line may wait in the buffer
+  WriteOutLog(Log);
+  EXPECT_EQ(fake::FileBytes("kelmoor.log"), lines + kStamp + " [-] -> Searching for desc of A.ZIP");
+  LogRawLine(Log, S(" - ok"));
+  EXPECT_EQ(fake::FileBytes("kelmoor.log"),
+            lines + kStamp + " [-] -> Searching for desc of A.ZIP - ok\r\n");
+  CloseLog(Log);
+}
+
+// The run-time error stop's message ends the log's open line, as on the console,
+// or stands on a line of its own; where the log cannot take it the stop still ends the run.
+TEST_F(LogTest, RunTimeErrorStopEndsTheLogLineWithItsMessage) {
+  const std::string message = "Runtime error 2 at 0000:0000.\r\n";
+  const std::string opened = kStamp + kBanner + ": started..\r\n";
+  struct Case {
+    const char* label;
+    void (*before)();
+    std::string logged;
+  } cases[] = {
+      {"open line", [] { LogPartial(Log, S(" [-] -> searching for desc of C:\\F\\A.ZIP")); },
+       opened + kStamp + " [-] -> searching for desc of C:\\F\\A.ZIP" + message},
+      {"after a whole line", [] { LogLine(Log, S(" [-] -> Parsing C:\\F\\")); },
+       opened + kStamp + " [-] -> Parsing C:\\F\\\r\n" + message},
+      {"log full", [] {
+         LogPartial(Log, S(" [-] -> x"));
+         fake::FailOperation(fake::kWrite, 1, kErrWrite);
+         fake::FailOperation(fake::kWrite, 2, kErrWrite);
+       },
+       opened},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    Log.title = Str(kBanner.c_str());
+    fake::PutFile("kelmoor.log", "");
+    OpenLog(Log, S("kelmoor.log"));
+    fake::ClearConsole();
+    c.before();
+    EXPECT_EQ(fake::RunGuarded([] { RunError(kErrFileNotFound); }), kErrFileNotFound) << c.label;
+    EXPECT_EQ(fake::FileBytes("kelmoor.log"), c.logged) << c.label;
+    EXPECT_EQ(fake::Console().substr(fake::Console().size() - message.size()), message) << c.label;
+  }
+  // no log open: the console only
+  fake::Reset();
+  OpenLog(Log, S("C:\\NOWHERE\\RUN.LOG"));
+  EXPECT_EQ(fake::RunGuarded([] { RunError(kErrWrite); }), kErrWrite);
+  EXPECT_EQ(fake::Files().size(), 0u);
+}
+
 }  // namespace

@@ -209,11 +209,13 @@ int DosErrorCode(unsigned dosCode) { return DosError(dosCode); }
 
 void DosStopAt(int code, unsigned offset, unsigned segment) {
   static bool stopping;
-  if (!stopping) {
-    stopping = true;
-    FlushOpenFiles();
+  if (code == 0) {  // Ctrl-Break
+    if (!stopping) {
+      stopping = true;
+      FlushOpenFiles();
+    }
+    Terminate(255);
   }
-  if (code == 0) Terminate(255);  // Ctrl-Break
   char text[48];
   int n = RunErrorLead((int32_t)((unsigned)code & 0xFFFF), text);  // the low 16 bits, as DOS keeps them
   HexWord(text + n, (segment - (pspSegment + 0x10)) & 0xFFFF);
@@ -222,6 +224,10 @@ void DosStopAt(int code, unsigned offset, unsigned segment) {
   HexWord(text + n, offset & 0xFFFF);
   n += 4;
   text[n++] = '.';
+  if (!stopping) {  // the log's line ends with the message, then the files go out
+    stopping = true;
+    RecordStop(text, n);
+  }
   text[n++] = '\r';
   text[n++] = '\n';
   SysWriteConsole(text, n);
@@ -230,6 +236,13 @@ void DosStopAt(int code, unsigned offset, unsigned segment) {
 
 void RunError(ResultCode code) {
   DosStopAt(code, Near(__builtin_return_address(0)), CodeSegment());
+}
+
+int StopRequest() { return 0; }  // Ctrl-Break ends the program at once (DosStopAt)
+
+void EndProgram(ResultCode code) {
+  FlushOpenFiles();
+  Terminate(code);
 }
 
 // ---- raw files -------------------------------------------------------------------

@@ -24,6 +24,7 @@ enum : OsResult {
   kOsAccessDenied = 5,
   kOsInvalidHandle = 6,
   kOsNoMoreFiles = 18,
+  kOsHandleDiskFull = 39,
   kOsInvalidParameter = 87,
   kOsOpenFailed = 110,
   kOsDiskFull = 112,

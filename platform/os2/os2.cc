@@ -210,6 +210,7 @@ ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
   // Told not to create, OS/2 answers a missing file with "open failed".
   if (rc == kOsOpenFailed && how != kSysCreate && how != kSysCreateNew) return kErrFileNotFound;
   if (rc == kOsOpenFailed) return kErrAccessDenied;  // a name taken in a scratch directory
+  if (rc == kOsDiskFull || rc == kOsHandleDiskFull) return kErrWrite;  // no room for a new file
   if (rc != kOsNoError) return static_cast<ResultCode>(rc);
   // A device or a pipe would hold the run: only files are taken.
   uint32_t type = 0, attributes = 0;
@@ -232,7 +233,7 @@ ResultCode SysWrite(SysHandle handle, const void* buffer, int32_t count, int32_t
   uint32_t put = 0;
   OsResult rc = DosWrite(handle, buffer, static_cast<uint32_t>(count), &put);
   done = static_cast<int32_t>(put);
-  if (rc == kOsDiskFull) return kErrWrite;
+  if (rc == kOsDiskFull || rc == kOsHandleDiskFull) return kErrWrite;
   return static_cast<ResultCode>(rc);
 }
 
@@ -370,16 +371,31 @@ void Hex8(uint32_t v, char* out) {
 }
 }
 
+// No stop is asked for from outside here: a signal ends the process as before.
+int StopRequest() { return 0; }
+
+// A stopped run leaves no scratch directory behind.
+static void RemoveScratchDirectories() {
+  for (const ShortString& dir : scratchDirectories)
+    if (dir.len > 0) RemoveScratchDirectory(dir);
+}
+
+[[noreturn]] void EndProgram(ResultCode code) {
+  FlushOpenFiles();
+  RemoveScratchDirectories();
+  DosExit(kOsExitProcess, static_cast<uint32_t>(code));
+  __builtin_unreachable();
+}
+
 [[noreturn]] void RunError(ResultCode code) {
   uint32_t at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
-  FlushOpenFiles();
-  for (const ShortString& dir : scratchDirectories)  // a stopped run leaves no scratch behind
-    if (dir.len > 0) RemoveScratchDirectory(dir);
   char text[64];
   int n = RunErrorLead(code, text);
   Hex8(at, text + n);
   n += 8;
   text[n++] = '.';
+  RecordStop(text, n);  // the log's line ends with it; every file is written out
+  RemoveScratchDirectories();
   SysWriteConsole(text, n);
   SysConsoleLineEnd();
   DosExit(kOsExitProcess, static_cast<uint32_t>(code));

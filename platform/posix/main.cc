@@ -4,5 +4,6 @@
 
 int main(int argc, char** argv) {
   SetProgramArguments(argc, argv);
+  CatchStopSignals();
   return KelmoorMain();
 }

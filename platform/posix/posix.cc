@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -147,6 +148,11 @@ ResultCode Code(int error, const std::string& path) {
     case EBADF: return kErrInvalidHandle;
     case ENOMEM: return kErrNoMemory;
     case ENOEXEC: return kErrInvalidFormat;
+    case ENOSPC:   // no room left, or no free inode for a new file
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return kErrWrite;
     default: return error;
   }
 }
@@ -660,18 +666,56 @@ bool CaseTwins(const ShortString& name, ShortString& first, ShortString& second)
   return true;
 }
 
-[[noreturn]] void RunError(ResultCode code) {
-  FlushOpenFiles();
-  while (!scratchDirectories.empty()) {  // a stopped run leaves no scratch behind
+// A stopped run leaves no scratch directory behind.
+static void RemoveScratchDirectories() {
+  while (!scratchDirectories.empty()) {
     std::string last = scratchDirectories.back();
     RemoveScratchDirectory(Short(last.data(), last.size()));
   }
+}
+
+[[noreturn]] void RunError(ResultCode code) {
   char message[96];
   int n = RunErrorLead(code, message);
-  n += snprintf(message + n, sizeof message - static_cast<size_t>(n), "%0*lX.\n",
+  n += snprintf(message + n, sizeof message - static_cast<size_t>(n), "%0*lX.",
                 static_cast<int>(2 * sizeof(void*)),
                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(__builtin_return_address(0))));
+  RecordStop(message, n);  // the log's line ends with it; every file is written out
+  RemoveScratchDirectories();
   WriteOut(1, message, static_cast<size_t>(n));
+  WriteOut(1, "\n", 1);
+  _exit(code & 255);
+}
+
+// ---- a stop asked for by a signal ------------------------------------------------------------
+
+namespace {
+volatile sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) {
+  if (stopSignal == 0) stopSignal = signal;
+}
+}  // namespace
+
+void CatchStopSignals() {
+  const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+  for (int signal : signals) {
+    struct sigaction old;
+    if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;  // nohup and the like
+    struct sigaction act;
+    memset(&act, 0, sizeof act);
+    act.sa_handler = OnStopSignal;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;  // a started program is still waited for
+    sigaction(signal, &act, nullptr);
+  }
+}
+
+int StopRequest() { return stopSignal != 0 ? 128 + stopSignal : 0; }
+
+[[noreturn]] void EndProgram(ResultCode code) {
+  FlushOpenFiles();
+  RemoveScratchDirectories();
   _exit(code & 255);
 }
 

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// From now on a termination, interrupt or hang-up signal asks the run to stop
+// (StopRequest) instead of ending it at once; one ignored at start stays ignored.
+void CatchStopSignals();
+
 // Keeps the command line for ProgramArgument (empty arguments are passed over).
 void SetProgramArguments(int argc, char** argv);
 

@@ -84,11 +84,21 @@ static void RestoreConsoleTitle() {
   }
 }
 
-// Ctrl+C, Ctrl+Break and closing the console end the program as well.
-static BOOL WINAPI OnConsoleControl(DWORD) {
-  RestoreConsoleTitle();
-  return FALSE;  // and let the default handling end the process
+// Ctrl+C and Ctrl+Break ask the run to stop, which the core does where the
+// lists are consistent, after the program it is waiting for. Closing the
+// console, logging off and shutting down end the process once the handler
+// returns, so the handler waits until EndProgram ends it (the system's own time
+// limit ends that wait at the latest).
+static volatile LONG stopCode;      // 0, or the exit code of the stop asked for
+
+static BOOL WINAPI OnConsoleControl(DWORD event) {
+  bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  InterlockedCompareExchange(&stopCode, interrupt ? 130 : 129, 0);
+  if (!interrupt) Sleep(INFINITE);
+  return TRUE;
 }
+
+int StopRequest() { return static_cast<int>(stopCode); }
 
 // The program's texts are code page 866; a window title is read in code page 1251.
 void SetWindowTitle(const ShortString& text) {
@@ -121,15 +131,22 @@ static int HexDigits(uintptr_t value, char* out) {
 
 static void RemoveScratchDirectories();
 
+[[noreturn]] void EndProgram(ResultCode code) {
+  FlushOpenFiles();
+  RemoveScratchDirectories();
+  RestoreConsoleTitle();
+  ExitProcess(static_cast<UINT>(code));
+}
+
 // "Runtime error N at LOCATION": the location is the address that called the
 // stop, as a flat hexadecimal address. Written straight to standard output,
 // since the pending failure keeps ConsoleWrite quiet.
 [[noreturn]] void RunError(ResultCode code) {
   void* where = __builtin_return_address(0);
-  FlushOpenFiles();
   char line[64];
   int n = RunErrorLead(code, line);
   n += HexDigits(reinterpret_cast<uintptr_t>(where), line + n);
+  RecordStop(line, n);
   line[n++] = '\r';
   line[n++] = '\n';
   WriteStd(line, n);
@@ -140,8 +157,10 @@ static void RemoveScratchDirectories();
 
 // ---- raw files -----------------------------------------------------------------
 
+// A full disk is the write error 101 wherever it shows, creating a file included.
 static ResultCode LastError() {
   DWORD e = GetLastError();
+  if (e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL) return kErrWrite;
   return e != 0 ? static_cast<ResultCode>(e) : kErrInvalidHandle;
 }
 

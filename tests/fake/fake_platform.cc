@@ -89,6 +89,8 @@ struct World {
   std::map<std::string, std::string> aliases;  // path -> the file it is (upper-cased)
   std::map<std::string, std::string> twins;    // path (upper-cased) -> its twin's spelling
   bool stopped = false;    // a run-time error stop ended a run
+  int stopRequest = 0;     // what StopRequest answers
+  bool ended = false;      // EndProgram ended the run
 };
 
 World world;
@@ -330,26 +332,44 @@ ResultCode EraseFile(const ShortString& name) {
   return 0;
 }
 
-[[noreturn]] void RunError(ResultCode code) {
-  FlushOpenFiles();
-  char lead[kRunErrorLeadCapacity];
-  world.console += std::string(lead, RunErrorLead(code, lead)) + "0000:0000.\r\n";
+[[noreturn]] static void JumpOut(ResultCode code, const char* what) {
   if (!guard) {
-    std::fprintf(stderr, "Runtime error %d outside fake::RunGuarded\n", static_cast<int>(code));
+    std::fprintf(stderr, "%s %d outside fake::RunGuarded\n", what, static_cast<int>(code));
     std::abort();
   }
   stopCode = code;
   // The stop ends the process: its holds go, and the layer removes its scratch directories.
   world.locked.clear();
-  std::set<std::string> scratch = world.scratch;
-  for (const std::string& dir : scratch) RemoveScratchDirectory(Short(dir));
-  world.stopped = true;
+  {  // its own scope: nothing allocated is left behind the jump
+    std::set<std::string> scratch = world.scratch;
+    for (const std::string& dir : scratch) RemoveScratchDirectory(Short(dir));
+  }
   std::longjmp(*guard, 1);
 }
 
 bool ProgramArgumentCut(int position) {
   return position >= 1 && position <= static_cast<int>(world.arguments.size()) &&
          world.arguments[position - 1].size() > static_cast<size_t>(kShortCapacity);
+}
+
+[[noreturn]] void RunError(ResultCode code) {
+  char message[kRunErrorLeadCapacity + 16];  // no std::string: the jump would leave it unfreed
+  int n = RunErrorLead(code, message);
+  std::memcpy(message + n, "0000:0000.", 10);
+  n += 10;
+  RecordStop(message, n);
+  world.console.append(message, static_cast<size_t>(n));
+  world.console += "\r\n";
+  world.stopped = true;
+  JumpOut(code, "Runtime error");
+}
+
+int StopRequest() { return world.stopRequest; }
+
+[[noreturn]] void EndProgram(ResultCode code) {
+  FlushOpenFiles();
+  world.ended = true;
+  JumpOut(code, "EndProgram");
 }
 
 ShortString ProgramArgument(int position) {
@@ -617,6 +637,9 @@ void Reset() {
   DefaultSettings();
   Log.unavailable = true;
   Log.holding = false;
+  world.stopRequest = 0;
+  world.ended = false;
+  Log.lineOpen = false;
   Log.title.len = 0;
   Log.file.nextOpen = nullptr;
   Log.file.mode = kFileClosed;
@@ -744,6 +767,9 @@ void ShortenWrite(int nth, int bytes) {
   world.shortWriteCountdown = nth;
   world.shortWriteBytes = bytes;
 }
+
+void RequestStop(int code) { world.stopRequest = code; }
+bool Ended() { return world.ended; }
 
 void LimitBlocks(int limit) { world.blockLimit = limit; }
 int BlocksHeld() { return world.blocksHeld; }

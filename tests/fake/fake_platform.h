@@ -92,8 +92,12 @@ void LimitRoom(const std::string& directory, long bytes);
 void LimitBlocks(int limit);     // -1: no limit
 int BlocksHeld();
 
+// From now on StopRequest answers code (0: no stop asked for), as after a signal.
+void RequestStop(int code);
+bool Ended();                    // EndProgram ended the run (not the error stop)
+
 // Runs body; returns -1 when it ends normally, else the code of the run-time
-// error stop that ended it (the stop's message is on the console).
+// error stop or of EndProgram that ended it (the stop's message is on the console).
 int RunGuarded(const std::function<void()>& body);
 bool Stopped();                 // a run-time error stop ended a run since Reset
 

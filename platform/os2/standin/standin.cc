@@ -46,6 +46,9 @@ OsResult FromErrno(int e) {
     case EBADF: return kOsInvalidHandle;
     case ENOMEM: return kNoMemory;
     case ENOSPC: return kOsDiskFull;
+#ifdef EDQUOT
+    case EDQUOT: return kOsDiskFull;
+#endif
     case ENAMETOOLONG: return kNameTooLong;
     case EBUSY: case ETXTBSY: return kSharing;
     case EEXIST: return kFileExists;
