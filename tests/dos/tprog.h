@@ -6,6 +6,7 @@
 #include "platform/sys.h"
 
 void FlushOpenFiles() {}  // the test programs keep no text files
+void RecordStop(const char*, int32_t) {}
 
 inline ShortString Z(const char* t) {
   ShortString s;

@@ -53,13 +53,13 @@ KELWIN_NOEXT=${KELWINW%.exe}
 printf '%s\r\n' "DEARCHIVER Z:\\no\\such\\dir\\unzip.exe zip \"x\"" "DEARCHIVER $ROOTW\\missing.exe zip \"x\"" \
   "DEARCHIVER $KELWIN_NOEXT zip \"x\"" "DEARCHIVER $ROOTW\\bad.exe zip \"x\"" > kelmoor.cfg
 rm -f kelmoor.log
-kel 'c\'
+KEL_UNKNOWN_EXPECTED=1 kel 'c\'
 lines_are "DEARCHIVER that cannot start (DIZ2BBS)" kelmoor.log "$NEW" "$START" "[T] [-] -> Parsing c\\" \
   "[T] [-] -> Searching for desc of A.ZIP[T][err] Path to file Z:\\no\\such\\dir\\unzip.exe not found" \
   "[T][err] File $ROOTW\\missing.exe not found" "[T][err] File $KELWIN_NOEXT not found" \
   "[T][err] Unknown error... =)" " - not found" "$END" ""
 rm -f kelmoor.log
-kel 'c\' -BBS2DIZ
+KEL_UNKNOWN_EXPECTED=1 kel 'c\' -BBS2DIZ
 lines_are "DEARCHIVER that cannot start (BBS2DIZ): console only" out.txt "$NEW" "$START" "[T] [-] -> Parsing c\\" \
   "[T] [-] -> searching for desc of c\\A.ZIPPath to file Z:\\no\\such\\dir\\unzip.exe not found" \
   "File $ROOTW\\missing.exe not found" "File $KELWIN_NOEXT not found" "Unknown error... =)" "" \

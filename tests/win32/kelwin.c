@@ -82,8 +82,20 @@ static DWORD Start(const char* application, char* line, DWORD flags, HANDLE outp
     SetHandleInformation(start.hStdInput, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   }
   if (!CreateProcessA(application, line, NULL, NULL, TRUE, flags, NULL, NULL, &start, &child)) {
-    fprintf(stderr, "kelwin: cannot start %s: %lu\n", line, GetLastError());
-    return 254;
+    DWORD error = GetLastError();
+    /* wine now and then fails a start with ERROR_INTERNAL_ERROR, which Windows
+       does not do: that one start is tried once more, and said so */
+    if (error == ERROR_INTERNAL_ERROR) {
+      fprintf(stderr, "kelwin: CreateProcess failed with error 1359 under wine; retried once\n");
+      if (CreateProcessA(application, line, NULL, NULL, TRUE, flags, NULL, NULL, &start, &child))
+        error = 0;
+      else
+        error = GetLastError();
+    }
+    if (error != 0) {
+      fprintf(stderr, "kelwin: cannot start %s: %lu\n", line, error);
+      return 254;
+    }
   }
   /* Keep answering messages: a SetWindowTextA on our window waits for us. */
   while (pump && MsgWaitForMultipleObjects(1, &child.hProcess, FALSE, INFINITE, QS_ALLINPUT) ==

@@ -14,7 +14,7 @@ require "$WINE" wine
 export WINEDEBUG=-all DISPLAY=
 
 ROOT=$(mktemp -d "${TMPDIR:-/tmp}/kel-w32.XXXXXX")
-[ -n "${KEL_KEEP:-}" ] || trap 'rm -rf "$ROOT"' EXIT
+[ -n "${KEL_KEEP:-}" ] || trap 'rm -rf "$ROOT" "$ROOT.before"' EXIT
 cd "$ROOT" || exit 2
 FAILS=0
 CHECKS=0
@@ -29,10 +29,34 @@ cp "$KELWIN" "$ROOT/kelwin.exe"
 KELWINW=$(winpath "$ROOT/kelwin.exe")
 ROOTW=$(winpath "$ROOT")
 
+# Under wine a program start now and then fails with error 1359, which Windows
+# does not give. kelwin retries its own starts once and says so on its standard
+# error; one of kelmoor.exe's starts shows as an "Unknown error... =)" that the
+# case does not expect (KEL_UNKNOWN_EXPECTED unset): the run is then made once
+# more from the same files, and the test output says so.
+KEEP=$ROOT.before
+keep_files() { rm -rf "$KEEP"; cp -a "$ROOT" "$KEEP"; }
+wine_flaked() {
+  grep -h 'failed with error 1359 under wine' wine-err.txt 2> /dev/null | sed 's/^/NOTE: /'
+  [ -z "${KEL_UNKNOWN_EXPECTED:-}" ] && grep -q 'Unknown error\.\.\. =)' out.txt 2> /dev/null
+}
+again_from_kept() {
+  echo "NOTE: a program start failed under wine (error 1359, not a Windows behaviour): the run is made once more"
+  local here=$PWD
+  cd / && find "$ROOT" -mindepth 1 -delete && cp -a "$KEEP/." "$ROOT/" && cd "$here"
+}
+
 # kel ARG...: kelmoor.exe in the current directory; console in out.txt, exit code in $RC.
 kel() {
+  keep_files
   "$WINE" "$KEL" "$@" > out.txt 2> wine-err.txt < /dev/null
   RC=$?
+  if wine_flaked; then
+    again_from_kept
+    "$WINE" "$KEL" "$@" > out.txt 2> wine-err.txt < /dev/null
+    RC=$?
+  fi
+  rm -rf "$KEEP"
 }
 
 # kel_raw CMDLINE: kelmoor.exe started with exactly this command line (through
@@ -41,7 +65,13 @@ kel() {
 CONSOLE_TITLE="kel test console $$"
 kel_raw() {
   printf '%s' "$1" > cmdline.txt
+  keep_files
   "$WINE" "$KELWIN" console "$CONSOLE_TITLE" cmdline.txt out.txt > kelwin.txt 2> wine-err.txt < /dev/null
+  if wine_flaked; then
+    again_from_kept
+    "$WINE" "$KELWIN" console "$CONSOLE_TITLE" cmdline.txt out.txt > kelwin.txt 2> wine-err.txt < /dev/null
+  fi
+  rm -rf "$KEEP"
   tr -d '\r' < kelwin.txt > kelwin.lf && mv kelwin.lf kelwin.txt
   RC=$(sed -n 's/^exit //p' kelwin.txt)
 }

@@ -1,0 +1,24 @@
+# A disk without a free inode under wine: creating the description file fails as
+# a full disk does (101), not with the system's own number. Needs a small tmpfs
+# of its own (root); skipped when it cannot be mounted.
+. "$(dirname "$0")/lib.bash"
+
+M=$ROOT/full
+mkdir "$M"
+if [ "$(id -u)" != 0 ] || ! mount -t tmpfs -o size=2m,nr_inodes=64 kel-full "$M" 2> /dev/null; then
+  echo "SKIP: cannot mount a small tmpfs here (needs root)"
+  exit 77
+fi
+trap 'cd /; umount "$M" 2> /dev/null; rm -rf "$ROOT"' EXIT
+cd "$M" || exit 2
+mkdir c && echo x > c/A.ZIP && printf 'A.ZIP         first\r\n' > c/files.bbs
+: > kelmoor.cfg && : > kelmoor.log && : > out.txt && : > wine-err.txt   # the files the run writes
+i=0
+while touch "fill.$i" 2> /dev/null; do i=$((i + 1)); done   # every inode taken
+kel 'c\' -BBS2DIZ
+equals "no free inode: exit code" 101 "$RC"
+equals "no free inode: the log's line ends with the message" 1 \
+  "$(tail -n 1 kelmoor.log | grep -cE 'searching for desc of c\\[^ ]+Runtime error 101 at [0-9A-F]+'$'\r''$')"
+same "no free inode: list unchanged" <(printf 'A.ZIP         first\r\n') c/files.bbs
+
+finish
