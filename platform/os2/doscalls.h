@@ -114,6 +114,37 @@ struct OsDateTime {
 
 enum : uint32_t { kOsExitProcess = 1 };
 
+// ---- signal exceptions (DosSetExceptionHandler 354, DosUnsetExceptionHandler 355,
+// DosSetSignalExceptionFocus 378, DosAcknowledgeSignalException 418) -----------
+
+// Ctrl+C, Ctrl+Break and a kill come to thread 1 as the exception kOsXcptSignal,
+// with the kind of signal in info[0].
+enum : uint32_t {
+  kOsXcptSignal = 0xC0010003u,
+  kOsSignalInterrupt = 1, kOsSignalKill = 3, kOsSignalBreak = 4
+};
+enum : uint32_t { kOsXcptContinueSearch = 0, kOsXcptContinueExecution = 0xFFFFFFFFu };
+enum : uint32_t { kOsSetFocus = 1 };   // this process takes Ctrl+C and Ctrl+Break
+
+struct OsExceptionReport {
+  uint32_t number;            // kOsXcptSignal for a signal
+  uint32_t flags;
+  OsExceptionReport* nested;
+  void* address;
+  uint32_t parameters;        // how many of info are used
+  uint32_t info[4];
+};
+
+struct OsExceptionRegistration;
+typedef uint32_t(KEL_OSCALL* OsExceptionHandler)(OsExceptionReport* report,
+                                                  OsExceptionRegistration* registration,
+                                                  void* context, void* dispatcher);
+// Lives on the stack of the thread that registers it, as long as it is registered.
+struct OsExceptionRegistration {
+  OsExceptionRegistration* previous;  // set by DosSetExceptionHandler
+  OsExceptionHandler handler;
+};
+
 // ---- the process's own command line (DosGetInfoBlocks 312) ------------------
 
 struct OsThreadInfo;          // not looked into
@@ -172,6 +203,11 @@ OsResult KEL_OSCALL DosRequestMutexSem(uint32_t mutex, uint32_t timeout);       
 OsResult KEL_OSCALL DosReleaseMutexSem(uint32_t mutex);                                // 335
 OsResult KEL_OSCALL DosQueryMutexSem(uint32_t mutex, uint32_t* process, uint32_t* thread,
                                      uint32_t* count);                                 // 336
+
+OsResult KEL_OSCALL DosSetExceptionHandler(OsExceptionRegistration* registration);
+OsResult KEL_OSCALL DosUnsetExceptionHandler(OsExceptionRegistration* registration);
+OsResult KEL_OSCALL DosSetSignalExceptionFocus(uint32_t flag, uint32_t* times);
+OsResult KEL_OSCALL DosAcknowledgeSignalException(uint32_t signal);
 
 OsResult KEL_OSCALL DosGetDateTime(OsDateTime* now);
 OsResult KEL_OSCALL DosGetInfoBlocks(OsThreadInfo** thread, OsProcessInfo** process);

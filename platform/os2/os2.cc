@@ -371,8 +371,33 @@ void Hex8(uint32_t v, char* out) {
 }
 }
 
-// No stop is asked for from outside here: a signal ends the process as before.
-int StopRequest() { return 0; }
+// ---- a stop asked for by a signal exception ------------------------------------------------
+
+namespace {
+volatile uint32_t stopCode = 0;   // 0, or the exit code of the stop asked for
+
+// Ctrl+C and Ctrl+Break end the run as an interrupt does (130), a kill as a
+// termination (143); the run goes on to a point where the lists are consistent.
+uint32_t KEL_OSCALL OnSignalException(OsExceptionReport* report, OsExceptionRegistration*, void*,
+                                      void*) {
+  if (report == nullptr || report->number != kOsXcptSignal || report->parameters < 1)
+    return kOsXcptContinueSearch;
+  uint32_t signal = report->info[0];
+  if (stopCode == 0) stopCode = signal == kOsSignalKill ? 143 : 130;
+  DosAcknowledgeSignalException(signal);
+  return kOsXcptContinueExecution;
+}
+}  // namespace
+
+void CatchStopSignals(OsExceptionRegistration& registration) {
+  registration.previous = nullptr;
+  registration.handler = OnSignalException;
+  if (DosSetExceptionHandler(&registration) != kOsNoError) return;
+  uint32_t times = 0;
+  DosSetSignalExceptionFocus(kOsSetFocus, &times);
+}
+
+int StopRequest() { return static_cast<int>(stopCode); }
 
 // A stopped run leaves no scratch directory behind.
 static void RemoveScratchDirectories() {

@@ -10,6 +10,7 @@
 #include <limits.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stddef.h>
 #include <stdlib.h>
@@ -497,6 +498,58 @@ OsResult DosSetFileSize(OsFile file, uint32_t size) {
 OsResult DosClose(OsFile file) {
   return close(static_cast<int>(file)) == 0 ? kOsNoError : FromErrno(errno);
 }
+
+// ---- signal exceptions -----------------------------------------------------------
+// The Linux signals an OS/2 program would see as signal exceptions: SIGINT as
+// Ctrl+C, SIGTERM and SIGHUP as a kill. The handlers registered are called from
+// the signal handler; when none takes the signal, it ends the process as before.
+
+namespace {
+OsExceptionRegistration* registered = nullptr;
+
+void OnLinuxSignal(int signal) {
+  OsExceptionReport report;
+  memset(&report, 0, sizeof report);
+  report.number = kOsXcptSignal;
+  report.parameters = 1;
+  report.info[0] = signal == SIGINT ? kOsSignalInterrupt : kOsSignalKill;
+  for (OsExceptionRegistration* r = registered; r; r = r->previous)
+    if (r->handler && r->handler(&report, r, nullptr, nullptr) == kOsXcptContinueExecution) return;
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+}  // namespace
+
+OsResult DosSetExceptionHandler(OsExceptionRegistration* registration) {
+  if (!registration) return kOsInvalidParameter;
+  registration->previous = registered;
+  registered = registration;
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int sig : signals) {
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction act;
+    memset(&act, 0, sizeof act);
+    act.sa_handler = OnLinuxSignal;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;
+    sigaction(sig, &act, nullptr);
+  }
+  return kOsNoError;
+}
+
+OsResult DosUnsetExceptionHandler(OsExceptionRegistration* registration) {
+  if (!registration || registered != registration) return kOsInvalidParameter;
+  registered = registration->previous;
+  return kOsNoError;
+}
+
+OsResult DosSetSignalExceptionFocus(uint32_t, uint32_t* times) {
+  if (times) *times = 1;
+  return kOsNoError;
+}
+
+OsResult DosAcknowledgeSignalException(uint32_t) { return kOsNoError; }
 
 OsResult DosGetDateTime(OsDateTime* now) {
   if (!now) return kOsInvalidParameter;
