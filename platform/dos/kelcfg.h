@@ -16,7 +16,8 @@ enum {
   kDosLineRules = 1,
   kTextBufferSize = 128,
   kSearchDataSize = 44,     // the disk transfer area of services 4Eh/4Fh
-  kTableCapacity = 1024,
+  kTableCapacity = 32,      // the heap holds about 16 entries of all tables together,
+                            // so slots beyond them only take memory from the archivers
   kChildCapacity = 1,           // children at once: DOS runs one program at a time
   kIndexBlocks = 0,         // no snapshot index in the small heap: the snapshot is scanned
   kSharedFiles = 0,         // single-tasking: no other run can meet this one
