@@ -83,6 +83,7 @@ static void ApplyKeyLine(const ShortString& line, bool cut) {
 static ResultCode OpenConfiguration() {
   ShortString first, second;
   if (kCaseSensitiveNames && CaseTwins(Settings.ConfigFileName, first, second)) {
+    if (!IsLogOpen(Log)) OpenLog(Log, Settings.SELFLOG);  // the error line goes into the log
     LogError(Log, Str("Files ") + first + Str(" and ") + second +
                       Str(" differ only in letter case, configuration not read.."));
     return kErrAccessDenied;
@@ -92,7 +93,7 @@ static ResultCode OpenConfiguration() {
   ResultCode opened = TakeFailure();
   if (kRunsMeet && opened != 0 && opened != kErrFileNotFound && opened != kErrPathNotFound) {
     // A file that is there but cannot be read is told in the log, by its name.
-    if (!IsLogOpen(Log)) OpenLog(Log, Settings.SELFLOG);
+    if (!IsLogOpen(Log)) OpenLog(Log, Settings.SELFLOG);  // the error line goes into the log
     ShortString message = ResultMessage(opened, Settings.ConfigFileName);
     if (Pos(Settings.ConfigFileName, message) == 0)
       message = message + Str(" (") + Settings.ConfigFileName + Str(")");

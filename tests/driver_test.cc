@@ -235,17 +235,17 @@ TEST_F(DriverTest, UnreadableConfigurationIsNamedInAnErrorLine) {
   } cases[] = {
       {"missing", [] {}, ""},
       {"a directory", [] { fake::MakeDirectory("kelmoor.cfg"); },
-       "Configuration kelmoor.cfg can't be read: Access to file kelmoor.cfg denied, running on the defaults.."},
+       "Access to file kelmoor.cfg denied, configuration not read.."},
       {"no permission", [] {
          fake::PutFile("kelmoor.cfg", "DESCPOS 3\r\n");
          fake::FailOperation(fake::kOpen, 1, kErrAccessDenied);
        },
-       "Configuration kelmoor.cfg can't be read: Access to file kelmoor.cfg denied, running on the defaults.."},
+       "Access to file kelmoor.cfg denied, configuration not read.."},
       {"a link loop", [] {
          fake::PutFile("kelmoor.cfg", "DESCPOS 3\r\n");
          fake::FailOperation(fake::kOpen, 1, 40);  // what POSIX gives for too many links
        },
-       "Configuration kelmoor.cfg can't be read: Unknown error... =), running on the defaults.."},
+       "Unknown error... =) (kelmoor.cfg), configuration not read.."},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "config/tables.h"
 #include "fake_platform.h"
 #include "log/log.h"
 #include "tests/testutil.h"
@@ -190,29 +191,44 @@ TEST_F(LogTest, RunOpeningALogWithAnUnfinishedLastLineBeginsOnANewLine) {
     Log.title = Str(kBanner.c_str());
     fake::PutFile("kelmoor.log", c.before);
     OpenLog(Log, S("kelmoor.log"));
-    EXPECT_EQ(fake::FileBytes("kelmoor.log"), c.kept + start) << c.before;
     CloseLog(Log);
+    EXPECT_EQ(fake::FileBytes("kelmoor.log"), c.kept + start + kStamp + "End..\r\n\r\n") << c.before;
   }
 }
 
-// Each finished line is in the file at once, so a killed run keeps it; an open
-// line goes out before a program starts.
-TEST_F(LogTest, EveryFinishedLineIsWrittenOutAtOnce) {
+// A begun line is in the file before a program starts, so a run killed while the
+// program runs shows what it was working on. (Where runs share a log, every
+// finished line goes out at its end as well; the fake keeps its log buffered.)
+TEST_F(LogTest, BegunLineIsWrittenOutBeforeAProgramStarts) {
   OpenLog(Log, S("kelmoor.log"));
   const std::string made = kStamp + " * Made new log file\r\n" + kStamp + kBanner + ": started..\r\n";
-  EXPECT_EQ(fake::FileBytes("kelmoor.log"), made);
   LogLine(Log, S(" [-] -> Parsing C:\\FILES\\"));
-  LogError(Log, S("bad"));
-  const std::string lines = made + kStamp + " [-] -> Parsing C:\\FILES\\\r\n" + kStamp + "[err] bad\r\n";
-  EXPECT_EQ(fake::FileBytes("kelmoor.log"), lines);
   LogPartial(Log, S(" [-] -> Searching for desc of A.ZIP"));
-  EXPECT_EQ(fake::FileBytes("kelmoor.log"), lines);  // an open line may wait in the buffer
   WriteOutLog(Log);
-  EXPECT_EQ(fake::FileBytes("kelmoor.log"), lines + kStamp + " [-] -> Searching for desc of A.ZIP");
+  const std::string begun = made + kStamp + " [-] -> Parsing C:\\FILES\\\r\n" + kStamp +
+                            " [-] -> Searching for desc of A.ZIP";
+  EXPECT_EQ(fake::FileBytes("kelmoor.log"), begun);
   LogRawLine(Log, S(" - ok"));
-  EXPECT_EQ(fake::FileBytes("kelmoor.log"),
-            lines + kStamp + " [-] -> Searching for desc of A.ZIP - ok\r\n");
   CloseLog(Log);
+  EXPECT_EQ(fake::FileBytes("kelmoor.log"), begun + " - ok\r\n" + kStamp + "End..\r\n\r\n");
+}
+
+// A program start writes the begun line out first.
+TEST_F(LogTest, StartingAnArchiverWritesTheBegunLineOut) {
+  fake::MakeDirectory("C:\\");
+  fake::PutFile("C:\\UNZIP.EXE", "MZ");
+  OpenLog(Log, S("kelmoor.log"));
+  LogPartial(Log, S(" [-] -> Searching for desc of A.ZIP"));
+  std::string atStart;
+  fake::OnRun([&atStart](const std::string&, const std::string&) {
+    atStart = fake::FileBytes("kelmoor.log");
+    return ResultCode(0);
+  });
+  AddArchiverEntry(Dearchivers, S("DEARCHIVER C:\\UNZIP.EXE zip \"@File\""));
+  ShortString failure;
+  EXPECT_TRUE(StartArchiver(*Dearchivers.entry[0], S("A.ZIP"), failure));
+  EXPECT_EQ(atStart, kStamp + " * Made new log file\r\n" + kStamp + kBanner + ": started..\r\n" + kStamp +
+                         " [-] -> Searching for desc of A.ZIP");
 }
 
 // The run-time error stop's message ends the log's open line, as on the console,
@@ -234,7 +250,7 @@ TEST_F(LogTest, RunTimeErrorStopEndsTheLogLineWithItsMessage) {
          fake::FailOperation(fake::kWrite, 1, kErrWrite);
          fake::FailOperation(fake::kWrite, 2, kErrWrite);
        },
-       opened},
+       ""},  // nothing of the buffered lines could go out, and the stop still ends the run
   };
   for (const Case& c : cases) {
     fake::Reset();

@@ -218,8 +218,8 @@ TEST_F(SafetyTest, ListThatIsNoRegularFileLeavesTheDirectoryAlone) {
   EXPECT_EQ(Count(fake::Console(), "PIPE.ZIP"), 0u) << fake::Console();
 }
 
-// The configuration as a FIFO or in two letter cases: an error line (console only,
-// the log is not open yet) and the run goes on with the defaults.
+// The configuration as a FIFO or in two letter cases: an error line (the log is
+// opened for it) and the run goes on with the defaults.
 TEST_F(SafetyTest, UnusableConfigurationIsReportedAndPassedOver) {
   const std::string config = "TMPDIR C:\\ELSEWHERE\\\r\n";
   struct Case {
@@ -239,7 +239,10 @@ TEST_F(SafetyTest, UnusableConfigurationIsReportedAndPassedOver) {
     if (c.twin) fake::CaseTwin("kelmoor.cfg", "KELMOOR.CFG");
     Settings.TMPDIR = S("");
     EXPECT_NE(ReadConfiguration(), 0) << c.why;
-    EXPECT_EQ(fake::Console(), kStamp + c.error) << c.why;
+    const std::string opened = kStamp + " * Made new log file\r\n" + kStamp + "-= kelmoor =- [v0.1.W32]: started..\r\n";
+    EXPECT_EQ(fake::Console(), opened + kStamp + c.error) << c.why;
+    CloseLog(Log);
+    EXPECT_EQ(fake::FileBytes("kelmoor.log"), opened + kStamp + c.error + kStamp + "End..\r\n\r\n") << c.why;
     EXPECT_EQ(T(Settings.TMPDIR), "") << c.why;
   }
   // A missing one is no error: the defaults, silently.

@@ -17,7 +17,7 @@ d=$M/work
 mkdir "$d" "$d/area" "$d/tmp"
 mkzip "$d/area/A.ZIP" -
 printf 'A.ZIP         The first archive\r\n' > "$d/area/files.bbs"
-cfg "$d" "TMPDIR tmp/" 'DEARCHIVER /usr/bin/unzip zip "-o -qq -C -j @File @FDiz -d @tmpDir"' \
+cfg "$d" 'DEARCHIVER /usr/bin/unzip zip "-o -qq -C -j @File @FDiz"' \
   'ARCHIVER /usr/bin/zip zip "-q -j @File @FDiz"'
 : > "$d/kelmoor.log"
 i=0

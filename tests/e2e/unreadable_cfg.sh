@@ -27,7 +27,7 @@ while IFS='|' read -r why message; do
   RC=$?
   rc_is "$why" 0
   if [ -n "$message" ]; then
-    log_is "$why" "$d" '[T] * Made new log file' "$START" "[T][err] Configuration kelmoor.cfg can't be read: $message, running on the defaults.." "$END" ''
+    log_is "$why" "$d" '[T] * Made new log file' "$START" "[T][err] $message, configuration not read.." "$END" ''
   else
     log_is "$why" "$d" '[T] * Made new log file' "$START" "$END" ''
   fi
@@ -35,7 +35,7 @@ done <<'ROWS'
 missing|
 directory|Access to file kelmoor.cfg denied
 no permission|Access to file kelmoor.cfg denied
-link loop|Unknown error... =)
+link loop|Access to file kelmoor.cfg denied
 ROWS
 
 finish

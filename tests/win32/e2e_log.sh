@@ -27,7 +27,7 @@ rm -f kelmoor.cfg kelmoor.log && mkdir kelmoor.cfg
 kel
 equals "configuration a directory: exit code" 0 "$RC"
 lines_are "configuration a directory" kelmoor.log "$NEW" "$START" \
-  "[T][err] Configuration kelmoor.cfg can't be read: Access to file kelmoor.cfg denied, running on the defaults.." "$END" ""
+  "[T][err] Access to file kelmoor.cfg denied, configuration not read.." "$END" ""
 rmdir kelmoor.cfg
 
 # --- Ctrl+C (wine hands SIGINT to the console handlers) while the dearchiver
