@@ -67,7 +67,8 @@ kel_raw() {
   printf '%s' "$1" > cmdline.txt
   keep_files
   "$WINE" "$KELWIN" console "$CONSOLE_TITLE" cmdline.txt out.txt > kelwin.txt 2> wine-err.txt < /dev/null
-  if wine_flaked; then
+  # kelwin always reports an exit code: without one, wine did not start it at all
+  if wine_flaked || ! grep -q '^exit ' kelwin.txt; then
     again_from_kept
     "$WINE" "$KELWIN" console "$CONSOLE_TITLE" cmdline.txt out.txt > kelwin.txt 2> wine-err.txt < /dev/null
   fi
