@@ -85,6 +85,36 @@ for sig in TERM INT HUP; do
   check "SIG$sig: next run starts after the empty line" grep -q $'^\r$' "$d/kelmoor.log"
 done
 
+# With JOBS 3 three dearchivers run side by side when the signal comes: the run
+# waits for all three, starts no other, takes in nothing they left, removes its
+# scratch directories and leaves no child behind.
+d=$(area jobs)
+cat > "$d/held.sh" <<'SCRIPT'
+#!/bin/sh
+: > "$MARK/start.$$"
+while [ ! -e "$GO" ]; do sleep 0.05; done
+exec /usr/bin/unzip -o -qq -C -j "$1" file_id.diz -d "$2"
+SCRIPT
+chmod 755 "$d/held.sh"
+for n in D E F; do mkzip "$d/area/$n.ZIP" "desc of $n\r\n"; done
+cfg "$d" "JOBS 3" "TMPDIR tmp/" "DEARCHIVER $d/held.sh zip \"@File @tmpDir\"" "SKIPFILE files.bbs"
+export MARK=$d/mark GO=$d/go
+( cd "$d" && exec env --default-signal=INT,TERM,HUP "$KEL" area/ ) < /dev/null > "$ROOT/.out" 2> "$ROOT/.err" &
+PID=$!
+for i in $(seq 200); do [ "$(ls "$d/mark" | wc -l)" -ge 3 ] && break; sleep 0.05; done
+sleep 0.2
+kill -s TERM "$PID"
+sleep 0.3
+release "$d"
+rc_is "JOBS 3, SIGTERM: exit code" 143
+check "JOBS 3, SIGTERM: three dearchivers, none after" test "$(ls "$d/mark" | wc -l)" = 3
+same_text "JOBS 3, SIGTERM: list unchanged" $'OLD.ZIP       Old\r\n' "$d/area/files.bbs"
+check "JOBS 3, SIGTERM: no scratch directory left" test -z "$(ls -A "$d/tmp")"
+check "JOBS 3, SIGTERM: no dearchiver left running" test -z "$(pgrep -f "$d/held.sh")"
+masked "$d/kelmoor.log" | tail -n 3 > "$ROOT/.got"
+crlf "$STOPPED" "$END" '' > "$ROOT/.want"
+same "JOBS 3, SIGTERM: the log's end" "$ROOT/.want" "$ROOT/.got"
+
 # A kill while the second dearchiver runs: the first file's whole line and the
 # second file's begun line are in the log already; the next run begins on a line
 # of its own.
