@@ -20,6 +20,9 @@ struct ArchiveUpdate {
 
 void Bbs2DizPass(const ShortString& directory);
 bool DescriptionPresent(const ShortString& archivePath);
+// After a presence check that found nothing: the run stops unless the scratch
+// directory still takes a file, so a full one never hides an archive's description.
+void CheckScratchTakesFile(const ShortString& scratch);
 void UpdateArchiveDescription(const ShortString& archivePath);
 bool CollectDescription(ArchiveUpdate& update);  // false when the list's path does not fit
 void AddDescriptionToArchive(ArchiveUpdate& update);

@@ -71,6 +71,7 @@ static void StartNextDearchiver(Job& job) {
     return;
   }
   if (!EntryExists(scratch, kAttrArchive)) {
+    CheckScratchTakesFile(scratch);
     StartAdding(job);
     return;
   }

@@ -11,6 +11,25 @@
 #include "text/template.h"
 #include "text/toolkit.h"
 
+enum { kProbeBlanks = 4 };  // lines of 255 blanks: more than a full disk still takes
+
+void CheckScratchTakesFile(const ShortString& scratch) {
+  TextFile probe;
+  probe.bound = false;
+  probe.mode = kFileClosed;
+  AssignText(probe, scratch);
+  RewriteText(probe);
+  CheckFailure();
+  ShortString blanks;
+  blanks.len = 0;
+  while (Length(blanks) < kShortCapacity) AppendChar(blanks, ' ');
+  for (int i = 0; i < kProbeBlanks; ++i) WriteText(probe, blanks);
+  CloseText(probe);
+  CheckFailure();
+  ResultCode code = EraseFile(scratch);
+  if (code != 0) RunError(code);
+}
+
 bool DescriptionPresent(const ShortString& archivePath) {
   LogPartial(Log, Str(" [-] -> searching for desc of ") + archivePath);
   ShowStatus(Log, Str("Searching for desc of ") + archivePath);
@@ -38,7 +57,10 @@ bool DescriptionPresent(const ShortString& archivePath) {
 
   // Which of two spellings is the archive's own cannot be told: it is left alone.
   if (kCaseSensitiveNames && !NoCaseTwins(scratch, "archive")) return true;
-  if (!EntryExists(scratch, kAttrArchive)) return false;
+  if (!EntryExists(scratch, kAttrArchive)) {
+    CheckScratchTakesFile(scratch);
+    return false;
+  }
   ResultCode code = EraseFile(scratch);
   if (code != 0) RunError(code);
   CheckFailure();  // also one an earlier unchecked write left pending

@@ -590,3 +590,41 @@ TEST_F(Bbs2DizTest, DirectoryWhosePathsDoNotFitIsLeftAlone) {
         << c.what << fake::Console();
   }
 }
+
+// A scratch directory with no room left lets no dearchiver extract anything, so an
+// archive that carries its description would look as if it had none and get the
+// list's text over its own. The run stops as for a full disk before any archiver
+// runs, one at a time and side by side alike; with room again the archives are found
+// described.
+TEST_F(Bbs2DizTest, FullScratchDiskNeverTakesADescribedArchiveForAnUndescribedOne) {
+  for (int jobs : {1, 8}) {
+    SetUp();
+    fake::MakeDirectory("C:\\TMP");
+    Settings.TMPDIR = S("C:\\TMP\\");
+    Settings.JOBS = jobs;
+    Entry(Dearchivers, kUnzip, "zip", "-o -j @File @FDiz -d @tmpDir");
+    Entry(Archivers, kZip, "zip", "-q -j @File @FDiz");
+    fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+    fake::PutFile("C:\\FILES\\B.ZIP", "PK");
+    fake::PutFile("C:\\FILES\\files.bbs", "A.ZIP  From the list\r\nB.ZIP  Also listed\r\n");
+    bool full = true;
+    fake::OnRun([&](const std::string& program, const std::string& parameters) {
+      if (program == kZip) {
+        added.push_back(parameters);
+      } else if (!full) {  // the archive's own FILE_ID.DIZ, into the -d directory
+        std::string dir = parameters.substr(parameters.rfind(' ') + 1);
+        fake::PutFile(dir + "file_id.diz", "Its own\r\n");
+      }
+      return ResultCode(0);
+    });
+    fake::LimitRoom("C:\\TMP\\", 0);
+    EXPECT_EQ(fake::RunGuarded([] { Bbs2DizPass(S("C:\\FILES\\")); }), 101) << jobs;
+    EXPECT_TRUE(added.empty()) << jobs << ": no archiver may run\n" << fake::Console();
+
+    full = false;
+    fake::LimitRoom("C:\\TMP\\", -1);
+    EXPECT_EQ(fake::RunGuarded([] { Bbs2DizPass(S("C:\\FILES\\")); }), -1) << jobs << fake::Console();
+    EXPECT_TRUE(added.empty()) << jobs << fake::Console();
+    EXPECT_EQ(Count(fake::Console(), " ....skip\r\n"), 2u) << jobs << fake::Console();
+  }
+}

@@ -61,4 +61,31 @@ check "DIZ2BBS, list disk with room: the old line ended, the entry whole" \
 check "DIZ2BBS, list disk with room: 200 lines of the entry" \
   [ "$(grep -c 'of a long description' "$d/area/files.bbs")" = 200 ]
 
+# BBS2DIZ with no inode left in the scratch directory: unzip cannot extract the
+# archive's own FILE_ID.DIZ, which must not make it look undescribed (the list's
+# text would replace its own). The dearchiver takes the last inodes, then runs unzip.
+d=$(fresh inodes); mkdir "$d/area"
+mkdir -p "$d/tmp"
+mount -t tmpfs -o size=1m,nr_inodes=64 tmpfs "$d/tmp" 2>/dev/null || { echo "SKIP: cannot mount a tmpfs (not root?)"; exit 77; }
+MOUNTS+=("$d/tmp")
+mkzip "$d/area/own.zip" 'Its own text\r\n'
+printf 'own.zip        From the list\r\n' > "$d/area/files.bbs"
+cat > "$d/take.sh" <<EOT
+#!/bin/sh
+i=0; while : > "$d/tmp/.i\$i" 2>/dev/null; do i=\$((i+1)); done
+exec /usr/bin/unzip "\$@"
+EOT
+chmod +x "$d/take.sh"
+cfg "$d" 'TMPDIR tmp/' "DEARCHIVER $d/take.sh zip \"-o -qq -C -j @File @FDiz -d @tmpDir\"" \
+  'ARCHIVER /usr/bin/zip zip "-q -j @File @FDiz"'
+run "$d" area/ -BBS2DIZ
+rc_is "BBS2DIZ, no inode in the scratch directory" 101
+check "BBS2DIZ, no inode in the scratch directory: the archive keeps its own text" \
+  [ "$(unzip -p "$d/area/own.zip" FILE_ID.DIZ file_id.diz 2>/dev/null)" = "$(printf 'Its own text\r\n')" ]
+rm -f "$d"/tmp/.i*
+cfg "$d" 'TMPDIR tmp/' "$UNZIP_LINE" 'ARCHIVER /usr/bin/zip zip "-q -j @File @FDiz"'
+run "$d" area/ -BBS2DIZ
+rc_is "BBS2DIZ, inodes again" 0
+check "BBS2DIZ, inodes again: found described" grep -q -F 'own.zip ....skip' "$d/kelmoor.log"
+
 finish
