@@ -17,7 +17,8 @@ n=$(ls "$MARK" | wc -l)
 n=$((n + 1))
 : > "$MARK/start.$n"
 if [ "$n" = "$HOLD" ]; then
-  while [ ! -e "$GO" ]; do sleep 0.05; done
+  i=0  # bounded: a dearchiver left behind by a killed run ends by itself
+  while [ ! -e "$GO" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i + 1)); done
 fi
 exec /usr/bin/unzip -o -qq -C -j "$1" file_id.diz -d "$2"
 SCRIPT
@@ -123,6 +124,7 @@ if start_held "$d" 2 area/; then
   kill -s KILL "$PID"
   wait "$PID" 2> /dev/null
   RC=$?
+  : > "$d/go"  # the killed run's dearchiver goes on and ends
   rc_is "SIGKILL" 137
   masked "$d/kelmoor.log" > "$ROOT/.got"
   check "SIGKILL: the first file's line is kept" grep -q '^\[T\] \[-\] -> Searching for desc of [A-C]\.ZIP - ok'$'\r''$' "$ROOT/.got"

@@ -37,7 +37,7 @@ printf 'OLD.ZIP       Old\r\n' > d/files.bbs
 cat > slow.sh <<'SCRIPT'
 #!/bin/sh
 : > "$1.started"
-while [ ! -e "$1.go" ]; do sleep 0.05; done
+i=0; while [ ! -e "$1.go" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i + 1)); done
 printf 'late\r\n' > "$2"
 SCRIPT
 chmod 755 slow.sh
