@@ -1,5 +1,6 @@
 // reader.cc — reads kelmoor.cfg: key lines take effect at once, section lines run passes.
 #include "bbs2diz/bbs2diz.h"
+#include "config/keys.h"
 #include "config/settings.h"
 #include "config/tables.h"
 #include "diz2bbs/diz2bbs.h"
@@ -53,28 +54,17 @@ static void AddArchiverLine(ArchiverTable& table, const ShortString& line, bool 
 }
 
 static void ApplyKeyLine(const ShortString& line, bool cut) {
-  ApplyTextSetting("FILESBBS", Settings.FILESBBS, kShortCapacity, line);
-  ApplyTextSetting("DESCNOFOUND", Settings.DESCNOFOUND, kShortCapacity, line);
-  ApplyTextSetting("DIZNAME", Settings.DIZNAME, kShortCapacity, line);
-  ApplyTextSetting("TMPDIR", Settings.TMPDIR, kShortCapacity, line);
-  ApplyTextSetting("TMPNAME", Settings.TMPNAME, kShortCapacity, line);
-  ApplyTextSetting("FBBSTMPNAME", Settings.FBBSTMPNAME, kShortCapacity, line);
-  ApplyNumberSetting("MAXDESCLEN", Settings.MAXDESCLEN, line);
-  ApplyNumberSetting("DESCPOS", Settings.DESCPOS, line);
-  ApplyNumberSetting("JOBS", Settings.JOBS, line);
-  ShortString key = UpperCase866(FirstWord(line));
-  if (key == Str("SELFLOG")) {
-    // the rest of the line, literally; the bare key names a file SELFLOG
-    Settings.SELFLOG = AfterFirstWord(line);
-    OpenLog(Log, Settings.SELFLOG);
-  } else if (key == Str("ARCHIVER")) {
-    AddArchiverLine(Archivers, line, cut);
-  } else if (key == Str("DEARCHIVER")) {
-    AddArchiverLine(Dearchivers, line, cut);
-  } else if (key == Str("SKIPLINE")) {
-    AddPattern(SkipLines, line);
-  } else if (key == Str("SKIPFILE")) {
-    AddPattern(SkipFiles, line);
+  const KeyDefinition* key = KeyOf(line);
+  if (!key) return;  // no key: a comment, or a line the program does not know
+  switch (key->kind) {
+    case kTextKey: *key->text = LineValue(WithoutLeadingBlanks(line), kShortCapacity); break;
+    case kNumberKey: *key->number = TextToInt32(LineValue(WithoutLeadingBlanks(line), kShortCapacity)); break;
+    case kLogKey:  // the rest of the line, literally; the bare key names a file SELFLOG
+      *key->text = AfterFirstWord(line);
+      OpenLog(Log, *key->text);
+      break;
+    case kArchiverKey: AddArchiverLine(*key->table, line, cut); break;
+    case kPatternKey: AddPattern(*key->list, line); break;
   }
 }
 

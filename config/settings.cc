@@ -1,6 +1,7 @@
 // settings.cc — the global settings and the line operations of configuration lines.
 #include "config/settings.h"
 
+#include "config/keys.h"
 #include "jobs/jobs.h"
 #include "text/toolkit.h"
 
@@ -10,16 +11,11 @@ const ShortString& ScratchPrefix() { return Settings.Scratch ? *Settings.Scratch
 
 void DefaultSettings() {
   Settings.ConfigFileName = Str("kelmoor.cfg");
-  Settings.SELFLOG = Str("kelmoor.log");
-  Settings.FILESBBS = Str("files.bbs");
-  Settings.DESCNOFOUND = Str("");
-  Settings.DIZNAME = Str("file_id.diz");
-  Settings.DESCPOS = 14;
-  Settings.MAXDESCLEN = 240;
-  Settings.TMPDIR = Str("");
-  Settings.TMPNAME = Str("file_id.diz");
-  Settings.FBBSTMPNAME = Str("falles.bbs");
-  Settings.JOBS = 1;
+  for (int i = 0; i < kKeyCount; ++i) {
+    const KeyDefinition& key = kKeys[i];
+    if (key.text) *key.text = Str(key.textDefault);
+    if (key.number) *key.number = key.numberDefault;
+  }
   Settings.Scratch = 0;
   ForgetJobsNotices();
 }
@@ -42,22 +38,12 @@ ShortString LineValue(const ShortString& text, int capacity) {
   return value;
 }
 
-// The line's key word: the text before its first blank, once leading blanks
-// are gone; empty when the line holds no blank at all.
-static bool KeyMatches(const char* key, const ShortString& line) {
-  int blank = PosChar(' ', line);
-  if (blank == 0) return false;
-  return UpperCase866(Copy(line, 1, blank - 1)) == Str(key);
-}
-
 void ApplyTextSetting(const char* key, ShortString& setting, int capacity, const ShortString& line) {
-  ShortString text = WithoutLeadingBlanks(line);
-  if (KeyMatches(key, text)) setting = LineValue(text, capacity);
+  if (KeyWordMatches(key, true, line)) setting = LineValue(WithoutLeadingBlanks(line), capacity);
 }
 
 void ApplyNumberSetting(const char* key, int32_t& setting, const ShortString& line) {
-  ShortString text = WithoutLeadingBlanks(line);
-  if (KeyMatches(key, text)) setting = TextToInt32(LineValue(text, kShortCapacity));
+  if (KeyWordMatches(key, true, line)) setting = TextToInt32(LineValue(WithoutLeadingBlanks(line), kShortCapacity));
 }
 
 // Comment lines of a section body begin with ";", "#" or two backslashes.

@@ -4,10 +4,12 @@
 #include <random>
 #include <regex>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "config/keys.h"
 #include "config/settings.h"
 #include "config/tables.h"
 #include "driver/driver.h"
@@ -163,13 +165,13 @@ TEST_F(ConfigTest, DefaultsWithoutConfigurationFileAreTheManPages) {
   EXPECT_EQ(fake::Console(), "");
   std::map<std::string, std::string> documented = ManPageDefaults();
   ASSERT_GE(documented.size(), 10u) << "kelmoor.cfg(5) not found or not understood";
-  const std::map<std::string, std::string> program = {
-      {"FILESBBS", T(Settings.FILESBBS)}, {"DESCNOFOUND", T(Settings.DESCNOFOUND)},
-      {"DIZNAME", T(Settings.DIZNAME)},   {"TMPDIR", T(Settings.TMPDIR)},
-      {"TMPNAME", T(Settings.TMPNAME)},   {"FBBSTMPNAME", T(Settings.FBBSTMPNAME)},
-      {"DESCPOS", std::to_string(Settings.DESCPOS)}, {"MAXDESCLEN", std::to_string(Settings.MAXDESCLEN)},
-      {"SELFLOG", T(Settings.SELFLOG)},   {"JOBS", std::to_string(Settings.JOBS)},
-  };
+  std::map<std::string, std::string> program;  // every setting of the key table, as it stands now
+  for (int i = 0; i < kKeyCount; ++i) {
+    const KeyDefinition& key = kKeys[i];
+    if (key.text) program[key.name] = T(*key.text);
+    if (key.number) program[key.name] = std::to_string(*key.number);
+  }
+  ASSERT_EQ(program.size(), 10u);
   for (const auto& setting : program) {
     ASSERT_TRUE(documented.count(setting.first)) << setting.first << " has no default in kelmoor.cfg(5)";
     EXPECT_EQ(setting.second, documented[setting.first]) << setting.first;
@@ -177,6 +179,38 @@ TEST_F(ConfigTest, DefaultsWithoutConfigurationFileAreTheManPages) {
   EXPECT_EQ(T(Settings.ConfigFileName), "kelmoor.cfg");  // the page's own name
   EXPECT_EQ(Archivers.count + Dearchivers.count + SkipLines.count + SkipFiles.count, 0);
   EXPECT_TRUE(fake::Files().empty());
+}
+
+// kelmoor.cfg(5) describes the keys of the table, each once, and no other.
+TEST_F(ConfigTest, TheManPageDescribesEveryKeyOfTheTable) {
+  std::istringstream page(SourceFile("doc/kelmoor.cfg.5"));
+  std::multiset<std::string> described;
+  std::string line;
+  std::smatch key;
+  while (std::getline(page, line))
+    if (std::regex_search(line, key, std::regex("^\\.BI ([A-Z]+) \""))) described.insert(key[1]);
+  std::multiset<std::string> table;
+  for (int i = 0; i < kKeyCount; ++i) table.insert(kKeys[i].name);
+  std::multiset<std::string> keys;
+  for (const std::string& name : described)
+    if (table.count(name)) keys.insert(name);
+  EXPECT_EQ(keys, table);
+}
+
+// One rule: the first word is the key, a setting's key needs a blank after it.
+TEST(KeyOf, OneRuleForEveryKey) {
+  struct Case { const char* line; const char* key; } cases[] = {
+      {"FILESBBS x", "FILESBBS"}, {"  filesbbs x", "FILESBBS"}, {"FILESBBS", nullptr},
+      {"FILESBBS ", "FILESBBS"},  {"FILESBBS\tx", nullptr},      {"DESCPOS 1", "DESCPOS"},
+      {"DESCPOS", nullptr},       {"SELFLOG", "SELFLOG"},        {"  selflog a.log", "SELFLOG"},
+      {"ARCHIVER", "ARCHIVER"},   {"dearchiver a b", "DEARCHIVER"}, {"SKIPLINE", "SKIPLINE"},
+      {"SKIPFILEX a", nullptr},   {"jobs 4", "JOBS"},            {"; FILESBBS x", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    const KeyDefinition* key = KeyOf(S(c.line));
+    EXPECT_EQ(key ? std::string(key->name) : "-", c.key ? c.key : "-") << c.line;
+  }
 }
 
 TEST_F(ConfigTest, ConfigurationThatIsADirectoryLeavesTheDefaults) {

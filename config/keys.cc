@@ -1,0 +1,40 @@
+// keys.cc — the table of configuration keys and the one rule by which a line is a key's.
+#include "config/keys.h"
+
+#include "config/settings.h"
+#include "config/tables.h"
+#include "text/toolkit.h"
+
+const KeyDefinition kKeys[] = {
+    {"FILESBBS", kTextKey, &Settings.FILESBBS, 0, "files.bbs", 0, 0, 0},
+    {"DESCNOFOUND", kTextKey, &Settings.DESCNOFOUND, 0, "", 0, 0, 0},
+    {"DIZNAME", kTextKey, &Settings.DIZNAME, 0, "file_id.diz", 0, 0, 0},
+    {"TMPDIR", kTextKey, &Settings.TMPDIR, 0, "", 0, 0, 0},
+    {"TMPNAME", kTextKey, &Settings.TMPNAME, 0, "file_id.diz", 0, 0, 0},
+    {"FBBSTMPNAME", kTextKey, &Settings.FBBSTMPNAME, 0, "falles.bbs", 0, 0, 0},
+    {"MAXDESCLEN", kNumberKey, 0, &Settings.MAXDESCLEN, 0, 240, 0, 0},
+    {"DESCPOS", kNumberKey, 0, &Settings.DESCPOS, 0, 14, 0, 0},
+    {"JOBS", kNumberKey, 0, &Settings.JOBS, 0, 1, 0, 0},
+    {"SELFLOG", kLogKey, &Settings.SELFLOG, 0, "kelmoor.log", 0, 0, 0},
+    {"ARCHIVER", kArchiverKey, 0, 0, 0, 0, &Archivers, 0},
+    {"DEARCHIVER", kArchiverKey, 0, 0, 0, 0, &Dearchivers, 0},
+    {"SKIPLINE", kPatternKey, 0, 0, 0, 0, 0, &SkipLines},
+    {"SKIPFILE", kPatternKey, 0, 0, 0, 0, 0, &SkipFiles},
+};
+const int kKeyCount = sizeof kKeys / sizeof kKeys[0];
+
+bool KeyWordMatches(const char* key, bool valueFollows, const ShortString& line) {
+  ShortString text = WithoutLeadingBlanks(line);
+  if (valueFollows && PosChar(' ', text) == 0) return false;
+  return UpperCase866(FirstWord(text)) == Str(key);
+}
+
+bool KeyMatches(const KeyDefinition& key, const ShortString& line) {
+  return KeyWordMatches(key.name, key.kind == kTextKey || key.kind == kNumberKey, line);
+}
+
+const KeyDefinition* KeyOf(const ShortString& line) {
+  for (int i = 0; i < kKeyCount; ++i)
+    if (KeyMatches(kKeys[i], line)) return &kKeys[i];
+  return 0;
+}

@@ -1,0 +1,42 @@
+// keys.h — the configuration keys: one table of name, kind, field and default.
+#ifndef KELMOOR_CONFIG_KEYS_H
+#define KELMOOR_CONFIG_KEYS_H
+
+#include "platform/platform.h"
+
+enum KeyKind {
+  kTextKey,      // a text setting: the line's value (LineValue)
+  kNumberKey,    // a number setting: the line's value as a number
+  kLogKey,       // SELFLOG: the rest of the line, literally, and the log opens at once
+  kArchiverKey,  // an entry of an archiver table
+  kPatternKey    // a pattern of a pattern list
+};
+
+struct ArchiverTable;
+struct PatternList;
+
+struct KeyDefinition {
+  const char* name;           // upper case, as written in kelmoor.cfg
+  KeyKind kind;
+  ShortString* text;          // kTextKey, kLogKey: the setting
+  int32_t* number;            // kNumberKey: the setting
+  const char* textDefault;    // kTextKey, kLogKey
+  int32_t numberDefault;      // kNumberKey
+  ArchiverTable* table;       // kArchiverKey
+  PatternList* list;          // kPatternKey
+};
+
+// The keys in the order every key line is tested against them.
+extern const KeyDefinition kKeys[];
+extern const int kKeyCount;
+
+// The one matching rule: the line's first word (after its leading blanks), upper-cased,
+// is the key; a setting's key must be followed by a blank, so a text or number key
+// alone on its line is no key line (SELFLOG and the table keys alone still are).
+bool KeyMatches(const KeyDefinition& key, const ShortString& line);
+bool KeyWordMatches(const char* name, bool valueFollows, const ShortString& line);
+
+// The key a line is, or 0.
+const KeyDefinition* KeyOf(const ShortString& line);
+
+#endif
