@@ -9,6 +9,7 @@
 #include "text/message.h"
 #include "text/template.h"
 #include "text/toolkit.h"
+#include "text/wording.h"
 
 enum { kLineBlock = 256 };
 
@@ -45,7 +46,7 @@ bool CollectDescription(ArchiveUpdate& update) {
   ShortString listPath;
   if (!JoinPath(DirectoryPart(update.archivePath), Settings.FILESBBS, listPath)) return false;
   AssignText(update.list, listPath);
-  ResetText(update.list);
+  OpenTextForReading(update.list);
   CheckFailure();  // no list in the archive's directory ends the run
 
   ShortString name = NameOnly(update.archivePath);
@@ -89,7 +90,7 @@ void WriteDescriptionFile(ArchiveUpdate& update, const ShortString& name) {
   diz.bound = false;
   diz.mode = kFileClosed;
   AssignText(diz, name);
-  RewriteText(diz);
+  CreateEmptyText(diz);
   CheckFailure();
   if (update.lines.count == 0) {
     WriteText(diz, Settings.DESCNOFOUND);
@@ -112,7 +113,7 @@ void AddDescriptionToArchive(ArchiveUpdate& update) {
   for (KInt i = 0; i < Archivers.count; ++i) {
     const ArchiverEntry& entry = *Archivers.entry[i];
     if (!EntryFits(entry, update.archivePath)) continue;
-    LogRawLine(Log, Str(", adding desctiption"));
+    LogRawLine(Log, Str(kAddingDescriptionText));
     ShowStatus(Log, Str("adding description to ") + update.archivePath);
     ShortString failure;
     if (!StartArchiver(entry, update.archivePath, failure)) LogLine(Log, failure);

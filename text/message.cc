@@ -1,11 +1,12 @@
 // message.cc — result codes in words, for the log and the console.
 #include "text/message.h"
+#include "text/wording.h"
 
 // Only the file-related codes name the file; anything unlisted is unknown.
 ShortString ResultMessage(ResultCode code, const ShortString& name) {
   if (kRunsMeet && code == kErrNotRegular) return Str("File ") + name + Str(" is not a regular file");
   switch (code) {
-    case 0: return Str("allright");
+    case 0: return Str(kSuccessText);
     case 2: return Str("File ") + name + Str(" not found");
     case 3: return Str("Path to file ") + name + Str(" not found");
     case 5: return Str("Access to file ") + name + Str(" denied");
@@ -14,6 +15,6 @@ ShortString ResultMessage(ResultCode code, const ShortString& name) {
     case 10: return Str("Invalid environment");
     case 11: return Str("Invalid format");
     case 18: return Str("No more files");
-    default: return Str("Unknown error... =)");
+    default: return Str(kUnknownErrorText);
   }
 }
