@@ -30,9 +30,6 @@ void StartUpdate(ArchiveUpdate& update, const ShortString& archivePath);  // an 
 // The store as the description file name (created anew), and emptied.
 void WriteDescriptionFile(ArchiveUpdate& update, const ShortString& name);
 
-// The visit of every file of directory with up to jobs archives in flight; false
-// when it cannot run so (nothing visited): then the archives go one after another.
-bool UpdateSideBySide(const ShortString& directory, int jobs);
 void StripBracketPrefix(ShortString& text);
 
 #endif

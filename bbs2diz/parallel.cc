@@ -9,6 +9,7 @@
 #include "log/log.h"
 #include "log/status.h"
 #include "text/toolkit.h"
+#include "text/wording.h"
 
 static JobQueue& Queue = Jobs;
 
@@ -26,7 +27,7 @@ static void StartNextArchiver(Job& job) {
   while (job.nextEntry < Archivers.count) {
     const ArchiverEntry& entry = *Archivers.entry[job.nextEntry++];
     if (!EntryFits(entry, job.path)) continue;
-    AddNote(job, kNoteRaw, Str(", adding desctiption"));
+    AddNote(job, kNoteRaw, Str(kAddingDescriptionText));
     AddNote(job, kNoteStatus, Str("adding description to ") + job.path);
     job.ranArchiver = true;
     ShortString failure;

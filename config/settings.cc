@@ -2,7 +2,6 @@
 #include "config/settings.h"
 
 #include "config/keys.h"
-#include "jobs/jobs.h"
 #include "text/toolkit.h"
 
 SettingsRecord Settings;
@@ -17,7 +16,6 @@ void DefaultSettings() {
     if (key.number) *key.number = key.numberDefault;
   }
   Settings.Scratch = 0;
-  ForgetJobsNotices();
 }
 
 // A quoted value is the text between the first two double quotes wherever

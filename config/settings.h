@@ -27,7 +27,6 @@ const ShortString& ScratchPrefix();
 
 void DefaultSettings();  // the built-in defaults; the driver calls it at start
 
-ResultCode ReadConfiguration();  // 0 when the file opened
 ShortString LineValue(const ShortString& text, int capacity);
 void ApplyTextSetting(const char* key, ShortString& setting, int capacity, const ShortString& line);
 void ApplyNumberSetting(const char* key, int32_t& setting, const ShortString& line);

@@ -96,3 +96,24 @@ bool StartArchiver(const ArchiverEntry& entry, const ShortString& path, ShortStr
                                          : ResultMessage(code, program);
   return false;
 }
+
+Expansion ExpandArchiverTemplate(const ShortString& templateText, const ShortString& path) {
+  Expansion e = StartExpansion(templateText);
+  ShortString safePath = path;
+  if (Length(path) > 0 && At(path, 1) == '-') {
+    if (Length(path) + 2 > kShortCapacity) e.cut = true;
+    safePath = Str(".") + CharStr(kNameSeparator) + path;
+  }
+  ExpandTemplate(e, safePath, Str("@File"));
+  ExpandTemplate(e, Settings.DIZNAME, Str("@FDiz"));
+  ExpandTemplate(e, Settings.FILESBBS, Str("@fBBS"));
+  ExpandTemplate(e, ScratchPrefix(), Str("@tmpDir"));
+  ExpandTemplate(e, Settings.TMPNAME, Str("@tmpName"));
+  return e;
+}
+
+bool ArchiverArguments(const ShortString& templateText, const ShortString& path, ArgumentList& arguments) {
+  Expansion e = ExpandArchiverTemplate(templateText, path);
+  ExpansionArguments(e, arguments);
+  return !e.cut;
+}

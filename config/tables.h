@@ -3,6 +3,7 @@
 #define KELMOOR_CONFIG_TABLES_H
 
 #include "platform/platform.h"
+#include "text/template.h"
 
 // One ARCHIVER or DEARCHIVER line; a memory block of 243 bytes.
 struct ArchiverEntry {
@@ -44,5 +45,15 @@ bool EntryFits(const ArchiverEntry& entry, const ShortString& path);
 // for why (arguments that would have to be cut are never started).
 bool StartArchiver(const ArchiverEntry& entry, const ShortString& path, ShortString& failure,
                    int tag = -1);
+
+// The five steps of one program start: "@File" (path), "@FDiz", "@fBBS",
+// "@tmpDir" (the pass's scratch directory), "@tmpName" with the current
+// settings. A path that begins with "-" goes in as ".\-NAME", so it is never
+// taken for an option. cut is set when something did not fit in 255 characters.
+Expansion ExpandArchiverTemplate(const ShortString& templateText, const ShortString& path);
+
+// The arguments of one program start. False when the expansion was cut: it
+// would name other files, so such a program must not be started.
+bool ArchiverArguments(const ShortString& templateText, const ShortString& path, ArgumentList& arguments);
 
 #endif

@@ -66,10 +66,6 @@ bool ClearScratchFile(const ShortString& scratch);
 ResultCode ClearScratch(const ShortString& scratch);
 ShortString ScratchFailure(ResultCode code, const ShortString& scratch);  // the line's text
 
-// The visit of every file of directory with up to jobs files in flight; false when
-// it cannot run so (nothing visited): then the files go one after another.
-bool ImportSideBySide(const ShortString& directory, int jobs, ListedNames& listed);
-
 // What a pass holds while it works on a directory.
 struct PassHold {
   DirectoryLock lock;         // the directory of the pass

@@ -92,8 +92,8 @@ static bool ScratchHasRoom(const ShortString& scratch, bool extracted) {
   probe.bound = false;
   probe.mode = kFileClosed;
   AssignText(probe, scratch);
-  if (extracted) AppendText(probe);
-  else RewriteText(probe);
+  if (extracted) OpenTextForAppending(probe);
+  else CreateEmptyText(probe);
   if (probe.mode != kFileWriting) {
     ResultCode code = TakeFailure();
     return code == kErrFileNotFound || code == kErrPathNotFound || code == kErrAccessDenied;
@@ -115,7 +115,7 @@ bool IsListed(const ShortString& name) {
   ShortString snapshotPath;
   if (!JoinPath(ScratchPrefix(), Settings.FBBSTMPNAME, snapshotPath)) return true;  // never appended
   AssignText(snapshot, snapshotPath);
-  ResetText(snapshot);
+  OpenTextForReading(snapshot);
   // Only a failed open means no snapshot; a failure left pending by an earlier
   // unchecked write (the log's) ends the run at the first checked read below.
   if (snapshot.mode != kFileReading) {
@@ -179,7 +179,7 @@ void ImportDescription(const ShortString& path, ListedNames& listed) {
   AssignText(list, listPath);
   bool created = false;
   if (!FileExists(listPath)) {
-    RewriteText(list);
+    CreateEmptyText(list);
     ResultCode code = TakeFailure();
     if (code != 0) {
       LogError(Log, ResultMessage(code, listPath));
@@ -213,7 +213,7 @@ void ImportDescription(const ShortString& path, ListedNames& listed) {
 }
 
 void AppendEntry(TextFile& list, const ShortString& name, const ShortString& scratch) {
-  AppendText(list);
+  OpenTextForAppending(list);
   CheckFailure();
   MarkText(list);  // from here on, a stop leaves the list as it was
   CheckFailure();
@@ -224,7 +224,7 @@ void AppendEntry(TextFile& list, const ShortString& name, const ShortString& scr
     diz.bound = false;
     diz.mode = kFileClosed;
     AssignText(diz, scratch);
-    ResetText(diz);
+    OpenTextForReading(diz);
     CheckFailure();
     WriteExtractedEntry(list, name, diz);
     CloseChecked(diz);

@@ -118,7 +118,7 @@ static bool IndexLine(ListedNames& listed, const ShortString& line) {
 
 // Opens the snapshot afresh; false, with lost set, when it cannot be opened.
 static bool OpenSnapshot(ListedNames& listed) {
-  ResetText(listed.file);
+  OpenTextForReading(listed.file);
   listed.at = 0;
   if (listed.file.mode == kFileReading) return true;
   // Only a failed open means no snapshot; a failure left pending by an earlier

@@ -62,7 +62,7 @@ static void BeginImport(Job& job, ListedNames& listed) {
     list.bound = false;
     list.mode = kFileClosed;
     AssignText(list, listPath);
-    RewriteText(list);
+    CreateEmptyText(list);
     ResultCode code = TakeFailure();
     if (code != 0) {
       AddNote(job, kNoteError, ResultMessage(code, listPath));

@@ -4,6 +4,7 @@
 #include "bbs2diz/bbs2diz.h"
 #include "config/settings.h"
 #include "diz2bbs/diz2bbs.h"
+#include "jobs/jobs.h"
 #include "log/log.h"
 #include "text/toolkit.h"
 
@@ -12,6 +13,8 @@ ShortString CommandLineDirectory;
 int KelmoorMain() {
   if (AnswerInfoRequest(ProgramArgument(1))) return 0;  // no configuration, no log
   DefaultSettings();
+  ForgetJobsNotices();
+  Log.configuration = Settings.ConfigFileName;
   Log.title = Str(KEL_BANNER);
   Log.unavailable = true;
   Log.holding = false;

@@ -78,4 +78,10 @@ ShortString JobDescriptionFile(const Job& job);   // scratch + DIZNAME, "./"-led
 bool ExtractsIntoScratch(const ArchiverEntry& entry);
 bool StoresBareName(const ArchiverEntry& entry);
 
+// The visit of every file of directory with up to jobs files in flight; false when
+// it cannot run so (nothing visited): then the files go one after another.
+struct ListedNames;
+bool UpdateSideBySide(const ShortString& directory, int jobs);
+bool ImportSideBySide(const ShortString& directory, int jobs, ListedNames& listed);
+
 #endif

@@ -1,7 +1,5 @@
 // single.cc — JOBS where one program runs at a time (DOS): the key is read, and every
 // pass visits its files one after another.
-#include "bbs2diz/bbs2diz.h"
-#include "diz2bbs/diz2bbs.h"
 #include "jobs/jobs.h"
 
 int PassJobs(bool) { return 1; }

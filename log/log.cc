@@ -1,7 +1,6 @@
 // log.cc — the activity log: stamped and plain lines, on the console and in the log file.
 #include "log/log.h"
 
-#include "config/settings.h"
 #include "text/toolkit.h"
 
 ActivityLog Log;
@@ -68,10 +67,10 @@ bool IsLogOpen(const ActivityLog& log) { return !log.unavailable; }
 
 // The configuration is read while the log is written: as its own log it would
 // grow with every line read from it, and the run would never end.
-static bool NamesConfiguration(const ShortString& name) {
-  ShortString here = Str(".") + CharStr(kNameSeparator) + Settings.ConfigFileName;
-  return SameText(name, Settings.ConfigFileName) || SameText(name, here) ||
-         (kRunsMeet && SameFile(name, Settings.ConfigFileName));
+static bool NamesConfiguration(const ActivityLog& log, const ShortString& name) {
+  ShortString here = Str(".") + CharStr(kNameSeparator) + log.configuration;
+  return SameText(name, log.configuration) || SameText(name, here) ||
+         (kRunsMeet && SameFile(name, log.configuration));
 }
 
 void OpenLog(ActivityLog& log, const ShortString& name) {
@@ -86,7 +85,7 @@ void OpenLog(ActivityLog& log, const ShortString& name) {
   AssignText(log.file, name);
   SetStopRecord(&log.file);  // a run-time error stop ends the log's line with its message
   log.lineOpen = false;
-  if (NamesConfiguration(name)) {
+  if (NamesConfiguration(log, name)) {
     log.unavailable = true;
     LogLine(log, Str(" ! I can't make log file!!!.."));
     return;
@@ -96,11 +95,11 @@ void OpenLog(ActivityLog& log, const ShortString& name) {
   bool made = false;
   log.unavailable = true;
   for (int attempt = 0; attempt < (kRunsMeet ? 2 : 1) && log.unavailable && !made; ++attempt) {
-    ResetText(log.file);  // only to learn whether the file exists and can be read
+    OpenTextForReading(log.file);  // only to learn whether the file exists and can be read
     if (TakeFailure() == 0) {
       log.unavailable = false;
       CloseText(log.file);
-      AppendText(log.file);
+      OpenTextForAppending(log.file);
       CheckFailure();
       // A run that ended in mid-line: this one starts on a new line. Where another
       // run's line may be under way, that end waits for it.
@@ -109,7 +108,7 @@ void OpenLog(ActivityLog& log, const ShortString& name) {
       EndLastLine(log.file);
     } else {
       if (kRunsMeet) CreateText(log.file);
-      else RewriteText(log.file);  // no other run can make it meanwhile
+      else CreateEmptyText(log.file);  // no other run can make it meanwhile
       made = TakeFailure() == 0;
     }
   }

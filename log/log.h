@@ -10,6 +10,7 @@ struct ActivityLog {
   TextFile file;
   ShortString title;  // the banner
   bool holding;       // a line of this run is under way in a log other runs write too
+  ShortString configuration;  // the configuration file, which must never become the log
 };
 
 extern ActivityLog Log;  // the one log of a run

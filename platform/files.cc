@@ -176,13 +176,13 @@ void AssignText(TextFile& f, const ShortString& name) {
   f.nextOpen = nullptr;
 }
 
-void ResetText(TextFile& f) {
+void OpenTextForReading(TextFile& f) {
   if (!OpenText(f, kSysRead)) return;
   f.mode = kFileReading;
   Chain(&f);
 }
 
-void RewriteText(TextFile& f) {
+void CreateEmptyText(TextFile& f) {
   if (!OpenText(f, kSysCreate)) return;
   f.mode = kFileWriting;
   Chain(&f);
@@ -194,7 +194,7 @@ void CreateText(TextFile& f) {
   Chain(&f);
 }
 
-void AppendText(TextFile& f) {
+void OpenTextForAppending(TextFile& f) {
   if (!OpenText(f, kSysUpdate)) return;
   ResultCode r = PrepareAppend(f);
   if (r != 0) {
@@ -224,7 +224,7 @@ ShortString ReadLine(TextFile& f) {
       break;
     }
     f.position++;
-    if (kDosLineRules) {
+    if (kCrAloneEndsLine) {
       if (c == '\r') {
         if (PeekText(f) == '\n') f.position++;
         break;

@@ -101,7 +101,7 @@ int StopRequest();
 // ---- text files ------------------------------------------------------------
 
 enum { kFileClosed = 0, kFileReading = 1, kFileWriting = 2 };
-enum { kEndOfText = 26, kAppendWindow = 128 };  // AppendText cuts at a 26 in the last 128 bytes
+enum { kEndOfText = 26, kAppendWindow = 128 };  // OpenTextForAppending cuts at a 26 in the last 128 bytes
 
 struct TextFile {
   ShortString name;
@@ -119,10 +119,10 @@ struct TextFile {
 };
 
 void AssignText(TextFile& f, const ShortString& name);
-void ResetText(TextFile& f);      // open an existing file for reading
-void RewriteText(TextFile& f);    // create a new empty file (an existing one is emptied)
+void OpenTextForReading(TextFile& f);      // open an existing file for reading
+void CreateEmptyText(TextFile& f);    // create a new empty file (an existing one is emptied)
 void CreateText(TextFile& f);     // create a new empty file; fails (5) when one exists
-void AppendText(TextFile& f);     // open an existing file for appending; an end-of-file
+void OpenTextForAppending(TextFile& f);     // open an existing file for appending; an end-of-file
                                   // character in its last 128 bytes cuts it off there
 ShortString ReadLine(TextFile& f);  // up to 255 characters; the rest of the line is skipped
 bool AtEnd(TextFile& f);            // physical end or an end-of-file character
@@ -156,7 +156,7 @@ struct BinaryFile {
 
 void AssignBinary(BinaryFile& f, const ShortString& name);
 void OpenBinary(BinaryFile& f);     // an existing file, read and write access
-void CreateBinary(BinaryFile& f);   // as RewriteText
+void CreateBinary(BinaryFile& f);   // as CreateEmptyText
 int ReadBlock(BinaryFile& f, void* buffer, int count);   // bytes read
 void WriteBlock(BinaryFile& f, const void* buffer, int count);
 bool AtEndBinary(BinaryFile& f);

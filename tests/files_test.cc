@@ -22,7 +22,7 @@ class Files : public ::testing::Test {
   static std::vector<std::string> Lines(const std::string& path) {
     static TextFile f;
     AssignText(f, S(path));
-    ResetText(f);
+    OpenTextForReading(f);
     EXPECT_EQ(0, TakeFailure());
     std::vector<std::string> lines;
     while (!AtEnd(f) && lines.size() < 100) lines.push_back(T(ReadLine(f)));
@@ -63,7 +63,7 @@ TEST_F(Files, TheEndOfFileCharacterStaysUnread) {
   fake::PutFile("A.TXT", std::string("ab\x1a\r\nmore\r\n"));
   TextFile f;
   AssignText(f, S("A.TXT"));
-  ResetText(f);
+  OpenTextForReading(f);
   EXPECT_FALSE(AtEnd(f));
   EXPECT_EQ("ab", T(ReadLine(f)));
   EXPECT_TRUE(AtEnd(f));
@@ -76,7 +76,7 @@ TEST_F(Files, TheEndOfFileCharacterStaysUnread) {
 TEST_F(Files, WritingUsesCrLfAndCrossesTheBuffer) {
   TextFile f;
   AssignText(f, S("C:\\FILES\\OUT.TXT"));
-  RewriteText(f);
+  CreateEmptyText(f);
   std::string expected;
   for (int i = 0; i < 20; i++) {
     std::string line = "line " + std::to_string(i) + std::string(i * 7, '-');
@@ -94,7 +94,7 @@ TEST_F(Files, RewriteEmptiesTheFileOfAnySpelling) {
   fake::PutFile("C:\\FILES\\FILES.BBS", "old\r\n");
   TextFile f;
   AssignText(f, S("c:\\files\\files.bbs"));
-  RewriteText(f);
+  CreateEmptyText(f);
   WriteText(f, S("new"));
   CloseText(f);
   EXPECT_EQ(0, TakeFailure());
@@ -120,7 +120,7 @@ TEST_F(Files, AppendCutsAtAnEndOfFileCharacterInTheLast128Bytes) {
     fake::PutFile("C:\\FILES\\FILES.BBS", c.before);
     TextFile f;
     AssignText(f, S("C:\\FILES\\files.bbs"));
-    AppendText(f);
+    OpenTextForAppending(f);
     WriteText(f, S("NEW"));
     WriteLineEnd(f);
     CloseText(f);
@@ -137,13 +137,13 @@ TEST_F(Files, OpenFailuresAndStateErrors) {
     const char* name;
     ResultCode code;
   } cases[] = {
-      {"read a missing file", ResetText, "C:\\FILES\\NONE.TXT", 2},
-      {"read in a missing directory", ResetText, "C:\\NONE\\A.TXT", 3},
-      {"append to a missing file", AppendText, "C:\\FILES\\NONE.TXT", 2},
-      {"create in a missing directory", RewriteText, "C:\\NONE\\A.TXT", 3},
-      {"create over a read-only file", RewriteText, "C:\\FILES\\RO.TXT", 5},
-      {"append to a read-only file", AppendText, "C:\\FILES\\RO.TXT", 5},
-      {"open a directory", ResetText, "C:\\FILES", 5},
+      {"read a missing file", OpenTextForReading, "C:\\FILES\\NONE.TXT", 2},
+      {"read in a missing directory", OpenTextForReading, "C:\\NONE\\A.TXT", 3},
+      {"append to a missing file", OpenTextForAppending, "C:\\FILES\\NONE.TXT", 2},
+      {"create in a missing directory", CreateEmptyText, "C:\\NONE\\A.TXT", 3},
+      {"create over a read-only file", CreateEmptyText, "C:\\FILES\\RO.TXT", 5},
+      {"append to a read-only file", OpenTextForAppending, "C:\\FILES\\RO.TXT", 5},
+      {"open a directory", OpenTextForReading, "C:\\FILES", 5},
   };
   for (const Case& c : cases) {
     TextFile f;
@@ -155,7 +155,7 @@ TEST_F(Files, OpenFailuresAndStateErrors) {
   EXPECT_EQ("x", fake::FileBytes("C:\\FILES\\RO.TXT"));
 
   static TextFile unbound;  // zero-filled: never bound to a name
-  ResetText(unbound);
+  OpenTextForReading(unbound);
   EXPECT_EQ(kErrNotAssigned, TakeFailure());
 
   TextFile f;
@@ -164,11 +164,11 @@ TEST_F(Files, OpenFailuresAndStateErrors) {
   EXPECT_EQ(kErrNotOpen, TakeFailure());
   CloseText(f);
   EXPECT_EQ(kErrNotOpen, TakeFailure());
-  RewriteText(f);
+  CreateEmptyText(f);
   ReadLine(f);
   EXPECT_EQ(kErrNotOpenForInput, TakeFailure());
   CloseText(f);
-  ResetText(f);
+  OpenTextForReading(f);
   WriteText(f, S("x"));
   EXPECT_EQ(kErrNotOpenForOutput, TakeFailure());
   CloseText(f);
@@ -179,11 +179,11 @@ TEST_F(Files, NothingIsReadOrWrittenWhileAFailureIsPending) {
   fake::PutFile("IN.TXT", "first\r\nsecond\r\n");
   TextFile in, out, missing;
   AssignText(in, S("IN.TXT"));
-  ResetText(in);
+  OpenTextForReading(in);
   AssignText(out, S("OUT.TXT"));
-  RewriteText(out);
+  CreateEmptyText(out);
   AssignText(missing, S("NONE.TXT"));
-  ResetText(missing);  // pending: 2
+  OpenTextForReading(missing);  // pending: 2
 
   EXPECT_EQ("", T(ReadLine(in)));
   EXPECT_TRUE(AtEnd(in));  // so no read loop spins while the failure waits
@@ -194,7 +194,7 @@ TEST_F(Files, NothingIsReadOrWrittenWhileAFailureIsPending) {
   EXPECT_EQ("", fake::Console());
 
   AssignText(missing, S("C:\\NONE\\X.TXT"));
-  ResetText(missing);  // a later failing open replaces the pending failure
+  OpenTextForReading(missing);  // a later failing open replaces the pending failure
   EXPECT_EQ(3, TakeFailure());
   EXPECT_EQ(0, TakeFailure());
 
@@ -230,7 +230,7 @@ TEST_F(Files, WriteFaultsAreReportedAndCloseStillReleasesTheFile) {
     c.fault();
     TextFile f;
     AssignText(f, S("OUT.TXT"));
-    RewriteText(f);
+    CreateEmptyText(f);
     for (int i = 0; i < 3; i++) WriteText(f, S(std::string(100, 'a' + i)));
     CloseText(f);
     EXPECT_EQ(c.code, TakeFailure()) << c.what;
@@ -244,7 +244,7 @@ TEST_F(Files, ReadFaultEndsTheLineAndIsReported) {
   fake::FailOperation(fake::kRead, 2, 30);
   TextFile f;
   AssignText(f, S("IN.TXT"));
-  ResetText(f);
+  OpenTextForReading(f);
   EXPECT_EQ(std::string(128, 'r'), T(ReadLine(f)));
   EXPECT_EQ(30, TakeFailure());
   CloseText(f);
@@ -303,13 +303,13 @@ TEST_F(Files, BinaryFailures) {
 TEST_F(Files, RunErrorWritesOutOpenFilesFirst) {
   TextFile log;
   AssignText(log, S("KELMOOR.LOG"));
-  RewriteText(log);
+  CreateEmptyText(log);
   int code = fake::RunGuarded([&] {
     WriteText(log, S("before the stop"));
     WriteLineEnd(log);
     TextFile missing;
     AssignText(missing, S("C:\\NONE\\A"));
-    ResetText(missing);
+    OpenTextForReading(missing);
     CheckFailure();
     ADD_FAILURE() << "CheckFailure returned";
   });

@@ -8,6 +8,7 @@
 
 #include "bbs2diz/bbs2diz.h"
 #include "config/settings.h"
+#include "driver/driver.h"
 #include "config/tables.h"
 #include "diz2bbs/diz2bbs.h"
 #include "fake_platform.h"

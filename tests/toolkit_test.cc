@@ -178,7 +178,7 @@ TEST_F(DiskTest, NextNonEmptyLineSkipsOnlyEmptyLines) {
     fake::PutFile("LIST.TXT", c.bytes);
     TextFile f;
     AssignText(f, Str("LIST.TXT"));
-    ResetText(f);
+    OpenTextForReading(f);
     EXPECT_EQ(T(NextNonEmptyLine(f)), c.first);
     EXPECT_EQ(T(NextNonEmptyLine(f)), c.second);
     EXPECT_TRUE(AtEnd(f));
@@ -190,7 +190,7 @@ TEST_F(DiskTest, NextNonEmptyLineStopsTheRunWhenAReadFails) {
   fake::PutFile("LIST.TXT", "\r\n\r\nX\r\n");
   TextFile f;
   AssignText(f, Str("LIST.TXT"));
-  ResetText(f);
+  OpenTextForReading(f);
   fake::FailOperation(fake::kRead, 1, 5);
   int code = fake::RunGuarded([&] { NextNonEmptyLine(f); });
   EXPECT_EQ(code, 5);

@@ -1,7 +1,6 @@
 // template.cc — parameter templates: macros, width fields, and the arguments they give.
 #include "text/template.h"
 
-#include "config/settings.h"
 #include "text/toolkit.h"
 
 // ---- the marks of inserted characters ----------------------------------------
@@ -197,25 +196,4 @@ void ExpansionArguments(const Expansion& e, ArgumentList& arguments) {
       }
     }
   }
-}
-
-Expansion ExpandArchiverTemplate(const ShortString& templateText, const ShortString& path) {
-  Expansion e = StartExpansion(templateText);
-  ShortString safePath = path;
-  if (Length(path) > 0 && At(path, 1) == '-') {
-    if (Length(path) + 2 > kShortCapacity) e.cut = true;
-    safePath = Str(".") + CharStr(kNameSeparator) + path;
-  }
-  ExpandTemplate(e, safePath, Str("@File"));
-  ExpandTemplate(e, Settings.DIZNAME, Str("@FDiz"));
-  ExpandTemplate(e, Settings.FILESBBS, Str("@fBBS"));
-  ExpandTemplate(e, ScratchPrefix(), Str("@tmpDir"));
-  ExpandTemplate(e, Settings.TMPNAME, Str("@tmpName"));
-  return e;
-}
-
-bool ArchiverArguments(const ShortString& templateText, const ShortString& path, ArgumentList& arguments) {
-  Expansion e = ExpandArchiverTemplate(templateText, path);
-  ExpansionArguments(e, arguments);
-  return !e.cut;
 }

@@ -30,14 +30,4 @@ void FormatField(Expansion& e, int p, const ShortString& value,  // p: position 
 // a Windows command line, its literal characters kept whole inside them.
 void ExpansionArguments(const Expansion& e, ArgumentList& arguments);
 
-// The five steps of one program start: "@File" (path), "@FDiz", "@fBBS",
-// "@tmpDir" (the pass's scratch directory), "@tmpName" with the current
-// settings. A path that begins with "-" goes in as ".\-NAME", so it is never
-// taken for an option. cut is set when something did not fit in 255 characters.
-Expansion ExpandArchiverTemplate(const ShortString& templateText, const ShortString& path);
-
-// The arguments of one program start. False when the expansion was cut: it
-// would name other files, so such a program must not be started.
-bool ArchiverArguments(const ShortString& templateText, const ShortString& path, ArgumentList& arguments);
-
 #endif

@@ -13,7 +13,7 @@ enum {
   kNameSeparator = '\\',
   kDriveSeparator = ':',
   kAllAttributes = 63,
-  kDosLineRules = 1,
+  kCrAloneEndsLine = 1,
   kTextBufferSize = 128,
   kSearchDataSize = 44,     // the disk transfer area of services 4Eh/4Fh
   kTableCapacity = 32,      // the heap holds about 16 entries of all tables together,

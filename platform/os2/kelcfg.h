@@ -13,7 +13,7 @@ enum {
   kNameSeparator = '\\',
   kDriveSeparator = ':',
   kAllAttributes = 55,      // every kind of entry but the volume label
-  kDosLineRules = 0,        // LF ends a line, CR dropped
+  kCrAloneEndsLine = 0,        // LF ends a line, CR dropped
   kTextBufferSize = 4096,
   kSearchDataSize = 16,     // the search handle and its state
   kTableCapacity = 1024,

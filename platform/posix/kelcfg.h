@@ -17,7 +17,7 @@ enum {
   kNameSeparator = '/',     // ends a directory in NameOnly and DirectoryPart
   kDriveSeparator = '/',    // the second separator of DirectoryPart (none here)
   kAllAttributes = 63,      // mask of FileExists: every kind of entry
-  kDosLineRules = 0,        // 0: LF ends a line, CR dropped; 1: CR ends a line
+  kCrAloneEndsLine = 0,        // 0: LF ends a line, CR dropped; 1: CR ends a line
   kTextBufferSize = 4096,   // disk buffer of a text file
   kSearchDataSize = 512,    // platform bytes inside a SearchState
   kTableCapacity = 1024,     // entries of an archiver table or pattern list

@@ -13,7 +13,7 @@ enum {
   kNameSeparator = '\\',
   kDriveSeparator = ':',
   kAllAttributes = 63,
-  kDosLineRules = 0,        // LF ends a line, CR dropped
+  kCrAloneEndsLine = 0,        // LF ends a line, CR dropped
   kTextBufferSize = 4096,
   kSearchDataSize = 32,     // the find handle and its bookkeeping (win32.cc)
   kTableCapacity = 1024,

@@ -17,6 +17,7 @@
 #include "config/settings.h"
 #include "config/tables.h"
 #include "driver/driver.h"
+#include "jobs/jobs.h"
 #include "log/log.h"
 #include "platform/sys.h"
 
@@ -635,6 +636,8 @@ void Reset() {
   world.aliases.clear();
   world.twins.clear();
   DefaultSettings();
+  ForgetJobsNotices();
+  Log.configuration = Settings.ConfigFileName;
   Log.unavailable = true;
   Log.holding = false;
   world.stopRequest = 0;

@@ -14,7 +14,7 @@ enum {
   kNameSeparator = '\\',
   kDriveSeparator = ':',
   kAllAttributes = 63,
-  kDosLineRules = 0,
+  kCrAloneEndsLine = 0,
   kTextBufferSize = 128,    // small, so tests cross buffer boundaries
   kSearchDataSize = 64,
   kTableCapacity = 1024,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/settings.h"
+#include "driver/driver.h"
 #include "fake_platform.h"
 #include "fuzz_util.h"
 

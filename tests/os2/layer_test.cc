@@ -182,7 +182,7 @@ TEST_F(Layer, FilesUseTheStoredNameAndGiveOs2Codes) {
   Put("FILES.BBS", "GAME.ZIP  A game\r\n\x1a junk");
   TextFile f;
   AssignText(f, S("files.bbs"));        // the existing list is appended to, not doubled
-  AppendText(f);
+  OpenTextForAppending(f);
   WriteText(f, S("NEW.ZIP   New"));
   WriteLineEnd(f);
   CloseText(f);
@@ -192,14 +192,14 @@ TEST_F(Layer, FilesUseTheStoredNameAndGiveOs2Codes) {
   EXPECT_NE(0, stat("files.bbs", &st));
 
   AssignText(f, S("missing.bbs"));
-  ResetText(f);
+  OpenTextForReading(f);
   EXPECT_EQ(2, TakeFailure());
   AssignText(f, S("nodir\\x.bbs"));
-  RewriteText(f);
+  CreateEmptyText(f);
   EXPECT_EQ(3, TakeFailure());
   Put("RO.BBS", "x", 0444);
   AssignText(f, S("ro.bbs"));
-  AppendText(f);
+  OpenTextForAppending(f);
   EXPECT_EQ(5, TakeFailure());
 
   struct Case { std::string name; ResultCode rc; } erase[] = {
@@ -240,11 +240,11 @@ TEST_F(Layer, ScratchDirectoryIsFreshPrivateExclusiveAndRemovedWhole) {
   EXPECT_EQ(0700u, st.st_mode & 0777u);
   TextFile f;
   AssignText(f, S(T(one) + "FALLES.BBS"));
-  RewriteText(f);
+  CreateEmptyText(f);
   WriteText(f, S("x"));
   CloseText(f);
   ASSERT_EQ(0, TakeFailure());
-  RewriteText(f);  // never over a file already there
+  CreateEmptyText(f);  // never over a file already there
   EXPECT_EQ(5, TakeFailure());
   Put(name.substr(0, 8) + "/file_id.diz", "left by a dearchiver");
   EXPECT_EQ(0, RemoveScratchDirectory(one));
@@ -258,9 +258,9 @@ TEST_F(Layer, FifoIsNeverOpenedNorWaitedOn) {
   ASSERT_EQ(0, mkfifo("FILES.BBS", 0644));
   TextFile f;
   AssignText(f, S("files.bbs"));
-  ResetText(f);
+  OpenTextForReading(f);
   EXPECT_EQ(kErrNotRegular, TakeFailure());
-  AppendText(f);
+  OpenTextForAppending(f);
   EXPECT_EQ(kErrNotRegular, TakeFailure());
 }
 
@@ -312,7 +312,7 @@ TEST_F(Layer, HeldLinesGoBehindAnotherWritersLines) {
   Put("KELMOOR.LOG", "");
   TextFile f;
   AssignText(f, S("kelmoor.log"));
-  AppendText(f);
+  OpenTextForAppending(f);
   HoldText(f);
   WriteText(f, S("first"));
   WriteLineEnd(f);

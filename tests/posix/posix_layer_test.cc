@@ -71,7 +71,7 @@ TEST_F(Posix, NamesAreFoundWithoutRegardToLetterCase) {
   Put(dir + "FILES.BBS", "OLD.ZIP  Old entry\r\n");
   TextFile f;
   AssignText(f, S(dir + "files.bbs"));
-  AppendText(f);  // the old list grows, no second list appears
+  OpenTextForAppending(f);  // the old list grows, no second list appears
   WriteText(f, S("NEW.ZIP  New entry"));
   WriteLineEnd(f);
   CloseText(f);
@@ -80,7 +80,7 @@ TEST_F(Posix, NamesAreFoundWithoutRegardToLetterCase) {
   EXPECT_FALSE(Exists(dir + "files.bbs"));
 
   AssignText(f, S(dir + "Files.Bbs"));
-  RewriteText(f);  // empties and uses FILES.BBS
+  CreateEmptyText(f);  // empties and uses FILES.BBS
   CloseText(f);
   EXPECT_EQ(0, TakeFailure());
   EXPECT_EQ("", Get(dir + "FILES.BBS"));
@@ -97,11 +97,11 @@ TEST_F(Posix, NamesAreFoundWithoutRegardToLetterCase) {
   Put(dir + "a.txt", "lower");
   Put(dir + "A.TXT", "upper");
   AssignText(f, S(dir + "a.txt"));
-  ResetText(f);
+  OpenTextForReading(f);
   EXPECT_EQ("lower", T(ReadLine(f)));
   CloseText(f);
   AssignText(f, S(dir + "New.Txt"));
-  RewriteText(f);
+  CreateEmptyText(f);
   CloseText(f);
   EXPECT_EQ(0, TakeFailure());
   EXPECT_TRUE(Exists(dir + "New.Txt"));
@@ -395,7 +395,7 @@ TEST_F(Posix, RunErrorWritesOutFilesThenStops) {
       dup2(p[1], 1);
       TextFile f;
       AssignText(f, S(log));
-      RewriteText(f);
+      CreateEmptyText(f);
       WriteText(f, S("logged before the stop"));
       ConsoleWrite(S("console "));
       RunError(code);
@@ -463,7 +463,7 @@ TEST_F(Posix, LookupsNeverHideWhatChangedMeanwhile) {
     EXPECT_EQ(c.written.substr(dir.size()), std::string(st.name.ch, st.name.len)) << c.what;
     TextFile f;
     AssignText(f, S(scratch));
-    ResetText(f);
+    OpenTextForReading(f);
     EXPECT_EQ("x", std::string(ReadLine(f).ch, 1)) << c.what;
     CloseText(f);
     EXPECT_EQ(0, TakeFailure()) << c.what;
@@ -506,7 +506,7 @@ TEST_F(Posix, LookupsNeverHideWhatChangedMeanwhile) {
   EXPECT_EQ(2, FindFirstEntry(S(dir + "NEW.BBS"), kAttrArchive, st));
   TextFile f;
   AssignText(f, S(dir + "new.bbs"));
-  RewriteText(f);
+  CreateEmptyText(f);
   CloseText(f);
   EXPECT_EQ(0, TakeFailure());
   EXPECT_EQ(0, FindFirstEntry(S(dir + "NEW.BBS"), kAttrArchive, st));
@@ -544,14 +544,14 @@ TEST_F(Posix, ScratchDirectoryIsPrivateAndNeverFollowsALink) {
   EXPECT_NE(0, FindFirstEntry(S(scratch + "file_id.diz"), kAttrArchive, probe));  // a link is no file here
   TextFile f;
   AssignText(f, S(scratch + "file_id.diz"));
-  ResetText(f);
+  OpenTextForReading(f);
   EXPECT_EQ(kErrAccessDenied, TakeFailure());
-  RewriteText(f);
+  CreateEmptyText(f);
   EXPECT_EQ(kErrAccessDenied, TakeFailure());
   EXPECT_EQ("SECRET", Get(dir + "secret"));
   Put(scratch + "falles.bbs", "planted");
   AssignText(f, S(scratch + "falles.bbs"));
-  RewriteText(f);  // created exclusively: never over what is there
+  CreateEmptyText(f);  // created exclusively: never over what is there
   EXPECT_EQ(kErrAccessDenied, TakeFailure());
   mkdir((scratch + "sub").c_str(), 0700);
   Put(scratch + "sub/deep", "x");
@@ -566,13 +566,13 @@ TEST_F(Posix, OpensTakeOnlyRegularFilesWithoutWaiting) {
   TextFile f;
   AssignText(f, S(dir + "fifo"));
   for (int how = 0; how < 3; ++how) {
-    if (how == 0) ResetText(f);
-    if (how == 1) AppendText(f);
-    if (how == 2) RewriteText(f);
+    if (how == 0) OpenTextForReading(f);
+    if (how == 1) OpenTextForAppending(f);
+    if (how == 2) CreateEmptyText(f);
     EXPECT_EQ(kErrNotRegular, TakeFailure()) << how;
   }
   AssignText(f, S("/dev/null"));
-  ResetText(f);
+  OpenTextForReading(f);
   EXPECT_EQ(kErrNotRegular, TakeFailure());
 }
 
@@ -592,7 +592,7 @@ TEST_F(Posix, LinksWhereOthersWriteAreFollowedOnlyWhenTrusted) {
     ASSERT_EQ(0, lchown(link.c_str(), c.owner, c.owner));
     TextFile f;
     AssignText(f, S(link));
-    ResetText(f);
+    OpenTextForReading(f);
     EXPECT_EQ(c.followed ? 0 : kErrAccessDenied, TakeFailure()) << c.name;
     if (c.followed) CloseText(f);
     TakeFailure();
@@ -601,12 +601,12 @@ TEST_F(Posix, LinksWhereOthersWriteAreFollowedOnlyWhenTrusted) {
   ASSERT_EQ(0, chown(shared.c_str(), 65533, 65533));
   TextFile f;
   AssignText(f, S(shared + "theirs"));
-  ResetText(f);
+  OpenTextForReading(f);
   EXPECT_EQ(0, TakeFailure());
   CloseText(f);
   chmod(shared.c_str(), 0755);
   ASSERT_EQ(0, chown(shared.c_str(), 0, 0));
-  ResetText(f);
+  OpenTextForReading(f);
   EXPECT_EQ(0, TakeFailure());
   CloseText(f);
   TakeFailure();

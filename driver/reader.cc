@@ -79,7 +79,7 @@ static ResultCode OpenConfiguration() {
     return kErrAccessDenied;
   }
   AssignText(Config, Settings.ConfigFileName);
-  ResetText(Config);
+  OpenTextForReading(Config);
   ResultCode opened = TakeFailure();
   if (kRunsMeet && opened != 0 && opened != kErrFileNotFound && opened != kErrPathNotFound) {
     // A file that is there but cannot be read is told in the log, by its name.
