@@ -18,7 +18,7 @@ void CheckScratchTakesFile(const ShortString& scratch) {
   probe.bound = false;
   probe.mode = kFileClosed;
   AssignText(probe, scratch);
-  RewriteText(probe);
+  CreateEmptyText(probe);
   CheckFailure();
   ShortString blanks;
   blanks.len = 0;
