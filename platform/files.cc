@@ -84,6 +84,8 @@ bool OpenText(TextFile& f, int how) {
   f.cut = false;
   f.lineOpen = 0;
   f.mark = -1;
+  f.whole = false;
+  f.held = 0;
   f.position = 0;
   f.filled = 0;
   if (!f.bound) {
@@ -121,6 +123,16 @@ ResultCode PrepareAppend(TextFile& f) {
     }
   if (done > 0) f.lineOpen = LineStateAfter(last[done - 1]);
   return SysSeek(h, 0, kSeekEnd, at);
+}
+
+// A held file's lock, taken before its first write-out while held: 0 or the failure.
+ResultCode LockIfHeld(TextFile& f) {
+  if (f.held != 1) return 0;
+  int32_t at = 0;
+  ResultCode r = SysLock(f.handle);
+  if (r == 0) f.held = 2;
+  if (r == 0 && !f.whole) r = SysSeek(f.handle, 0, kSeekEnd, at);  // another run may have written meanwhile
+  return r;
 }
 
 // Cuts the named file back to length; 0 or the failure.
@@ -171,6 +183,8 @@ void AssignText(TextFile& f, const ShortString& name) {
   f.cut = false;
   f.lineOpen = 0;
   f.mark = -1;
+  f.whole = false;
+  f.held = 0;
   f.position = 0;
   f.filled = 0;
   f.nextOpen = nullptr;
@@ -190,18 +204,20 @@ void CreateEmptyText(TextFile& f) {
 
 void CreateText(TextFile& f) {
   if (!OpenText(f, kSysCreateNew)) return;
+  f.whole = kWholeAppends;
   f.mode = kFileWriting;
   Chain(&f);
 }
 
 void OpenTextForAppending(TextFile& f) {
-  if (!OpenText(f, kSysUpdate)) return;
+  if (!OpenText(f, kWholeAppends ? kSysAppend : kSysUpdate)) return;
   ResultCode r = PrepareAppend(f);
   if (r != 0) {
     SysClose(f.handle);
     Fail(r, true);
     return;
   }
+  f.whole = kWholeAppends;
   f.mode = kFileWriting;
   Chain(&f);
 }
@@ -260,7 +276,8 @@ void WriteText(TextFile& f, const ShortString& text) {
     return;
   }
   for (int i = 0; i < text.len; i++) {
-    if (f.filled >= kTextBufferSize && (r = WriteBuffer(f)) != 0) {
+    if (f.filled >= kTextBufferSize && (r = LockIfHeld(f)) == 0) r = WriteBuffer(f);
+    if (r != 0) {
       Fail(r, false);
       return;
     }
@@ -327,6 +344,7 @@ ResultCode CutBackText(TextFile& f) {
 void FlushText(TextFile& f) {
   if (pending != 0) return;
   ResultCode r = TextStateError(f, kFileWriting);
+  if (r == 0 && f.filled > 0) r = LockIfHeld(f);  // held text goes out under the lock
   if (r == 0) r = WriteBuffer(f);
   if (r != 0) Fail(r, false);
 }
@@ -347,19 +365,23 @@ void RecordStop(const char* text, int32_t count) {
 
 // At the run-time error stop: a file in the middle of an entry goes back to its mark.
 
+// Where every write goes to the end in one piece, the lock is taken only before the
+// held text is first written out (no seek to the end), so a line that goes out whole
+// at its end costs a lock, a write and an unlock.
 void HoldText(TextFile& f) {
   if (!kSharedFiles || f.mode != kFileWriting || !InChain(&f)) return;
-  int32_t at = 0;
   ResultCode r = WriteBuffer(f);
-  if (r == 0) r = SysLock(f.handle);
-  if (r == 0) r = SysSeek(f.handle, 0, kSeekEnd, at);  // another run may have written meanwhile
+  f.held = 1;
+  if (r == 0 && !f.whole) r = LockIfHeld(f);
   if (r != 0) Fail(r, false);
 }
 
 void ReleaseText(TextFile& f) {
   if (!kSharedFiles || f.mode != kFileWriting || !InChain(&f)) return;
-  ResultCode r = WriteBuffer(f);
-  ResultCode u = SysUnlock(f.handle);
+  ResultCode r = f.filled > 0 ? LockIfHeld(f) : 0;
+  if (r == 0) r = WriteBuffer(f);
+  ResultCode u = f.held == 2 ? SysUnlock(f.handle) : 0;
+  f.held = 0;
   if (r == 0) r = u;
   if (r != 0) Fail(r, false);
 }
@@ -369,7 +391,7 @@ void FlushOpenFiles() {
   while (p) {
     TextFile* next = p->nextOpen;
     if (p->mark >= 0) CutBackText(*p);
-    else if (p->mode == kFileWriting) WriteBuffer(*p);
+    else if (p->mode == kFileWriting && LockIfHeld(*p) == 0) WriteBuffer(*p);
     p = next;
   }
 }

@@ -115,6 +115,8 @@ struct TextFile {
   SysHandle handle;
   int position, filled;     // read: next byte and bytes held; write: bytes held
   TextFile* nextOpen;       // chain of open files, written out at the error stop
+  bool whole;               // every write goes to the end in one piece (kWholeAppends)
+  unsigned char held;       // HoldText: 0 not held, 1 held, 2 held under the file's lock
   char buffer[kTextBufferSize];
 };
 

@@ -8,7 +8,10 @@ enum {
   kSysRead = 0,     // an existing file, read-only
   kSysUpdate = 1,   // an existing file, read and write; others may read and write it too
   kSysCreate = 2,   // a new empty file (an existing one is emptied), read and write
-  kSysCreateNew = 3 // a new empty file; fails (5) when one of that name exists
+  kSysCreateNew = 3, // a new empty file; fails (5) when one of that name exists; where
+                     // kWholeAppends every write goes to its end in one piece, as kSysAppend
+  kSysAppend = 4     // as kSysUpdate, but every write goes to the file's end in one piece
+                     // (asked only where kWholeAppends)
 };
 enum { kSeekSet = 0, kSeekCurrent = 1, kSeekEnd = 2 };
 

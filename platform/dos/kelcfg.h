@@ -21,6 +21,7 @@ enum {
   kChildCapacity = 1,           // children at once: DOS runs one program at a time
   kIndexBlocks = 0,         // no snapshot index in the small heap: the snapshot is scanned
   kSharedFiles = 0,         // single-tasking: no other run can meet this one
+  kWholeAppends = 0,        // no other run
   kRunsMeet = 0,            // one program at a time on a single-user system
   kCaseSensitiveNames = 0   // names ignore letter case
 };

@@ -20,6 +20,7 @@ enum {
   kChildCapacity = 64,          // children that may run at once
   kIndexBlocks = 1024,      // blocks of 16 KB the list snapshot index may take
   kSharedFiles = 1,         // other runs may meet this one: the log is held line by line
+  kWholeAppends = 0,        // appends are seek and write
   kRunsMeet = 1,            // other runs and other users may meet this one
   kCaseSensitiveNames = 0   // names ignore letter case
 };

@@ -5,5 +5,7 @@
 int main(int argc, char** argv) {
   SetProgramArguments(argc, argv);
   CatchStopSignals();
-  return KelmoorMain();
+  int code = KelmoorMain();
+  WriteOutConsole();
+  return code;
 }

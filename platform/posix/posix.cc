@@ -340,6 +340,7 @@ ResultCode Spawn(const std::string& path, const std::vector<std::string>& args, 
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   ForgetNames();  // whatever the child writes must be seen afresh
+  WriteOutConsole();  // its output comes after the line begun
   int error = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
   return error == 0 ? 0 : Code(error, path);
 }
@@ -361,7 +362,17 @@ void WriteOut(int fd, const char* text, size_t count) {
   }
 }
 
+// The console's text up to its line end, so that a line goes out in one write.
+char consoleLine[1024];
+size_t consoleFilled = 0;
+
 }  // namespace
+
+void WriteOutConsole() {
+  size_t count = consoleFilled;
+  consoleFilled = 0;
+  WriteOut(1, consoleLine, count);
+}
 
 // ---- layer helpers -----------------------------------------------------------------
 
@@ -450,6 +461,7 @@ ResultCode StartProgram(const ShortString& program, const ArgumentList& argument
 }
 
 ResultCode WaitForChild(int& tag) {
+  WriteOutConsole();
   while (running > 0) {
     int status;
     pid_t ended = waitpid(-1, &status, 0);
@@ -682,6 +694,7 @@ static void RemoveScratchDirectories() {
                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(__builtin_return_address(0))));
   RecordStop(message, n);  // the log's line ends with it; every file is written out
   RemoveScratchDirectories();
+  WriteOutConsole();
   WriteOut(1, message, static_cast<size_t>(n));
   WriteOut(1, "\n", 1);
   _exit(code & 255);
@@ -714,6 +727,7 @@ void CatchStopSignals() {
 int StopRequest() { return stopSignal != 0 ? 128 + stopSignal : 0; }
 
 [[noreturn]] void EndProgram(ResultCode code) {
+  WriteOutConsole();
   FlushOpenFiles();
   RemoveScratchDirectories();
   _exit(code & 255);
@@ -724,8 +738,8 @@ int StopRequest() { return stopSignal != 0 ? 128 + stopSignal : 0; }
 ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
   std::string path = ResolveName(Text(name));
   if (path.empty()) return kErrFileNotFound;
-  int flags = how == kSysRead ? O_RDONLY : how == kSysUpdate ? O_RDWR
-            : how == kSysCreateNew ? O_RDWR | O_CREAT : O_RDWR | O_CREAT | O_TRUNC;
+  int flags = how == kSysRead ? O_RDONLY : how == kSysUpdate ? O_RDWR : how == kSysAppend ? O_RDWR | O_APPEND
+            : how == kSysCreateNew ? O_RDWR | O_CREAT | O_APPEND : O_RDWR | O_CREAT | O_TRUNC;
   if (how == kSysCreate || how == kSysCreateNew) ForgetNames();  // a new entry may stand beside the names known
   int guard = GuardFlags(path, how);
   if (guard < 0) return kErrAccessDenied;
@@ -804,10 +818,21 @@ ResultCode SysUnlock(SysHandle handle) {
 }
 
 void SysWriteConsole(const char* text, int32_t count) {
-  if (count > 0) WriteOut(1, text, static_cast<size_t>(count));
+  while (count > 0) {
+    if (consoleFilled == sizeof consoleLine) WriteOutConsole();
+    size_t part = sizeof consoleLine - consoleFilled;
+    if (part > static_cast<size_t>(count)) part = static_cast<size_t>(count);
+    memcpy(consoleLine + consoleFilled, text, part);
+    consoleFilled += part;
+    text += part;
+    count -= static_cast<int32_t>(part);
+  }
 }
 
-void SysConsoleLineEnd() { WriteOut(1, "\n", 1); }
+void SysConsoleLineEnd() {
+  SysWriteConsole("\n", 1);
+  WriteOutConsole();
+}
 
 // ---- arguments, clock, memory, title -----------------------------------------------------------
 

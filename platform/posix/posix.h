@@ -9,6 +9,10 @@
 // (StopRequest) instead of ending it at once; one ignored at start stays ignored.
 void CatchStopSignals();
 
+// Writes out the console's text held until its line end (done before a program
+// start, a wait for a child, a stop and the end).
+void WriteOutConsole();
+
 // Keeps the command line for ProgramArgument (empty arguments are passed over).
 void SetProgramArguments(int argc, char** argv);
 

@@ -21,6 +21,7 @@ enum {
   kChildCapacity = 64,          // children that may run at once
   kIndexBlocks = 1024,      // blocks of 16 KB the list snapshot index may take
   kSharedFiles = 0,         // the log stays buffered, as the fault tests count its writes
+  kWholeAppends = 0,        // the log is held by lock
   kRunsMeet = 1,            // as the systems where runs meet
   kCaseSensitiveNames = 1   // as POSIX, where two names differ only in letter case (CaseTwin)
 };

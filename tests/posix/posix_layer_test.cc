@@ -365,7 +365,11 @@ TEST_F(Posix, StartedProgramsAreLimitedToTheChildCapacity) {
   EXPECT_EQ(kChildCapacity - 1, *tags.rbegin());
 }
 
-TEST_F(Posix, ConsoleIsWrittenAtOnceWithLfLineEnds) {
+// A console line goes out whole at its line end (one write, so one read takes it), and
+// a begun line goes out before a started program writes, so the child's text follows it.
+TEST_F(Posix, ConsoleLinesGoOutWholeWithLfLineEndsAndBeforeAChild) {
+  std::string child = dir + "child.sh";
+  Put(child, "#!/bin/sh\nprintf child\n", 0755);
   int p[2];
   ASSERT_EQ(0, pipe(p));
   fcntl(p[0], F_SETFL, O_NONBLOCK);
@@ -373,16 +377,26 @@ TEST_F(Posix, ConsoleIsWrittenAtOnceWithLfLineEnds) {
   dup2(p[1], 1);
   ConsoleWrite(S("partial"));
   char buffer[64] = {};
-  ssize_t n = read(p[0], buffer, sizeof buffer);
+  ssize_t held = read(p[0], buffer, sizeof buffer);
+  ConsoleWrite(S(" more"));
   ConsoleLineEnd();
-  ssize_t m = read(p[0], buffer + (n > 0 ? n : 0), sizeof buffer - 8);
+  ssize_t whole = read(p[0], buffer, sizeof buffer - 1);
+  std::string line(buffer, whole > 0 ? static_cast<size_t>(whole) : 0);
+  ConsoleWrite(S("begun "));
+  ASSERT_EQ(0, StartProgram(S(child), Args({}), 1));
+  int tag;
+  while (WaitForChild(tag) == 0) {
+  }
+  ConsoleLineEnd();
+  std::string rest;
+  for (ssize_t n; (n = read(p[0], buffer, sizeof buffer)) > 0;) rest.append(buffer, static_cast<size_t>(n));
   dup2(saved, 1);
   close(saved);
   close(p[0]);
   close(p[1]);
-  EXPECT_EQ(7, n);
-  EXPECT_EQ(1, m);
-  EXPECT_EQ("partial\n", std::string(buffer));
+  EXPECT_EQ(-1, held);  // nothing out before the line end
+  EXPECT_EQ("partial more\n", line);
+  EXPECT_EQ("begun child\n", rest);
 }
 
 TEST_F(Posix, RunErrorWritesOutFilesThenStops) {
