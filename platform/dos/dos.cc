@@ -260,40 +260,40 @@ ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
   return code;
 }
 
-ResultCode SysRead(SysHandle handle, void* buffer, int32_t count, int32_t& done) {
+// Services 3Fh (read) and 40h (write) move at most 16 KB a call; a short move ends
+// the transfer (the end of the file, or a full disk).
+static ResultCode Transfer(unsigned service, SysHandle handle, char* buffer, int32_t count,
+                           int32_t& done, bool& cutShort) {
   done = 0;
+  cutShort = false;
   while (count > 0) {
     int32_t part = count > 0x4000 ? 0x4000 : count;
-    DosRegs r = NewRegs(0x3F00);
+    DosRegs r = NewRegs(service);
     r.ebx = (uint16_t)handle;
     r.ecx = part;
-    r.edx = Near((char*)buffer + done);
+    r.edx = Near(buffer + done);
     ResultCode code = Call(r);
     if (code != 0) return code;
-    int32_t got = r.eax & 0xFFFF;
-    done += got;
-    count -= got;
-    if (got < part) break;
+    int32_t moved = r.eax & 0xFFFF;
+    done += moved;
+    count -= moved;
+    if (moved < part) {
+      cutShort = true;
+      break;
+    }
   }
   return 0;
 }
 
+ResultCode SysRead(SysHandle handle, void* buffer, int32_t count, int32_t& done) {
+  bool atEnd;
+  return Transfer(0x3F00, handle, (char*)buffer, count, done, atEnd);
+}
+
 ResultCode SysWrite(SysHandle handle, const void* buffer, int32_t count, int32_t& done) {
-  done = 0;
-  while (count > 0) {
-    int32_t part = count > 0x4000 ? 0x4000 : count;
-    DosRegs r = NewRegs(0x4000);
-    r.ebx = (uint16_t)handle;
-    r.ecx = part;
-    r.edx = Near((const char*)buffer + done);
-    ResultCode code = Call(r);
-    if (code != 0) return code;
-    int32_t put = r.eax & 0xFFFF;
-    done += put;
-    count -= put;
-    if (put < part) return kErrWrite;  // a full disk
-  }
-  return 0;
+  bool full;
+  ResultCode code = Transfer(0x4000, handle, (char*)buffer, count, done, full);
+  return code == 0 && full ? kErrWrite : code;  // a full disk
 }
 
 ResultCode SysSeek(SysHandle handle, int32_t offset, int whence, int32_t& position) {
