@@ -11,8 +11,6 @@
 #include "text/template.h"
 #include "text/toolkit.h"
 
-enum { kProbeBlanks = 4 };  // lines of 255 blanks: more than a full disk still takes
-
 void CheckScratchTakesFile(const ShortString& scratch) {
   TextFile probe;
   probe.bound = false;
@@ -20,10 +18,7 @@ void CheckScratchTakesFile(const ShortString& scratch) {
   AssignText(probe, scratch);
   CreateEmptyText(probe);
   CheckFailure();
-  ShortString blanks;
-  blanks.len = 0;
-  while (Length(blanks) < kShortCapacity) AppendChar(blanks, ' ');
-  for (int i = 0; i < kProbeBlanks; ++i) WriteText(probe, blanks);
+  WriteProbeText(probe);
   CloseText(probe);
   CheckFailure();
   ResultCode code = EraseFile(scratch);

@@ -65,6 +65,8 @@ bool ClearScratchFile(const ShortString& scratch);
 // The same without the line: 0, or the code of the removal when a file stays there.
 ResultCode ClearScratch(const ShortString& scratch);
 ShortString ScratchFailure(ResultCode code, const ShortString& scratch);  // the line's text
+// The text a probe writes to learn whether a scratch directory still has room.
+void WriteProbeText(TextFile& probe);
 
 // What a pass holds while it works on a directory.
 struct PassHold {

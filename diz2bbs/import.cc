@@ -78,8 +78,6 @@ static void WriteExtractedEntry(TextFile& list, const ShortString& name, TextFil
   }
 }
 
-enum { kProbeLines = 4 };
-
 // A full scratch disk leaves the description file cut, empty or not made at all, and
 // what was read would stay listed for good. So once the dearchivers have run, the
 // scratch directory must still take more text: appended to the extracted file while
@@ -98,10 +96,7 @@ static bool ScratchHasRoom(const ShortString& scratch, bool extracted) {
     ResultCode code = TakeFailure();
     return code == kErrFileNotFound || code == kErrPathNotFound || code == kErrAccessDenied;
   }
-  ShortString blanks;
-  blanks.len = 0;
-  while (Length(blanks) < kShortCapacity) AppendChar(blanks, ' ');
-  for (int i = 0; i < kProbeLines; ++i) WriteText(probe, blanks);
+  WriteProbeText(probe);
   CloseText(probe);
   bool room = TakeFailure() == 0;
   if (!extracted) EraseFile(scratch);

@@ -27,6 +27,15 @@ bool ClearScratchFile(const ShortString& scratch) {
   return false;
 }
 
+enum { kProbeLines = 4 };  // lines of 255 blanks: more than a full disk still takes
+
+void WriteProbeText(TextFile& probe) {
+  ShortString blanks;
+  blanks.len = 0;
+  while (Length(blanks) < kShortCapacity) AppendChar(blanks, ' ');
+  for (int i = 0; i < kProbeLines; ++i) WriteText(probe, blanks);
+}
+
 bool FindCaseTwins(const ShortString& name, const char* leftAlone, ShortString& line) {
   if (!kCaseSensitiveNames) return false;  // one name is one file
   ShortString first, second;
