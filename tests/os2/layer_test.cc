@@ -20,6 +20,7 @@
 #include "platform/sys.h"
 #include "tests/cmdline_rules.h"
 #include "tests/layer_contract.h"
+#include "tests/posix/lockchild.h"
 #include "tests/testutil.h"
 #include "text/template.h"
 #include "text/toolkit.h"
@@ -266,20 +267,8 @@ TEST_F(Layer, FifoIsNeverOpenedNorWaitedOn) {
 
 TEST_F(Layer, DirectoryHeldByAnotherProcessNamesItAndGoesWithIt) {
   mkdir("Area", 0755);
-  int ready[2];
-  ASSERT_EQ(0, pipe(ready));
-  pid_t child = fork();
-  if (child == 0) {
-    DirectoryLock lock;
-    ShortString who;
-    char ok = LockDirectory(S(Os2("AREA\\")), 1, lock, who) == 0 ? 'y' : 'n';
-    if (write(ready[1], &ok, 1) != 1) _exit(1);
-    pause();
-    _exit(0);
-  }
-  char ok = 0;
-  ASSERT_EQ(1, read(ready[0], &ok, 1));
-  ASSERT_EQ('y', ok);
+  pid_t child = HoldDirectoryInChild(Os2("AREA\\"));
+  ASSERT_GT(child, 0);
   DirectoryLock lock;
   ShortString holder;
   EXPECT_EQ(kErrLocked, LockDirectory(S(Os2("area\\")), 1, lock, holder));  // any spelling
@@ -291,8 +280,6 @@ TEST_F(Layer, DirectoryHeldByAnotherProcessNamesItAndGoesWithIt) {
   EXPECT_TRUE(lock.held);
   UnlockDirectory(lock);
   EXPECT_FALSE(lock.held);
-  close(ready[0]);
-  close(ready[1]);
 }
 
 TEST_F(Layer, SameFileByFullNameInAnySpelling) {
@@ -337,20 +324,9 @@ TEST_F(Layer, HoldsOfOneRunNest) {
   ASSERT_EQ(0, LockDirectory(S(os2_ + "\\"), 0, outer, holder));
   ASSERT_EQ(0, LockDirectory(S(os2_ + "\\"), 0, inner, holder));  // at once, no wait
   UnlockDirectory(inner);
-  auto heldElsewhere = [this]() {
-    pid_t child = fork();
-    if (child == 0) {
-      DirectoryLock other;
-      ShortString who;
-      _exit(LockDirectory(S(os2_ + "\\"), 0, other, who) == kErrLocked ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  };
-  EXPECT_TRUE(heldElsewhere());
+  EXPECT_TRUE(HeldElsewhere(os2_ + "\\"));
   UnlockDirectory(outer);
-  EXPECT_FALSE(heldElsewhere());
+  EXPECT_FALSE(HeldElsewhere(os2_ + "\\"));
 }
 
 TEST(Os2Build, ThirtyTwoBitWidthsAndTag) {

@@ -22,6 +22,7 @@
 #include "platform/sys.h"
 #include "tests/cmdline_rules.h"
 #include "tests/layer_contract.h"
+#include "tests/posix/lockchild.h"
 #include "tests/testutil.h"
 #include "text/template.h"
 
@@ -627,20 +628,8 @@ TEST_F(Posix, LinksWhereOthersWriteAreFollowedOnlyWhenTrusted) {
 }
 
 TEST_F(Posix, DirectoryHeldByAnotherProcessIsNamedAndGoesWithIt) {
-  int ready[2];
-  ASSERT_EQ(0, pipe(ready));
-  pid_t child = fork();
-  if (child == 0) {
-    DirectoryLock lock;
-    ShortString who;
-    char ok = LockDirectory(S(dir), 1, lock, who) == 0 ? 'y' : 'n';
-    if (write(ready[1], &ok, 1) != 1) _exit(1);
-    pause();
-    _exit(0);
-  }
-  char ok = 0;
-  ASSERT_EQ(1, read(ready[0], &ok, 1));
-  ASSERT_EQ('y', ok);
+  pid_t child = HoldDirectoryInChild(dir);
+  ASSERT_GT(child, 0);
   DirectoryLock lock;
   ShortString holder;
   EXPECT_EQ(kErrLocked, LockDirectory(S(dir + "./"), 1, lock, holder));
@@ -654,8 +643,6 @@ TEST_F(Posix, DirectoryHeldByAnotherProcessIsNamedAndGoesWithIt) {
   EXPECT_EQ(0, LockDirectory(S(dir), 0, lock, holder));
   EXPECT_TRUE(lock.held);
   UnlockDirectory(lock);
-  close(ready[0]);
-  close(ready[1]);
 }
 
 TEST_F(Posix, IdentityAndLetterCaseTwins) {
@@ -682,20 +669,9 @@ TEST_F(Posix, HoldsOfOneRunNest) {
   ASSERT_EQ(0, LockDirectory(S(dir), 0, outer, holder));
   ASSERT_EQ(0, LockDirectory(S(dir), 0, inner, holder));  // at once, no wait
   UnlockDirectory(inner);
-  auto heldElsewhere = [this]() {
-    pid_t child = fork();
-    if (child == 0) {
-      DirectoryLock other;
-      ShortString who;
-      _exit(LockDirectory(S(dir), 0, other, who) == kErrLocked ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  };
-  EXPECT_TRUE(heldElsewhere());
+  EXPECT_TRUE(HeldElsewhere(dir));
   UnlockDirectory(outer);
-  EXPECT_FALSE(heldElsewhere());
+  EXPECT_FALSE(HeldElsewhere(dir));
 }
 
 }  // namespace
