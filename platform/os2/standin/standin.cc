@@ -587,24 +587,25 @@ OsResult DosQueryHType(OsFile file, uint32_t* type, uint32_t* attributes) {
   return kOsNoError;
 }
 
+static struct flock RecordLock(short type, const OsFileLock& range) {
+  struct flock fl = {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = range.offset;
+  fl.l_len = range.range;
+  return fl;
+}
+
 // Byte-range locks as fcntl record locks; a timeout other than "forever" is one try.
 OsResult DosSetFileLocks(OsFile file, const OsFileLock* unlock, const OsFileLock* lock,
                          uint32_t timeout, uint32_t) {
   int fd = static_cast<int>(file);
   if (unlock) {
-    struct flock fl = {};
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = unlock->offset;
-    fl.l_len = unlock->range;
+    struct flock fl = RecordLock(F_UNLCK, *unlock);
     if (fcntl(fd, F_SETLK, &fl) != 0) return FromErrno(errno);
   }
   if (lock) {
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = lock->offset;
-    fl.l_len = lock->range;
+    struct flock fl = RecordLock(F_WRLCK, *lock);
     int rc;
     do rc = fcntl(fd, timeout == kOsWaitForever ? F_SETLKW : F_SETLK, &fl);
     while (rc != 0 && errno == EINTR);
