@@ -74,13 +74,18 @@ if(BUILD_TESTING)
     endif()
   endforeach()
 
-  # The layer's start that does not wait, and the wait for any child.
-  add_executable(kellayer tests/win32/layer.cc platform/win32/win32.cc platform/cmdline.cc)
+  # The layer's start that does not wait, the wait for any child, and the layer contract.
+  add_executable(kellayer tests/win32/layer.cc tests/win32/contract.cc platform/win32/win32.cc platform/cmdline.cc)
   target_link_libraries(kellayer PRIVATE kelcore user32)
   target_link_options(kellayer PRIVATE -static -static-libgcc -static-libstdc++)
   add_test(NAME win32.layer
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/layer.sh $<TARGET_FILE:kellayer> ${CMAKE_CROSSCOMPILING_EMULATOR})
   set_tests_properties(win32.layer PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
+                       ENVIRONMENT "${KEL_WINE_ENV}")
+  # The layer contract table (tests/layer_contract.h), as the other layers run it.
+  add_test(NAME win32.contract
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/contract.sh $<TARGET_FILE:kellayer> ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(win32.contract PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 SKIP_RETURN_CODE 77
                        ENVIRONMENT "${KEL_WINE_ENV}")
 
   # The import table: nothing beside Windows itself.

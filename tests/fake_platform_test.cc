@@ -34,7 +34,7 @@ class Fake : public ::testing::Test {
 };
 
 // The layer contract every layer keeps, on the fake's own disk.
-TEST_F(Fake, KeepsTheLayerContractOfSearches) {
+TEST_F(Fake, KeepsTheLayerContract) {
   fake::MakeDirectory("C:\\AREA");
   for (const contract::AreaEntry& e : contract::kArea) {
     std::string path = std::string("C:\\AREA\\") + e.name;
@@ -45,9 +45,10 @@ TEST_F(Fake, KeepsTheLayerContractOfSearches) {
                                                                : kAttrArchive);
   }
   auto path = [](const std::string& rel) { return "C:\\AREA\\" + rel; };
-  contract::RunSearches(path);
-  contract::RunNestedSearches(path);
+  contract::Findings found = contract::RunAll({path, true, true});
+  for (const std::string& failure : found.failures) ADD_FAILURE() << failure;
   EXPECT_EQ(fake::OpenSearches(), 0);
+  EXPECT_EQ(fake::OpenHandles(), 0);
   // Its own: entries come in the order they were made, directories after files.
   EXPECT_EQ((std::vector<std::string>{"SUB", "A.ZIP", "README", "HIDDEN.TXT", "RO.TXT"}),
             Search("C:\\FILES\\*.*", 63));
@@ -63,38 +64,6 @@ TEST_F(Fake, AnEnumerationSeesTheDirectoryAsItWasWhenItBegan) {
   }
   EXPECT_EQ((std::vector<std::string>{"A.ZIP", "RO.TXT"}), seen);
   EXPECT_EQ(kErrNoMoreFiles, FindNextEntry(s));
-}
-
-TEST_F(Fake, OpeningErasingAndTheirCodes) {
-  struct Case {
-    const char* what;
-    std::string name;
-    int how;
-    ResultCode code;
-  } cases[] = {
-      {"read a file of any spelling", "c:\\files\\a.zip", kSysRead, 0},
-      {"missing file", "C:\\FILES\\NONE", kSysRead, 2},
-      {"missing directory", "C:\\NONE\\A.ZIP", kSysRead, 3},
-      {"create in a missing directory", "C:\\NONE\\A.ZIP", kSysCreate, 3},
-      {"read-only for update", "C:\\FILES\\RO.TXT", kSysUpdate, 5},
-      {"read-only for creating", "C:\\FILES\\RO.TXT", kSysCreate, 5},
-      {"read-only for reading", "C:\\FILES\\RO.TXT", kSysRead, 0},
-      {"a directory", "C:\\FILES\\SUB", kSysRead, 5},
-  };
-  for (const Case& c : cases) {
-    SysHandle h;
-    ResultCode r = SysOpen(S(c.name), c.how, h);
-    EXPECT_EQ(c.code, r) << c.what;
-    if (r == 0) SysClose(h);
-  }
-  EXPECT_EQ(5, EraseFile(S("C:\\FILES\\RO.TXT")));
-  EXPECT_EQ(5, EraseFile(S("C:\\FILES\\SUB")));
-  EXPECT_EQ(2, EraseFile(S("C:\\FILES\\NONE")));
-  EXPECT_EQ(3, EraseFile(S("C:\\NONE\\A")));
-  EXPECT_EQ(0, EraseFile(S("c:\\files\\readme")));
-  EXPECT_EQ((std::vector<std::string>{"C:\\FILES\\A.ZIP", "C:\\FILES\\HIDDEN.TXT", "C:\\FILES\\RO.TXT"}),
-            fake::Files());
-  EXPECT_EQ(0, fake::OpenHandles());
 }
 
 TEST_F(Fake, FaultsStrikeTheNthOperationOnce) {

@@ -1,9 +1,8 @@
-// layer_contract.h — one table of what every platform layer answers for searches and their
-// codes, run by the fake's, the POSIX layer's and the OS/2 layer's tests on an area each makes.
+// layer_contract.h — one table of what every platform layer answers (searches, opens, erases,
+// program starts and their codes), run on an area each harness makes: the fake's, the POSIX
+// layer's and the OS/2 layer's GoogleTest tests, and KELLAYER.EXE under wine (no GoogleTest).
 #ifndef KELMOOR_TESTS_LAYER_CONTRACT_H
 #define KELMOOR_TESTS_LAYER_CONTRACT_H
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
@@ -12,7 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "tests/testutil.h"
+#include "platform/sys.h"
 
 namespace contract {
 
@@ -25,10 +24,55 @@ const AreaEntry kArea[] = {
     {"A.ZIP", kFile}, {"README", kFile}, {".HIDDEN", kHidden}, {"RO.TXT", kReadOnly}, {"SUB", kDirectory},
 };
 
+// What a harness hands the table: how a pattern relative to AREA (with "\" between
+// parts) becomes the layer's own path, and what a read-only file refuses there: writes
+// (not to root on POSIX, whom the mode bits do not bind), erasing (only where read-only
+// is an attribute of the file, the DOS family; on POSIX erasing is the directory's matter).
+struct Harness {
+  std::function<std::string(const std::string&)> path;
+  bool readOnlyRefusesWrites;
+  bool readOnlyRefusesErasing;
+};
+
+// Each broken promise as one line; checks counts them all, kept or broken.
+struct Findings {
+  int checks = 0;
+  std::vector<std::string> failures;
+  void Expect(bool kept, const std::string& what) {
+    ++checks;
+    if (!kept) failures.push_back(what);
+  }
+};
+
+inline ShortString Short(const std::string& s) {
+  ShortString r;
+  r.len = static_cast<unsigned char>(std::min<size_t>(s.size(), kShortCapacity));
+  std::copy(s.begin(), s.begin() + r.len, r.ch);
+  return r;
+}
+inline std::string Upper(const ShortString& name) {
+  std::string s(name.ch, name.len);
+  for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return s;
+}
+inline std::string Listed(const std::set<std::string>& names) {
+  std::string s = "{";
+  for (const std::string& n : names) s += (s.size() > 1 ? " " : "") + n;
+  return s + "}";
+}
+inline std::string Code(ResultCode code) { return std::to_string(static_cast<long>(code)); }
+
+// ---- searches ---------------------------------------------------------------------
+
 enum Answer { kFound, kNoMatch, kNoPath };  // kNoMatch: 2, or 18 on the DOS family
 
+inline Answer AnswerOf(ResultCode code) {
+  if (code == 0) return kFound;
+  return code == kErrFileNotFound || code == kErrNoMoreFiles ? kNoMatch : kNoPath;
+}
+
 // What a whole search gives: the names, in any order and letter case, and how the
-// first step answers. Patterns are relative to AREA, with "\" between parts.
+// first step answers.
 struct SearchCase { std::string pattern; int mask; std::set<std::string> names; Answer first; };
 inline const std::vector<SearchCase>& Searches() {
   static const std::vector<SearchCase> cases = {
@@ -51,53 +95,139 @@ inline const std::vector<SearchCase>& Searches() {
   return cases;
 }
 
-inline std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  return s;
-}
-
-inline Answer AnswerOf(ResultCode code) {
-  if (code == 0) return kFound;
-  return code == kErrFileNotFound || code == kErrNoMoreFiles ? kNoMatch : kNoPath;
-}
-
-// Runs the table; path turns a pattern relative to AREA into the layer's own path.
-inline void RunSearches(const std::function<std::string(const std::string&)>& path) {
+inline void RunSearches(const Harness& h, Findings& f) {
   for (const SearchCase& c : Searches()) {
-    SCOPED_TRACE(c.pattern.substr(0, 20) + " mask " + std::to_string(c.mask));
+    const std::string what = "search " + c.pattern.substr(0, 20) + " mask " + std::to_string(c.mask) + ": ";
     SearchState s;
-    ResultCode first = FindFirstEntry(S(path(c.pattern)), c.mask, s);
-    EXPECT_EQ(AnswerOf(first), c.first) << "code " << first;
-    if (first == kErrPathNotFound) EXPECT_EQ(c.first, kNoPath);
+    ResultCode first = FindFirstEntry(Short(h.path(c.pattern)), c.mask, s);
+    f.Expect(AnswerOf(first) == c.first, what + "first step gives code " + Code(first));
     std::set<std::string> names;
     for (ResultCode r = first; r == 0; r = FindNextEntry(s)) {
-      names.insert(Upper(T(s.name)));
-      if (Upper(T(s.name)) == "SUB") EXPECT_TRUE(s.attribute & kAttrDirectory);
-      if (Upper(T(s.name)) == ".HIDDEN") EXPECT_TRUE(s.attribute & kAttrHidden);
-      if (Upper(T(s.name)) == "A.ZIP") EXPECT_EQ(s.attribute & (kAttrDirectory | kAttrHidden | kAttrSystem), 0);
+      const std::string name = Upper(s.name);
+      names.insert(name);
+      if (name == "SUB") f.Expect(s.attribute & kAttrDirectory, what + "SUB without its directory bit");
+      if (name == ".HIDDEN") f.Expect(s.attribute & kAttrHidden, what + ".HIDDEN without its hidden bit");
+      if (name == "A.ZIP")
+        f.Expect((s.attribute & (kAttrDirectory | kAttrHidden | kAttrSystem)) == 0,
+                 what + "A.ZIP with attribute " + std::to_string(s.attribute));
     }
-    EXPECT_EQ(names, c.names);
-    EXPECT_NE(FindNextEntry(s), 0);  // ended stays ended
+    f.Expect(names == c.names, what + "found " + Listed(names) + ", not " + Listed(c.names));
+    f.Expect(FindNextEntry(s) != 0, what + "a step after the end found more");  // ended stays ended
     EndSearch(s);
-    EndSearch(s);                    // and a second end is harmless
+    EndSearch(s);  // and a second end is harmless
   }
 }
 
 // Searches inside a search, one of them ended after its first step, never disturb it.
-inline void RunNestedSearches(const std::function<std::string(const std::string&)>& path) {
+inline void RunNestedSearches(const Harness& h, Findings& f) {
   std::multiset<std::string> pairs;
   SearchState outer;
-  for (ResultCode r = FindFirstEntry(S(path("*.*")), 32, outer); r == 0; r = FindNextEntry(outer)) {
+  for (ResultCode r = FindFirstEntry(Short(h.path("*.*")), 32, outer); r == 0; r = FindNextEntry(outer)) {
     SearchState inner, early;
-    for (ResultCode q = FindFirstEntry(S(path("*.*")), 32, inner); q == 0; q = FindNextEntry(inner))
-      pairs.insert(Upper(T(outer.name)) + "+" + Upper(T(inner.name)));
+    for (ResultCode q = FindFirstEntry(Short(h.path("*.*")), 32, inner); q == 0; q = FindNextEntry(inner))
+      pairs.insert(Upper(outer.name) + "+" + Upper(inner.name));
     EndSearch(inner);
-    EXPECT_EQ(0, FindFirstEntry(S(path("*.*")), 63, early));
+    f.Expect(FindFirstEntry(Short(h.path("*.*")), 63, early) == 0, "nested: a search stopped early found nothing");
     EndSearch(early);
   }
   EndSearch(outer);
-  EXPECT_EQ(pairs.size(), 9u);
-  EXPECT_EQ(pairs.count("RO.TXT+A.ZIP"), 1u);
+  f.Expect(pairs.size() == 9u, "nested: " + std::to_string(pairs.size()) + " pairs, not 9");
+  f.Expect(pairs.count("RO.TXT+A.ZIP") == 1u, "nested: RO.TXT+A.ZIP not found once");
+}
+
+// ---- opens, erases and program starts -----------------------------------------------
+
+// A case that needs a read-only file to refuse something runs only where it does.
+enum Needs { kAny, kNoWrites, kNoErasing };
+
+struct OpenCase { const char* what; const char* path; int how; ResultCode code; Needs needs; };
+const OpenCase kOpens[] = {
+    {"a file in another letter case", "a.zip", kSysRead, 0, kAny},
+    {"a read-only file for reading", "RO.TXT", kSysRead, 0, kAny},
+    {"a missing file", "NONE.TXT", kSysRead, kErrFileNotFound, kAny},
+    {"a missing file for update", "NONE.TXT", kSysUpdate, kErrFileNotFound, kAny},
+    {"in a missing directory", "NONE\\A.ZIP", kSysRead, kErrPathNotFound, kAny},
+    {"created in a missing directory", "NONE\\A.ZIP", kSysCreate, kErrPathNotFound, kAny},
+    {"a directory", "SUB", kSysRead, kErrAccessDenied, kAny},
+    {"a directory for update", "SUB", kSysUpdate, kErrAccessDenied, kAny},
+    {"a directory created over", "SUB", kSysCreate, kErrAccessDenied, kAny},
+    {"created new where a file is", "A.ZIP", kSysCreateNew, kErrAccessDenied, kAny},
+    {"a read-only file for update", "RO.TXT", kSysUpdate, kErrAccessDenied, kNoWrites},
+    {"a read-only file created over", "RO.TXT", kSysCreate, kErrAccessDenied, kNoWrites},
+};
+
+// Erased in this order; the last one goes, the others stay.
+struct EraseCase { const char* what; const char* path; ResultCode code; Needs needs; };
+const EraseCase kErases[] = {
+    {"a directory", "SUB", kErrAccessDenied, kAny},
+    {"a missing file", "NONE.TXT", kErrFileNotFound, kAny},
+    {"in a missing directory", "NONE\\A.ZIP", kErrPathNotFound, kAny},
+    {"a read-only file", "RO.TXT", kErrAccessDenied, kNoErasing},
+    {"a file in another letter case", "readme", 0, kAny},
+};
+
+// RunProgram and StartProgram answer alike, and a child that never started is not waited for.
+struct StartCase { const char* what; const char* path; ResultCode code; };
+const StartCase kStarts[] = {
+    {"a missing program", "NONE.EXE", kErrFileNotFound},
+    {"in a missing directory", "NONE\\UNZIP.EXE", kErrPathNotFound},
+    {"a directory", "SUB", kErrAccessDenied},
+};
+
+inline bool Runs(const Harness& h, Needs needs) {
+  return needs == kAny || (needs == kNoWrites ? h.readOnlyRefusesWrites : h.readOnlyRefusesErasing);
+}
+
+inline void RunOpens(const Harness& h, Findings& f) {
+  for (const OpenCase& c : kOpens) {
+    if (!Runs(h, c.needs)) continue;
+    SysHandle handle;
+    ResultCode r = SysOpen(Short(h.path(c.path)), c.how, handle);
+    f.Expect(r == c.code, std::string("open ") + c.what + ": code " + Code(r) + ", not " + Code(c.code));
+    if (r == 0) SysClose(handle);
+  }
+}
+
+inline void RunErases(const Harness& h, Findings& f) {
+  for (const EraseCase& c : kErases) {
+    if (!Runs(h, c.needs)) continue;
+    ResultCode r = EraseFile(Short(h.path(c.path)));
+    f.Expect(r == c.code, std::string("erase ") + c.what + ": code " + Code(r) + ", not " + Code(c.code));
+  }
+  std::set<std::string> left;
+  SearchState s;
+  for (ResultCode r = FindFirstEntry(Short(h.path("*.*")), 63, s); r == 0; r = FindNextEntry(s))
+    left.insert(Upper(s.name));
+  EndSearch(s);
+  const std::set<std::string> kept = {"A.ZIP", ".HIDDEN", "RO.TXT", "SUB"};
+  f.Expect(left == kept, "erase: left " + Listed(left) + ", not " + Listed(kept));
+}
+
+inline void RunStarts(const Harness& h, Findings& f) {
+  ArgumentList arguments;
+  ClearArguments(arguments);
+  AddArgument(arguments, Short("x"));
+  for (const StartCase& c : kStarts) {
+    ResultCode run = RunProgram(Short(h.path(c.path)), arguments);
+    ResultCode start = StartProgram(Short(h.path(c.path)), arguments, 1);
+    const std::string want = ", not " + Code(c.code);
+    f.Expect(run == c.code, std::string("run ") + c.what + ": code " + Code(run) + want);
+    f.Expect(start == c.code, std::string("start ") + c.what + ": code " + Code(start) + want);
+  }
+  int tag = 0;
+  ResultCode waited = WaitForChild(tag);
+  f.Expect(waited == kErrNoChildren, "start: a child that never started was waited for (" + Code(waited) + ")");
+}
+
+// The whole table in an order that leaves the area as the searches need it until the erases.
+inline Findings RunAll(const Harness& h) {
+  Findings f;
+  RunSearches(h, f);
+  RunNestedSearches(h, f);
+  RunOpens(h, f);
+  RunStarts(h, f);
+  RunErases(h, f);
+  return f;
 }
 
 }  // namespace contract

@@ -198,7 +198,11 @@ ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
   }
   HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                          disposition, flags, NULL);
-  if (h == INVALID_HANDLE_VALUE) return LastError();
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();  // a name taken where only a new file may be made: 5, as elsewhere
+    if (disposition == CREATE_NEW && (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS)) return kErrAccessDenied;
+    return LastError();
+  }
   // A device (CON, a COM port) or a pipe would hold the run: only disk files are taken.
   ResultCode refused = 0;
   BY_HANDLE_FILE_INFORMATION info;
@@ -305,7 +309,10 @@ static void CloseSearch(SearchState& state) {
   s.handle = INVALID_HANDLE_VALUE;
 }
 
+// "." and ".." are no entries of the directory: a walk never takes the directory itself.
 static bool Kept(const WIN32_FIND_DATAA& found, int mask) {
+  const char* n = found.cFileName;
+  if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) return false;
   DWORD excluded = (kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory) & ~mask;
   return (found.dwFileAttributes & excluded) == 0;
 }
@@ -405,7 +412,10 @@ static ResultCode CreateChild(const ShortString& program, const ArgumentList& ar
   PROCESS_INFORMATION child;
   if (!CreateProcessA(application, line, NULL, NULL, TRUE, NORMAL_PRIORITY_CLASS, NULL, NULL,
                       &start, &child)) {
-    return LastError();
+    ResultCode code = LastError();
+    DWORD kind = GetFileAttributesA(application);  // a directory: 5, which wine leaves unsaid
+    if (kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY)) return kErrAccessDenied;
+    return code;
   }
   CloseHandle(child.hThread);
   process = child.hProcess;

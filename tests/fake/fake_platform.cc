@@ -275,6 +275,15 @@ static fake::ProgramRun Recorded(const ShortString& program, const ArgumentList&
   return run;
 }
 
+// Why program cannot start, as the layers answer: 0 when it is a file.
+static ResultCode WhyNoProgram(const std::string& program) {
+  std::string dir, name;
+  SplitPath(program, dir, name);
+  if (!DirectoryExists(dir)) return kErrPathNotFound;
+  if (IsDirectoryName(program)) return kErrAccessDenied;
+  return FindFile(program) ? 0 : kErrFileNotFound;
+}
+
 ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments) {
   fake::ProgramRun run = Recorded(program, arguments);
   std::string p = run.program, a = run.parameters;
@@ -283,7 +292,7 @@ ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments)
     auto handler = world.onRun;  // the handler may install another
     return handler(p, a);
   }
-  return FindFile(p) ? 0 : kErrFileNotFound;
+  return WhyNoProgram(p);
 }
 
 ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag) {
@@ -297,7 +306,7 @@ ResultCode StartProgram(const ShortString& program, const ArgumentList& argument
     auto handler = world.onStart;
     code = handler(p, a);
   } else {
-    code = world.onRun || FindFile(p) ? 0 : kErrFileNotFound;
+    code = world.onRun ? 0 : WhyNoProgram(p);
   }
   if (code != 0) return code;
   world.children.push_back(run);

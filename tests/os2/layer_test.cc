@@ -72,7 +72,7 @@ TEST_F(Layer, FileExistsAdmitsEveryKindOfEntryButVolumeLabels) {
 }
 
 // The layer contract every layer keeps, on the stand-in (hidden: a leading dot).
-TEST_F(Layer, KeepsTheLayerContractOfSearches) {
+TEST_F(Layer, KeepsTheLayerContract) {
   mkdir("Area", 0755);
   for (const contract::AreaEntry& e : contract::kArea) {
     std::string rel = std::string("Area/") + (e.kind == contract::kHidden ? ".hidden" : e.name);
@@ -80,8 +80,8 @@ TEST_F(Layer, KeepsTheLayerContractOfSearches) {
     else Put(rel, "x", e.kind == contract::kReadOnly ? 0444 : 0644);
   }
   auto path = [this](const std::string& rel) { return Os2("AREA\\" + rel); };
-  contract::RunSearches(path);
-  contract::RunNestedSearches(path);
+  contract::Findings found = contract::RunAll({path, true, true});
+  for (const std::string& failure : found.failures) ADD_FAILURE() << failure;
   EXPECT_EQ(StandinOpenSearches(), 0);
 }
 
@@ -144,11 +144,6 @@ TEST_F(Layer, RunProgramHandsTheArgumentsOverWhole) {
   for (int i = 0; i < kArgumentCapacity - 1; ++i) expected += "[]";
   expected += "[" + std::string(kShortCapacity, '"') + "]";
   EXPECT_EQ(expected, Read("rec.out"));
-
-  struct Case { std::string program; ResultCode rc; } cases[] = {
-    {Os2("NOSUCH.EXE"), 2}, {Os2("NODIR\\UNZIP.EXE"), 3}, {os2_, 5},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.rc, RunProgram(S(c.program), Args({"x"}))) << c.program;
 }
 
 TEST_F(Layer, StartedProgramsRunSideBySideAndEndInAnyOrder) {
@@ -172,14 +167,9 @@ TEST_F(Layer, StartedProgramsRunSideBySideAndEndInAnyOrder) {
   EXPECT_EQ(4, tag);
   EXPECT_EQ("first\n", Read("first.out"));
   EXPECT_EQ(kErrNoChildren, WaitForChild(tag));
-  struct Case { std::string program; ResultCode rc; } cases[] = {
-    {Os2("NOSUCH.EXE"), 2}, {Os2("NODIR\\UNZIP.EXE"), 3}, {os2_, 5},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.rc, StartProgram(S(c.program), Args({"x"}), 1)) << c.program;
-  EXPECT_EQ(kErrNoChildren, WaitForChild(tag));
 }
 
-TEST_F(Layer, FilesUseTheStoredNameAndGiveOs2Codes) {
+TEST_F(Layer, FilesUseTheStoredName) {
   Put("FILES.BBS", "GAME.ZIP  A game\r\n\x1a junk");
   TextFile f;
   AssignText(f, S("files.bbs"));        // the existing list is appended to, not doubled
@@ -191,22 +181,8 @@ TEST_F(Layer, FilesUseTheStoredNameAndGiveOs2Codes) {
   EXPECT_EQ("GAME.ZIP  A game\r\nNEW.ZIP   New\r\n", Read("FILES.BBS"));
   struct stat st;
   EXPECT_NE(0, stat("files.bbs", &st));
-
-  AssignText(f, S("missing.bbs"));
-  OpenTextForReading(f);
-  EXPECT_EQ(2, TakeFailure());
-  AssignText(f, S("nodir\\x.bbs"));
-  CreateEmptyText(f);
-  EXPECT_EQ(3, TakeFailure());
-  Put("RO.BBS", "x", 0444);
-  AssignText(f, S("ro.bbs"));
-  OpenTextForAppending(f);
-  EXPECT_EQ(5, TakeFailure());
-
-  struct Case { std::string name; ResultCode rc; } erase[] = {
-    {"ro.bbs", 5}, {"missing.bbs", 2}, {"nodir\\x", 3}, {"files.bbs", 0},
-  };
-  for (const Case& c : erase) EXPECT_EQ(c.rc, EraseFile(S(c.name))) << c.name;
+  EXPECT_EQ(0, EraseFile(S("files.bbs")));  // the stored name goes; the codes: the layer contract
+  EXPECT_NE(0, stat("FILES.BBS", &st));
 }
 
 TEST_F(Layer, ArgumentsFollowTheProgramNameInTheCommandLine) {

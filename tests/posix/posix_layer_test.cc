@@ -139,9 +139,8 @@ TEST_F(Posix, SearchAttributesAndMasks) {
     int mask;
     bool found;
   } exact[] = {
-      {".hidden", 32, false}, {".hidden", 63, true}, {"sub", 32, false}, {"sub", 63, true},
-      {"fifo", 32, false},    {"fifo", 63, true},    {"PLAIN.ZIP", 32, true}, {".", 63, false},
-      {"..", 63, false},      {"nothing", 63, false},
+      {"fifo", 32, false}, {"fifo", 63, true}, {".", 63, false}, {"..", 63, false},
+      {"nothing", 63, false},  // the rest: the layer contract
   };
   for (const Case& c : exact) {
     SearchState s;
@@ -156,12 +155,11 @@ TEST_F(Posix, SearchAttributesAndMasks) {
   mkdir((dir + "only/d1").c_str(), 0755);
   mkdir((dir + "only/d2").c_str(), 0755);
   EXPECT_EQ(kErrFileNotFound, FindFirstEntry(S(dir + "only/*.*"), 32, s));
-  EXPECT_EQ(kErrPathNotFound, FindFirstEntry(S(dir + "none/*.*"), 63, s));
-  EXPECT_EQ(kErrPathNotFound, FindFirstEntry(S(dir + "none/a.zip"), 63, s));
 }
 
-// The layer contract every layer keeps, on the real file system (hidden: a leading dot).
-TEST_F(Posix, KeepsTheLayerContractOfSearches) {
+// The layer contract every layer keeps, on the real file system (hidden: a leading dot;
+// a read-only file binds no root, and erasing it is the directory's matter).
+TEST_F(Posix, KeepsTheLayerContract) {
   mkdir((dir + "Area").c_str(), 0755);
   for (const contract::AreaEntry& e : contract::kArea) {
     std::string path = dir + "Area/" + (e.kind == contract::kHidden ? ".hidden" : e.name);
@@ -174,8 +172,8 @@ TEST_F(Posix, KeepsTheLayerContractOfSearches) {
     return p;
   };
   const int before = OpenDescriptors();
-  contract::RunSearches(path);
-  contract::RunNestedSearches(path);
+  contract::Findings found = contract::RunAll({path, geteuid() != 0, false});
+  for (const std::string& failure : found.failures) ADD_FAILURE() << failure;
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
@@ -232,35 +230,6 @@ TEST_F(Posix, SearchesNeitherDisturbEachOtherNorLeak) {
   EndSearch(none);
 }
 
-TEST_F(Posix, ResultCodesOfFilesAndErasing) {
-  mkdir((dir + "sub").c_str(), 0755);
-  Put(dir + "ro.txt", "r", 0444);
-  struct Case {
-    const char* what;
-    std::string name;
-    int how;
-    ResultCode code;
-  } cases[] = {
-      {"missing file", dir + "none.txt", 0, 2},
-      {"missing directory", dir + "none/a.txt", 0, 3},
-      {"create in a missing directory", dir + "none/a.txt", 2, 3},
-      {"a directory", dir + "sub", 0, 5},
-      {"a directory for writing", dir + "sub", 1, 5},
-  };
-  for (const Case& c : cases) {
-    SysHandle h;
-    EXPECT_EQ(c.code, SysOpen(S(c.name), c.how, h)) << c.what;
-  }
-  if (geteuid() != 0) {
-    SysHandle h;
-    EXPECT_EQ(5, SysOpen(S(dir + "ro.txt"), 1, h));
-  }
-  EXPECT_EQ(2, EraseFile(S(dir + "none.txt")));
-  EXPECT_EQ(3, EraseFile(S(dir + "none/a.txt")));
-  EXPECT_EQ(5, EraseFile(S(dir + "sub")));
-  EXPECT_TRUE(Exists(dir + "sub"));
-}
-
 // Runs the recording script with an argument list; the arguments it got
 // (each recorded with its length, so blanks and line ends come back as they were).
 std::vector<std::string> ArgumentsOf(const std::string& dir, const ArgumentList& arguments) {
@@ -297,7 +266,6 @@ TEST_F(Posix, TheChildGetsTheArgumentsAsTheyAre) {
 }
 
 TEST_F(Posix, ProgramsThatCannotStart) {
-  mkdir((dir + "sub").c_str(), 0755);
   Put(dir + "plain.txt", "not a program", 0644);
   Put(dir + "garbage", std::string("\x7f\x01\x02\x03 not any format", 22), 0755);
   Put(dir + "fails.sh", "#!/bin/sh\nexit 3\n", 0755);
@@ -305,9 +273,8 @@ TEST_F(Posix, ProgramsThatCannotStart) {
     std::string program;
     ResultCode code;
   } cases[] = {
-      {dir + "none", 2},       {dir + "nodir/none", 3}, {dir + "plain.txt", 5},
-      {dir + "sub", 5},        {dir + "garbage", 11},   {dir + "fails.sh", 0},
-      {"sh", 2},  // no search path
+      {dir + "plain.txt", 5}, {dir + "garbage", 11}, {dir + "fails.sh", 0},
+      {"sh", 2},  // no search path; a missing one or a directory: the layer contract
   };
   for (const Case& c : cases) EXPECT_EQ(c.code, RunProgram(S(c.program), Args({"x"}))) << c.program;
 }

@@ -1,7 +1,8 @@
 // layer.cc — KELLAYER.EXE, the Win32 layer's start that does not wait and its wait
 // for any child, driven by tests/win32/layer.sh under wine. "child FILE [GATE]"
 // waits until GATE exists (when given), then writes FILE; "parent SELF DIR" starts
-// two such children of itself and prints what the layer reported.
+// two such children of itself and prints what the layer reported; "contract DIR"
+// runs the layer contract table (contract.cc).
 #include <windows.h>
 
 #include "driver/driver.h"
@@ -54,8 +55,11 @@ static ArgumentList Words(const char* first, const ShortString& second) {
   return list;
 }
 
+int RunContract(const ShortString& dir);  // contract.cc
+
 int KelmoorMain() {
   ShortString mode = ProgramArgument(1);
+  if (mode.len == 8 && mode.ch[0] == 'c' && mode.ch[1] == 'o') return RunContract(ProgramArgument(2));
   char file[300], gate[300];
   if (mode.len == 5 && mode.ch[0] == 'c') {
     CText(ProgramArgument(2), file);
