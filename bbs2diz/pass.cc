@@ -13,8 +13,6 @@
 
 void CheckScratchTakesFile(const ShortString& scratch) {
   TextFile probe;
-  probe.bound = false;
-  probe.mode = kFileClosed;
   AssignText(probe, scratch);
   CreateEmptyText(probe);
   CheckFailure();

@@ -87,8 +87,6 @@ bool CollectDescription(ArchiveUpdate& update) {
 
 void WriteDescriptionFile(ArchiveUpdate& update, const ShortString& name) {
   TextFile diz;
-  diz.bound = false;
-  diz.mode = kFileClosed;
   AssignText(diz, name);
   CreateEmptyText(diz);
   CheckFailure();
@@ -124,8 +122,6 @@ void AddDescriptionToArchive(ArchiveUpdate& update) {
 
 void StartUpdate(ArchiveUpdate& update, const ShortString& archivePath) {
   update.archivePath = archivePath;
-  update.list.bound = false;
-  update.list.mode = kFileClosed;
   update.currentLine.len = 0;
   update.lines.count = 0;
 }

@@ -4,7 +4,7 @@
 #include "config/keys.h"
 #include "text/toolkit.h"
 
-SettingsRecord Settings;
+SettingsRecord Settings{};
 
 const ShortString& ScratchPrefix() { return Settings.Scratch ? *Settings.Scratch : Settings.TMPDIR; }
 

@@ -72,7 +72,6 @@ static void WriteExtractedEntry(TextFile& list, const ShortString& name, TextFil
     if (taken <= 0) text.len = 0;
     else if (taken < Length(text)) Cut(text, taken);
     ShortString continuation;
-    continuation.len = 0;
     PadName(continuation, indent);
     WriteEntryLine(list, continuation + text);
   }
@@ -87,8 +86,6 @@ static void WriteExtractedEntry(TextFile& list, const ShortString& name, TextFil
 static bool ScratchHasRoom(const ShortString& scratch, bool extracted) {
   CheckFailure();  // a failure left pending is not the probe's
   TextFile probe;
-  probe.bound = false;
-  probe.mode = kFileClosed;
   AssignText(probe, scratch);
   if (extracted) OpenTextForAppending(probe);
   else CreateEmptyText(probe);
@@ -105,8 +102,6 @@ static bool ScratchHasRoom(const ShortString& scratch, bool extracted) {
 
 bool IsListed(const ShortString& name) {
   TextFile snapshot;
-  snapshot.bound = false;
-  snapshot.mode = kFileClosed;
   ShortString snapshotPath;
   if (!JoinPath(ScratchPrefix(), Settings.FBBSTMPNAME, snapshotPath)) return true;  // never appended
   AssignText(snapshot, snapshotPath);
@@ -169,8 +164,6 @@ void ImportDescription(const ShortString& path, ListedNames& listed) {
   }
 
   TextFile list;
-  list.bound = false;
-  list.mode = kFileClosed;
   AssignText(list, listPath);
   bool created = false;
   if (!FileExists(listPath)) {
@@ -216,8 +209,6 @@ void AppendEntry(TextFile& list, const ShortString& name, const ShortString& scr
   bool entry = found || Length(Settings.DESCNOFOUND) > 0;
   if (found) {
     TextFile diz;
-    diz.bound = false;
-    diz.mode = kFileClosed;
     AssignText(diz, scratch);
     OpenTextForReading(diz);
     CheckFailure();

@@ -165,8 +165,6 @@ static void StartListedNames(ListedNames& listed, const ShortString& path) {
   listed.blocks = listed.blockLimit = listed.used = 0;
   listed.slot = 0;
   listed.slots = listed.names = 0;
-  listed.file.bound = false;
-  listed.file.mode = kFileClosed;
   listed.at = 0;
   AssignText(listed.file, path);
 }

@@ -59,8 +59,6 @@ static void BeginImport(Job& job, ListedNames& listed) {
   }
   if (!FileExists(listPath)) {
     TextFile list;
-    list.bound = false;
-    list.mode = kFileClosed;
     AssignText(list, listPath);
     CreateEmptyText(list);
     ResultCode code = TakeFailure();
@@ -93,8 +91,6 @@ static void FinishImport(Job& job) {
   JoinPath(DirectoryPart(job.path), Settings.FILESBBS, listPath);
   JoinPath(job.scratch, Settings.DIZNAME, scratch);
   TextFile list;
-  list.bound = false;
-  list.mode = kFileClosed;
   AssignText(list, listPath);
   AppendEntry(list, NameOnly(job.path), scratch);
 }

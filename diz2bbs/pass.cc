@@ -15,8 +15,6 @@ static ResultCode CopyBlocks(const ShortString& source, const ShortString& targe
                              bool& sourceFailed, bool& endsEarly) {
   endsEarly = false;
   BinaryFile from, to;
-  from.bound = to.bound = false;
-  from.open = to.open = false;
   AssignBinary(from, source);
   AssignBinary(to, target);
   // Each open is judged by its own outcome: a failure an earlier unchecked write left

@@ -31,7 +31,6 @@ enum { kProbeLines = 4 };  // lines of 255 blanks: more than a full disk still t
 
 void WriteProbeText(TextFile& probe) {
   ShortString blanks;
-  blanks.len = 0;
   while (Length(blanks) < kShortCapacity) AppendChar(blanks, ' ');
   for (int i = 0; i < kProbeLines; ++i) WriteText(probe, blanks);
 }

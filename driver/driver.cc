@@ -8,7 +8,7 @@
 #include "log/log.h"
 #include "text/toolkit.h"
 
-ShortString CommandLineDirectory;
+ShortString CommandLineDirectory{};
 
 int KelmoorMain() {
   if (AnswerInfoRequest(ProgramArgument(1))) return 0;  // no configuration, no log

@@ -9,7 +9,7 @@
 #include "text/message.h"
 #include "text/toolkit.h"
 
-static TextFile Config;  // static: keeps the DOS stack small
+static TextFile Config{};  // static: keeps the DOS stack small
 
 static bool ConfigEnded() {
   bool ended = AtEnd(Config);

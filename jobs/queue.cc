@@ -7,7 +7,7 @@
 #include "text/message.h"
 #include "text/toolkit.h"
 
-JobQueue Jobs;
+JobQueue Jobs{};
 
 bool OpenJobs(JobQueue& queue, int jobs) {
   int slots = 2 * jobs < kChildCapacity ? 2 * jobs : kChildCapacity;

@@ -3,7 +3,7 @@
 
 #include "text/toolkit.h"
 
-ActivityLog Log;
+ActivityLog Log{};
 
 static ShortString TwoDigits(int value) {
   return ZeroPad(NumberText(static_cast<unsigned>(value)), 2);

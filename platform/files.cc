@@ -76,9 +76,8 @@ ResultCode TextStateError(const TextFile& f, int needed) {
   return needed == kFileReading ? kErrNotOpenForInput : kErrNotOpenForOutput;
 }
 
-// Opens a text file in the given way; an open file is closed first.
-bool OpenText(TextFile& f, int how) {
-  if (InChain(&f)) CloseText(f);
+// A file out of the chain back to closed, as a new one is; its name and binding stay.
+void ClearTextState(TextFile& f) {
   f.mode = kFileClosed;
   f.ended = false;
   f.cut = false;
@@ -88,6 +87,13 @@ bool OpenText(TextFile& f, int how) {
   f.held = 0;
   f.position = 0;
   f.filled = 0;
+  f.nextOpen = nullptr;
+}
+
+// Opens a text file in the given way; an open file is closed first.
+bool OpenText(TextFile& f, int how) {
+  if (InChain(&f)) CloseText(f);
+  ClearTextState(f);
   if (!f.bound) {
     Fail(kErrNotAssigned, true);
     return false;
@@ -178,16 +184,7 @@ void AssignText(TextFile& f, const ShortString& name) {
   }
   f.name = name;
   f.bound = true;
-  f.mode = kFileClosed;
-  f.ended = false;
-  f.cut = false;
-  f.lineOpen = 0;
-  f.mark = -1;
-  f.whole = false;
-  f.held = 0;
-  f.position = 0;
-  f.filled = 0;
-  f.nextOpen = nullptr;
+  ClearTextState(f);
 }
 
 void OpenTextForReading(TextFile& f) {
@@ -224,7 +221,6 @@ void OpenTextForAppending(TextFile& f) {
 
 ShortString ReadLine(TextFile& f) {
   ShortString line;
-  line.len = 0;
   if (pending != 0) return line;
   ResultCode r = TextStateError(f, kFileReading);
   if (r != 0) {

@@ -103,20 +103,22 @@ int StopRequest();
 enum { kFileClosed = 0, kFileReading = 1, kFileWriting = 2 };
 enum { kEndOfText = 26, kAppendWindow = 128 };  // OpenTextForAppending cuts at a 26 in the last 128 bytes
 
+// A new file is unbound and closed. handle and buffer mean something only while
+// it is open. Defined statically with {}, it needs no start-up code.
 struct TextFile {
   ShortString name;
-  bool bound;
-  unsigned char mode;       // kFileClosed, kFileReading, kFileWriting
-  bool ended;               // reading met an end-of-file character (26)
-  bool cut;                 // reading: the last line read was longer than 255 characters
-  unsigned char lineOpen;   // writing: 0 the text ends in a line end or is empty,
-                            // 1 it ends in a lone CR, 2 in other text
-  int32_t mark;             // an entry being appended: the length to cut back to; -1 none
+  bool bound = false;
+  unsigned char mode = kFileClosed;  // kFileClosed, kFileReading, kFileWriting
+  bool ended = false;       // reading met an end-of-file character (26)
+  bool cut = false;         // reading: the last line read was longer than 255 characters
+  unsigned char lineOpen = 0;  // writing: 0 the text ends in a line end or is empty,
+                               // 1 it ends in a lone CR, 2 in other text
+  int32_t mark = -1;        // an entry being appended: the length to cut back to; -1 none
   SysHandle handle;
-  int position, filled;     // read: next byte and bytes held; write: bytes held
-  TextFile* nextOpen;       // chain of open files, written out at the error stop
-  bool whole;               // every write goes to the end in one piece (kWholeAppends)
-  unsigned char held;       // HoldText: 0 not held, 1 held, 2 held under the file's lock
+  int position = 0, filled = 0;  // read: next byte and bytes held; write: bytes held
+  TextFile* nextOpen = nullptr;  // chain of open files, written out at the error stop
+  bool whole = false;       // every write goes to the end in one piece (kWholeAppends)
+  unsigned char held = 0;   // HoldText: 0 not held, 1 held, 2 held under the file's lock
   char buffer[kTextBufferSize];
 };
 
@@ -149,10 +151,10 @@ void SetStopRecord(TextFile* f);
 
 // ---- binary files ----------------------------------------------------------
 
-struct BinaryFile {
+struct BinaryFile {  // a new one is unbound and closed
   ShortString name;
-  bool bound;
-  bool open;
+  bool bound = false;
+  bool open = false;
   SysHandle handle;
 };
 

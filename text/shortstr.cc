@@ -5,7 +5,6 @@ static int Clamp(int n, int low, int high) { return n < low ? low : (n > high ? 
 
 ShortString Str(const char* text) {
   ShortString s;
-  s.len = 0;
   while (text && text[s.len] && s.len < kShortCapacity) {
     s.ch[s.len] = text[s.len];
     s.len++;

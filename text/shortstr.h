@@ -7,9 +7,10 @@
 enum { kShortCapacity = 255 };
 
 // A length byte and up to 255 bytes; ch[0] is position 1. Every assignment
-// through the functions below cuts silently to the capacity.
+// through the functions below cuts silently to the capacity. A new text is empty;
+// only its length is set, so a static one defined with {} needs no start-up code.
 struct ShortString {
-  unsigned char len;
+  unsigned char len = 0;
   char ch[kShortCapacity];
 };
 

@@ -481,7 +481,6 @@ bool ProgramArgumentCut(int) { return false; }
 
 ShortString ProgramArgument(int position) {
   ShortString result;
-  result.len = 0;
   int i = 0;
   for (int p = 1; i < commandTailLength; ++p) {
     while (i < commandTailLength && commandTail[i] >= 1 && commandTail[i] <= 32) ++i;

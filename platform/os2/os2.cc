@@ -444,7 +444,6 @@ ResultCode EmptyDirectory(const ShortString& dir, int depth) {
   OsResult rc = DosFindFirst(pattern, &search, 0x37, &entry, sizeof entry, &count, kOsStandardLevel);
   while (rc == kOsNoError && count > 0) {
     ShortString name;
-    name.len = 0;
     for (int i = 0; entry.name[i] && name.len < kShortCapacity; ++i) name.ch[name.len++] = entry.name[i];
     if (!(name == Str(".") || name == Str(".."))) {
       char path[300];

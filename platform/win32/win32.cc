@@ -26,7 +26,6 @@ static void ToAnsiName(const ShortString& s, char* out) {
 
 static ShortString FromCText(const char* text) {
   ShortString s;
-  s.len = 0;
   while (text[s.len] != 0 && s.len < kShortCapacity) {
     s.ch[s.len] = text[s.len];
     ++s.len;
@@ -471,7 +470,6 @@ ResultCode WaitForChild(int& tag) {
 static ShortString ArgumentAt(int position, long* length) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(GetCommandLineA());
   ShortString empty;
-  empty.len = 0;
   *length = 0;
   if (p == NULL || position < 0) return empty;
   int index = 0;
@@ -479,7 +477,6 @@ static ShortString ArgumentAt(int position, long* length) {
     while (*p >= 1 && *p <= 32) ++p;
     if (*p == 0) return empty;
     ShortString argument;
-    argument.len = 0;
     long count = 0;
     bool quoted = false;
     while (*p != 0 && (quoted || *p > 32)) {
