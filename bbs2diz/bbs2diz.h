@@ -2,6 +2,7 @@
 #ifndef KELMOOR_BBS2DIZ_BBS2DIZ_H
 #define KELMOOR_BBS2DIZ_BBS2DIZ_H
 
+#include "area/area.h"
 #include "platform/platform.h"
 
 enum { kDescriptionCapacity = 1024 };

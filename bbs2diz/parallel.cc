@@ -3,8 +3,6 @@
 // are written at its turn, in the order of the search.
 #include "bbs2diz/bbs2diz.h"
 #include "config/settings.h"
-#include "config/tables.h"
-#include "diz2bbs/diz2bbs.h"
 #include "jobs/jobs.h"
 #include "log/log.h"
 #include "log/status.h"
@@ -17,22 +15,17 @@ enum { kPresenceCheck = 0, kAddingDescription = 1, kLeftAlone = 2 };  // Job.sta
 
 static void LeaveAlone(Job& job, const ShortString& line) {
   job.stage = kLeftAlone;
-  AddNote(job, kNoteError, line);
-  job.state = kJobDone;
+  EndJob(job, kNoteError, line);
 }
 
 // The description from the list, written in the job's scratch directory for its
 // archivers; then the matching archivers, one after another, as for one at a time.
 static void StartNextArchiver(Job& job) {
-  while (job.nextEntry < Archivers.count) {
-    const ArchiverEntry& entry = *Archivers.entry[job.nextEntry++];
-    if (!EntryFits(entry, job.path)) continue;
+  while (const ArchiverEntry* entry = NextFitting(Archivers, job.path, job.nextEntry)) {
     AddNote(job, kNoteRaw, Str(kAddingDescriptionText));
     AddNote(job, kNoteStatus, Str("adding description to ") + job.path);
     job.ranArchiver = true;
-    ShortString failure;
-    if (StartInScratch(entry, Queue, job, true, failure)) return;  // its end comes back here
-    AddNote(job, kNoteLine, failure);
+    if (StartInScratch(*entry, Queue, job, true, kReportAsLine)) return;  // its end comes back here
   }
   if (!job.ranArchiver) AddNote(job, kNoteRaw, Str(""));  // ends the line the check opened
   job.state = kJobDone;
@@ -46,8 +39,7 @@ static void StartAdding(Job& job) {
   ShortString file;  // the job's description file, "./" in front at most
   if (!JoinPath(job.scratch, Settings.DIZNAME, file) || Length(file) + 2 > kShortCapacity ||
       !CollectDescription(update)) {  // a cut path would name another file
-    AddNote(job, kNoteError, Str("Path too long, file left alone: ") + job.path);
-    job.state = kJobDone;
+    EndJob(job, kNoteError, Str("Path too long, file left alone: ") + job.path);
     return;
   }
   WriteDescriptionFile(update, JobDescriptionFile(job));
@@ -57,18 +49,12 @@ static void StartAdding(Job& job) {
 // The presence check's dearchivers, one after another into the job's scratch
 // directory; after the last, the scratch file tells whether the archive has one.
 static void StartNextDearchiver(Job& job) {
-  while (job.nextEntry < Dearchivers.count) {
-    const ArchiverEntry& entry = *Dearchivers.entry[job.nextEntry++];
-    if (!EntryFits(entry, job.path)) continue;
-    ShortString failure;
-    if (StartInScratch(entry, Queue, job, false, failure)) return;
-    AddNote(job, kNoteConsole, failure);  // on the console only, as one at a time
-  }
+  while (const ArchiverEntry* entry = NextFitting(Dearchivers, job.path, job.nextEntry))
+    if (StartInScratch(*entry, Queue, job, false, kReportOnConsole)) return;
   ShortString scratch, twins;
   JoinPath(job.scratch, Settings.TMPNAME, scratch);  // fits: BeginArchive made sure
   if (FindCaseTwins(scratch, "archive", twins)) {  // which one is its own cannot be told
-    AddNote(job, kNoteError, twins);
-    job.state = kJobDone;
+    EndJob(job, kNoteError, twins);
     return;
   }
   if (!EntryExists(scratch, kAttrArchive)) {
@@ -79,8 +65,7 @@ static void StartNextDearchiver(Job& job) {
   ResultCode code = EraseFile(scratch);
   if (code != 0) RunError(code);
   CheckFailure();
-  AddNote(job, kNoteRaw, Str(" ....skip"));
-  job.state = kJobDone;
+  EndJob(job, kNoteRaw, Str(" ....skip"));
 }
 
 static void BeginArchive(Job& job) {
@@ -95,8 +80,7 @@ static void BeginArchive(Job& job) {
   }
   ResultCode code = ClearScratch(scratch);
   if (code != 0) {  // the answer is unknown: the archive is left alone
-    AddNote(job, kNoteError, ScratchFailure(code, scratch));
-    job.state = kJobDone;
+    EndJob(job, kNoteError, ScratchFailure(code, scratch));
     return;
   }
   StartNextDearchiver(job);
@@ -117,52 +101,32 @@ static void FinishArchive(Job& job) {
   WriteNotes(job);
 }
 
-static void FinishReadyArchives() {
-  while (FirstJobDone(Queue)) {
-    FinishArchive(FirstJob(Queue));
+// Finishes the files whose turn came and continues those whose child ended, until.
+static void TakeSteps(int until) {
+  bool turn;
+  while (Job* job = NextJobStep(Queue, until, turn)) {
+    if (!turn) {
+      ContinueArchive(*job);
+      continue;
+    }
+    FinishArchive(*job);
     DropFirstJob(Queue);
   }
 }
 
-static void TakeOneEnd() {
-  int index = WaitForJob(Queue);
-  if (index >= 0) {
-    ContinueArchive(Queue.job[index]);
-    return;
-  }
-  for (int i = 0; i < Queue.slots; ++i)  // no child left: nothing more will end
-    if (Queue.job[i].state == kJobRunning) Queue.job[i].state = kJobDone;
-}
-
 bool UpdateSideBySide(const ShortString& directory, int jobs) {
-  ShortString pattern;
-  if (!JoinPath(directory, Str("*.*"), pattern) || jobs <= 1 || !OpenJobs(Queue, jobs)) return false;
-  SearchState state;
-  ResultCode step = FindFirstEntry(pattern, kAttrArchive, state);
-  while (step == 0) {
-    for (;;) {
-      FinishReadyArchives();
-      if (RoomForJob(Queue)) break;
-      TakeOneEnd();
-    }
-    ShortString archivePath, trouble;
-    bool fits = JoinPath(directory, state.name, archivePath);
-    Job& job = AddJob(Queue, archivePath);
-    if (!fits) {
-      LeaveAlone(job, Str("Path too long, file left alone: ") + directory + state.name);
-    } else if (!NameCanBeListed(state.name, trouble)) {
-      LeaveAlone(job, trouble + PrintablePath(archivePath));
-    } else {
-      BeginArchive(job);
-    }
-    FinishReadyArchives();
-    step = FindNextEntry(state);
+  if (jobs <= 1 || !OpenJobs(Queue, jobs)) return false;
+  AreaWalk walk;
+  BeginWalk(walk, directory, 0);
+  while (NextFile(walk)) {
+    TakeSteps(kUntilRoom);
+    Job& job = AddJob(Queue, walk.path);
+    if (Length(walk.trouble) > 0) LeaveAlone(job, walk.trouble);
+    else BeginArchive(job);
+    TakeSteps(kUntilTurnsTaken);
   }
-  EndSearch(state);
-  while (Queue.count > 0) {
-    if (!FirstJobDone(Queue)) TakeOneEnd();
-    FinishReadyArchives();
-  }
+  EndWalk(walk);
+  TakeSteps(kUntilEmpty);
   CloseJobs(Queue);
   return true;
 }

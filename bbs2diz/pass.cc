@@ -1,9 +1,7 @@
 // pass.cc — the BBS2DIZ directory pass and the check whether an archive already carries
 // its description file.
 #include "bbs2diz/bbs2diz.h"
-#include "diz2bbs/diz2bbs.h"
 #include "config/settings.h"
-#include "config/tables.h"
 #include "jobs/jobs.h"
 #include "log/log.h"
 #include "log/status.h"
@@ -37,16 +35,9 @@ bool DescriptionPresent(const ShortString& archivePath) {
   // alone rather than add a description over one it may already carry.
   if (!ClearScratchFile(scratch)) return true;
 
-  for (KInt i = 0; i < Dearchivers.count; ++i) {
-    const ArchiverEntry& entry = *Dearchivers.entry[i];
-    if (!EntryFits(entry, archivePath)) continue;
-    ShortString failure;
-    if (!StartArchiver(entry, archivePath, failure)) {  // on the console only: the log's line stays open
-      ConsoleWrite(failure);
-      ConsoleLineEnd();
-      CheckFailure();
-    }
-  }
+  KInt next = 0;
+  while (const ArchiverEntry* entry = NextFitting(Dearchivers, archivePath, next))
+    StartArchiver(*entry, archivePath, kReportOnConsole);  // the log's line stays open
 
   // Which of two spellings is the archive's own cannot be told: it is left alone.
   if (kCaseSensitiveNames && !NoCaseTwins(scratch, "archive")) return true;
@@ -67,10 +58,9 @@ void Bbs2DizPass(const ShortString& text) {
   PassHold hold;
   if (!HoldPass(directory, hold)) return;
   // A cut path would name another file: a directory whose paths do not fit is left alone.
-  ShortString listPath, scratch, pattern;
+  ShortString listPath, scratch;
   if (!JoinPath(DirectoryPart(directory), Settings.FILESBBS, listPath) ||
-      !JoinPath(ScratchPrefix(), Settings.TMPNAME, scratch) ||
-      !JoinPath(directory, Str("*.*"), pattern)) {
+      !JoinPath(ScratchPrefix(), Settings.TMPNAME, scratch)) {
     LogError(Log, Str("Path too long, directory left alone: ") + directory);
     ReleasePass(hold);
     return;
@@ -80,24 +70,20 @@ void Bbs2DizPass(const ShortString& text) {
     return;
   }
   if (!UpdateSideBySide(directory, PassJobs(true))) {
-    SearchState state;
-    ResultCode step = FindFirstEntry(pattern, kAttrArchive, state);
-    while (step == 0) {
-      ShortString archivePath, trouble;
+    AreaWalk walk;
+    BeginWalk(walk, directory, 0);
+    while (NextFile(walk)) {
       DirectoryLock here;
-      if (!JoinPath(directory, state.name, archivePath)) {
-        LogError(Log, Str("Path too long, file left alone: ") + directory + state.name);
-      } else if (!NameCanBeListed(state.name, trouble)) {
-        LogError(Log, trouble + PrintablePath(archivePath));
+      if (Length(walk.trouble) > 0) {
+        LogError(Log, walk.trouble);
       } else if (!HoldCurrentDirectory(directory, here)) {
         break;  // another run keeps it: the rest of the directory is left alone
       } else {
-        if (!DescriptionPresent(archivePath)) UpdateArchiveDescription(archivePath);
+        if (!DescriptionPresent(walk.path)) UpdateArchiveDescription(walk.path);
         UnlockDirectory(here);
       }
-      step = FindNextEntry(state);
     }
-    EndSearch(state);
+    EndWalk(walk);
   }
   ReleasePass(hold);
 }

@@ -2,8 +2,6 @@
 // description file and added to the archive by the archivers.
 #include "bbs2diz/bbs2diz.h"
 #include "config/settings.h"
-#include "config/tables.h"
-#include "diz2bbs/diz2bbs.h"
 #include "log/log.h"
 #include "log/status.h"
 #include "text/message.h"
@@ -108,13 +106,11 @@ void WriteDescriptionFile(ArchiveUpdate& update, const ShortString& name) {
 void AddDescriptionToArchive(ArchiveUpdate& update) {
   WriteDescriptionFile(update, Settings.DIZNAME);
   bool ran = false;
-  for (KInt i = 0; i < Archivers.count; ++i) {
-    const ArchiverEntry& entry = *Archivers.entry[i];
-    if (!EntryFits(entry, update.archivePath)) continue;
+  KInt next = 0;
+  while (const ArchiverEntry* entry = NextFitting(Archivers, update.archivePath, next)) {
     LogRawLine(Log, Str(kAddingDescriptionText));
     ShowStatus(Log, Str("adding description to ") + update.archivePath);
-    ShortString failure;
-    if (!StartArchiver(entry, update.archivePath, failure)) LogLine(Log, failure);
+    StartArchiver(*entry, update.archivePath, kReportAsLine);
     ran = true;
   }
   if (!ran) LogRawLine(Log, Str(""));  // ends the line the presence check opened

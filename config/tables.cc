@@ -2,9 +2,6 @@
 #include "config/tables.h"
 
 #include "config/settings.h"
-#include "log/log.h"
-#include "text/message.h"
-#include "text/template.h"
 #include "text/toolkit.h"
 
 ArchiverTable Archivers;
@@ -72,48 +69,4 @@ bool MatchesPattern(const PatternList& list, const ShortString& text) {
   for (KInt i = 0; i < list.count; i++)
     if (UpperCase866(*list.pattern[i]) == wanted) return true;
   return false;
-}
-
-bool EntryFits(const ArchiverEntry& entry, const ShortString& path) {
-  return UpperCase866(From80(entry.extension)) == UpperCase866(ExtensionOf(NameOnly(path)));
-}
-
-bool StartArchiver(const ArchiverEntry& entry, const ShortString& path, ShortString& failure,
-                   int tag) {
-  ShortString program = From80(entry.program);
-  ArgumentList arguments;
-  bool fits = ArchiverArguments(From80(entry.parameterTemplate), path, arguments);
-  if (fits) {
-    EndRunIfStopped(Log);  // no program starts after a stop was asked for
-    WriteOutLog(Log);
-  }
-  ResultCode code = !fits ? static_cast<ResultCode>(kErrArgumentsTooLong)
-                    : tag < 0 ? RunProgram(program, arguments)
-                              : StartProgram(program, arguments, tag);
-  if (fits && tag < 0) EndRunIfStopped(Log);  // nothing of what it left is taken in
-  if (code == 0) return true;
-  failure = code == kErrArgumentsTooLong ? Str("Parameters for ") + program + Str(" too long, not started")
-                                         : ResultMessage(code, program);
-  return false;
-}
-
-Expansion ExpandArchiverTemplate(const ShortString& templateText, const ShortString& path) {
-  Expansion e = StartExpansion(templateText);
-  ShortString safePath = path;
-  if (Length(path) > 0 && At(path, 1) == '-') {
-    if (Length(path) + 2 > kShortCapacity) e.cut = true;
-    safePath = Str(".") + CharStr(kNameSeparator) + path;
-  }
-  ExpandTemplate(e, safePath, Str("@File"));
-  ExpandTemplate(e, Settings.DIZNAME, Str("@FDiz"));
-  ExpandTemplate(e, Settings.FILESBBS, Str("@fBBS"));
-  ExpandTemplate(e, ScratchPrefix(), Str("@tmpDir"));
-  ExpandTemplate(e, Settings.TMPNAME, Str("@tmpName"));
-  return e;
-}
-
-bool ArchiverArguments(const ShortString& templateText, const ShortString& path, ArgumentList& arguments) {
-  Expansion e = ExpandArchiverTemplate(templateText, path);
-  ExpansionArguments(e, arguments);
-  return !e.cut;
 }

@@ -35,25 +35,4 @@ bool AddArchiverEntry(ArchiverTable& table, const ShortString& line);
 void AddPattern(PatternList& list, const ShortString& line);
 bool MatchesPattern(const PatternList& list, const ShortString& text);
 
-// Whether entry serves the archive: its extension equals, without regard to
-// letter case, ExtensionOf(NameOnly(path)).
-bool EntryFits(const ArchiverEntry& entry, const ShortString& path);
-
-// Starts entry's program with the arguments of its template for path and waits
-// for its end, or with a tag of 0 or more leaves it running as that child
-// (StartProgram). False when it was not started; failure then holds the words
-// for why (arguments that would have to be cut are never started).
-bool StartArchiver(const ArchiverEntry& entry, const ShortString& path, ShortString& failure,
-                   int tag = -1);
-
-// The five steps of one program start: "@File" (path), "@FDiz", "@fBBS",
-// "@tmpDir" (the pass's scratch directory), "@tmpName" with the current
-// settings. A path that begins with "-" goes in as ".\-NAME", so it is never
-// taken for an option. cut is set when something did not fit in 255 characters.
-Expansion ExpandArchiverTemplate(const ShortString& templateText, const ShortString& path);
-
-// The arguments of one program start. False when the expansion was cut: it
-// would name other files, so such a program must not be started.
-bool ArchiverArguments(const ShortString& templateText, const ShortString& path, ArgumentList& arguments);
-
 #endif

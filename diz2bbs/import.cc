@@ -184,12 +184,9 @@ void ImportDescription(const ShortString& path, ListedNames& listed) {
     if (created) CloseChecked(list);
     return;
   }
-  for (KInt i = 0; i < Dearchivers.count; ++i) {
-    const ArchiverEntry& entry = *Dearchivers.entry[i];
-    if (!EntryFits(entry, path)) continue;
-    ShortString failure;
-    if (!StartArchiver(entry, path, failure)) LogError(Log, failure);
-  }
+  KInt next = 0;
+  while (const ArchiverEntry* entry = NextFitting(Dearchivers, path, next))
+    StartArchiver(*entry, path, kReportAsError);
   // Two extracted files of one name in two letter cases: which one is the archive's
   // own cannot be told, so neither is taken and a later run tries again.
   if (kCaseSensitiveNames && !NoCaseTwins(scratch, "file")) {

@@ -2,7 +2,6 @@
 // file's entry and log lines are written at its turn, in the order of the search.
 #include "diz2bbs/diz2bbs.h"
 #include "config/settings.h"
-#include "config/tables.h"
 #include "jobs/jobs.h"
 #include "log/log.h"
 #include "log/status.h"
@@ -15,20 +14,14 @@ enum { kWholeTurn = 0, kNotesOnly = 1 };  // Job.stage: whether the turn opens a
 
 static void LeaveAlone(Job& job, const ShortString& line) {
   job.stage = kNotesOnly;
-  AddNote(job, kNoteError, line);
-  job.state = kJobDone;
+  EndJob(job, kNoteError, line);
 }
 
 // The matching dearchivers of a file run one after another, as both extract into the
 // same scratch directory; a start that fails is noted and the next one tried.
 static void StartNextDearchiver(Job& job) {
-  while (job.nextEntry < Dearchivers.count) {
-    const ArchiverEntry& entry = *Dearchivers.entry[job.nextEntry++];
-    if (!EntryFits(entry, job.path)) continue;
-    ShortString failure;
-    if (StartInScratch(entry, Queue, job, false, failure)) return;  // its end comes back here
-    AddNote(job, kNoteError, failure);
-  }
+  while (const ArchiverEntry* entry = NextFitting(Dearchivers, job.path, job.nextEntry))
+    if (StartInScratch(*entry, Queue, job, false, kReportAsError)) return;  // its end comes back here
   // Two extracted files of one name in two letter cases: neither is taken.
   ShortString twins;
   if (FindCaseTwins(job.scratch + Settings.DIZNAME, "file", twins)) {
@@ -53,8 +46,7 @@ static void BeginImport(Job& job, ListedNames& listed) {
   ShortString listPath, scratch;
   if (!JoinPath(DirectoryPart(job.path), Settings.FILESBBS, listPath) ||
       !JoinPath(job.scratch, Settings.DIZNAME, scratch)) {  // cut, it would name another file
-    AddNote(job, kNoteError, Str("Path too long, file left alone: ") + job.path);
-    job.state = kJobDone;
+    EndJob(job, kNoteError, Str("Path too long, file left alone: ") + job.path);
     return;
   }
   if (!FileExists(listPath)) {
@@ -63,8 +55,7 @@ static void BeginImport(Job& job, ListedNames& listed) {
     CreateEmptyText(list);
     ResultCode code = TakeFailure();
     if (code != 0) {
-      AddNote(job, kNoteError, ResultMessage(code, listPath));
-      job.state = kJobDone;
+      EndJob(job, kNoteError, ResultMessage(code, listPath));
       return;
     }
     CloseText(list);
@@ -72,8 +63,7 @@ static void BeginImport(Job& job, ListedNames& listed) {
   }
   ResultCode code = ClearScratch(scratch);
   if (code != 0) {  // left out: a later run imports the file
-    AddNote(job, kNoteError, ScratchFailure(code, scratch));
-    job.state = kJobDone;
+    EndJob(job, kNoteError, ScratchFailure(code, scratch));
     return;
   }
   job.finish = true;
@@ -95,53 +85,32 @@ static void FinishImport(Job& job) {
   AppendEntry(list, NameOnly(job.path), scratch);
 }
 
-static void FinishReadyFiles() {
-  while (FirstJobDone(Queue)) {
-    FinishImport(FirstJob(Queue));
+// Finishes the files whose turn came and continues those whose child ended, until.
+static void TakeSteps(int until) {
+  bool turn;
+  while (Job* job = NextJobStep(Queue, until, turn)) {
+    if (!turn) {
+      StartNextDearchiver(*job);
+      continue;
+    }
+    FinishImport(*job);
     DropFirstJob(Queue);
   }
 }
 
-static void TakeOneEnd() {
-  int index = WaitForJob(Queue);
-  if (index >= 0) {
-    StartNextDearchiver(Queue.job[index]);
-    return;
-  }
-  for (int i = 0; i < Queue.slots; ++i)  // no child left: nothing more will end
-    if (Queue.job[i].state == kJobRunning) Queue.job[i].state = kJobDone;
-}
-
 bool ImportSideBySide(const ShortString& directory, int jobs, ListedNames& listed) {
-  ShortString pattern;
-  if (!JoinPath(directory, Str("*.*"), pattern) || jobs <= 1 || !OpenJobs(Queue, jobs)) return false;
-  SearchState state;
-  ResultCode step = FindFirstEntry(pattern, kAttrArchive, state);
-  while (step == 0 && !listed.lost) {
-    ShortString path, trouble;
-    bool fits = JoinPath(directory, state.name, path);
-    if (!fits || !MatchesPattern(SkipFiles, NameOnly(path))) {
-      for (;;) {
-        FinishReadyFiles();
-        if (RoomForJob(Queue)) break;
-        TakeOneEnd();
-      }
-      Job& job = AddJob(Queue, path);
-      if (!fits)
-        LeaveAlone(job, Str("Path too long, file left alone: ") + directory + state.name);
-      else if (!NameCanBeListed(NameOnly(path), trouble))
-        LeaveAlone(job, trouble + PrintablePath(path));
-      else
-        BeginImport(job, listed);
-      FinishReadyFiles();
-    }
-    step = FindNextEntry(state);
+  if (jobs <= 1 || !OpenJobs(Queue, jobs)) return false;
+  AreaWalk walk;
+  BeginWalk(walk, directory, &SkipFiles);
+  while (!listed.lost && NextFile(walk)) {
+    TakeSteps(kUntilRoom);
+    Job& job = AddJob(Queue, walk.path);
+    if (Length(walk.trouble) > 0) LeaveAlone(job, walk.trouble);
+    else BeginImport(job, listed);
+    TakeSteps(kUntilTurnsTaken);
   }
-  EndSearch(state);
-  while (Queue.count > 0) {
-    if (!FirstJobDone(Queue)) TakeOneEnd();
-    FinishReadyFiles();
-  }
+  EndWalk(walk);
+  TakeSteps(kUntilEmpty);
   CloseJobs(Queue);
   return true;
 }

@@ -58,32 +58,16 @@ ResultCode CopyFileInBlocks(const ShortString& source, const ShortString& target
   return CopyBlocks(source, target, sourceFailed, endsEarly);
 }
 
-bool BeginPass(const ShortString& text, ShortString& directory) {
-  directory = CompleteDirectory(text);
-  LogLine(Log, Str(" [-] -> Parsing ") + directory);
-  ShortString pattern;  // its search pattern must fit before the directory is probed
-  if (!JoinPath(directory, Str("*.*"), pattern)) {
-    LogError(Log, Str("Path too long, directory left alone: ") + directory);
-    return false;
-  }
-  ShortString searched = DirectoryPart(directory);
-  ResultCode code = ProbeDirectory(searched);
-  if (code == 0) return true;
-  LogError(Log, Str("Directory ") + searched + Str(code == kErrAccessDenied ? " not readable" : " not found"));
-  return false;
-}
-
 void Diz2BbsPass(const ShortString& text) {
   ShortString directory;
   if (!BeginPass(text, directory)) return;
   PassHold hold;
   if (!HoldPass(directory, hold)) return;
   // A cut path would name another file: a directory whose paths do not fit is left alone.
-  ShortString listPath, snapshot, scratch, pattern;
+  ShortString listPath, snapshot, scratch;
   if (!JoinPath(DirectoryPart(directory), Settings.FILESBBS, listPath) ||
       !JoinPath(ScratchPrefix(), Settings.FBBSTMPNAME, snapshot) ||
-      !JoinPath(ScratchPrefix(), Settings.DIZNAME, scratch) ||
-      !JoinPath(directory, Str("*.*"), pattern)) {
+      !JoinPath(ScratchPrefix(), Settings.DIZNAME, scratch)) {
     LogError(Log, Str("Path too long, directory left alone: ") + directory);
     ReleasePass(hold);
     return;
@@ -119,17 +103,15 @@ void Diz2BbsPass(const ShortString& text) {
     if (listed.lost) {
       LogError(Log, ResultMessage(listed.lost, snapshot) + Str(", can't read list snapshot.."));
     } else if (!ImportSideBySide(directory, PassJobs(false), listed)) {
-      SearchState state;
-      ResultCode step = FindFirstEntry(pattern, kAttrArchive, state);
-      while (step == 0 && !listed.lost) {
-        ShortString path;
-        if (JoinPath(directory, state.name, path))
-          ImportDescription(path, listed);
+      AreaWalk walk;
+      BeginWalk(walk, directory, &SkipFiles);
+      while (!listed.lost && NextFile(walk)) {
+        if (Length(walk.trouble) > 0)
+          LogError(Log, walk.trouble);
         else
-          LogError(Log, Str("Path too long, file left alone: ") + directory + state.name);
-        step = FindNextEntry(state);
+          ImportDescription(walk.path, listed);
       }
-      EndSearch(state);
+      EndWalk(walk);
     }
     DropListedNames(listed);
   }

@@ -3,12 +3,21 @@
 #ifndef KELMOOR_JOBS_JOBS_H
 #define KELMOOR_JOBS_JOBS_H
 
+#include "area/area.h"
 #include "config/tables.h"
 #include "platform/platform.h"
 
 // What a file's turn writes, kept until every file before it is finished, so that
 // the log and console read as a run of one archiver at a time would write them.
-enum { kNoteConsole, kNoteError, kNoteLine, kNoteRaw, kNoteStatus };
+// A note is a line told as a failed start is (FailureReport), a plain text with its
+// line end, or the window title.
+enum {
+  kNoteConsole = kReportOnConsole,
+  kNoteLine = kReportAsLine,
+  kNoteError = kReportAsError,
+  kNoteRaw,
+  kNoteStatus
+};
 struct JobNote {
   unsigned char kind;
   ShortString text;
@@ -63,14 +72,21 @@ void DropFirstJob(JobQueue& queue);               // its notes given back
 // Waits for a child of the queue: the index of its job, or -1 when none runs.
 int WaitForJob(JobQueue& queue);
 
+// The next step of a pass with files in flight: the first file's turn once it is done
+// (turn set: finish it and DropFirstJob), else the job whose child ended (continue
+// it), waiting as long as until asks; 0 when there is nothing more to do until then.
+enum { kUntilTurnsTaken, kUntilRoom, kUntilEmpty };
+Job* NextJobStep(JobQueue& queue, int until, bool& turn);
+
 void AddNote(Job& job, int kind, const ShortString& text);
+void EndJob(Job& job, int kind, const ShortString& text);  // a last note, and the job is done
 void WriteNotes(Job& job);                        // in the order they were added
 
 // Starts entry for job's file with its scratch directory as @tmpDir and, for an
-// ARCHIVER, file (the description file written there) as @FDiz. False with the
-// words for why when it did not start.
+// ARCHIVER, file (the description file written there) as @FDiz. False when it did
+// not start, noted to be told as how says.
 bool StartInScratch(const ArchiverEntry& entry, JobQueue& queue, Job& job, bool archiver,
-                    ShortString& failure);
+                    FailureReport how);
 ShortString JobDescriptionFile(const Job& job);   // scratch + DIZNAME, "./"-led when relative
 
 // Whether an entry runs side by side safely: a DEARCHIVER that extracts into @tmpDir,

@@ -100,6 +100,19 @@ int WaitForJob(JobQueue& queue) {
   return tag;
 }
 
+Job* NextJobStep(JobQueue& queue, int until, bool& turn) {
+  for (;;) {
+    turn = FirstJobDone(queue);
+    if (turn) return &FirstJob(queue);
+    if (until == kUntilTurnsTaken || (until == kUntilRoom ? RoomForJob(queue) : queue.count == 0))
+      return 0;
+    int index = WaitForJob(queue);
+    if (index >= 0) return &queue.job[index];
+    for (int i = 0; i < queue.slots; ++i)  // no child left: nothing more will end
+      if (queue.job[i].state == kJobRunning) queue.job[i].state = kJobDone;
+  }
+}
+
 void AddNote(Job& job, int kind, const ShortString& text) {
   JobNote* note = static_cast<JobNote*>(GetBlock(sizeof(JobNote)));
   note->kind = static_cast<unsigned char>(kind);
@@ -110,18 +123,17 @@ void AddNote(Job& job, int kind, const ShortString& text) {
   job.lastNote = note;
 }
 
+void EndJob(Job& job, int kind, const ShortString& text) {
+  AddNote(job, kind, text);
+  job.state = kJobDone;
+}
+
 void WriteNotes(Job& job) {
   for (JobNote* note = job.notes; note; note = note->next) {
     switch (note->kind) {
-      case kNoteConsole:  // as the presence check writes a failed start: not in the log
-        ConsoleWrite(note->text);
-        ConsoleLineEnd();
-        CheckFailure();
-        break;
-      case kNoteError: LogError(Log, note->text); break;
-      case kNoteLine: LogLine(Log, note->text); break;
       case kNoteRaw: LogRawLine(Log, note->text); break;
       case kNoteStatus: ShowStatus(Log, note->text); break;
+      default: ReportFailure(static_cast<FailureReport>(note->kind), note->text); break;
     }
   }
 }
@@ -137,13 +149,15 @@ ShortString JobDescriptionFile(const Job& job) {
 // The settings stand for the job's own scratch names while its arguments are made,
 // so that every macro keeps its one expansion rule.
 bool StartInScratch(const ArchiverEntry& entry, JobQueue& queue, Job& job, bool archiver,
-                    ShortString& failure) {
+                    FailureReport how) {
   const ShortString* scratch = Settings.Scratch;
   ShortString dizName = Settings.DIZNAME;
   Settings.Scratch = &job.scratch;
   if (archiver) Settings.DIZNAME = JobDescriptionFile(job);
-  bool started = StartArchiver(entry, job.path, failure, JobIndex(queue, job));
+  ShortString failure;
+  bool started = StartArchiverChild(entry, job.path, JobIndex(queue, job), failure);
   if (started) ++queue.running;
+  else AddNote(job, how, failure);
   Settings.Scratch = scratch;
   Settings.DIZNAME = dizName;
   return started;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "area/area.h"
 #include "config/tables.h"
 #include "fake_platform.h"
 #include "log/log.h"
@@ -225,10 +226,39 @@ TEST_F(LogTest, StartingAnArchiverWritesTheBegunLineOut) {
     return ResultCode(0);
   });
   AddArchiverEntry(Dearchivers, S("DEARCHIVER C:\\UNZIP.EXE zip \"@File\""));
-  ShortString failure;
-  EXPECT_TRUE(StartArchiver(*Dearchivers.entry[0], S("A.ZIP"), failure));
+  EXPECT_TRUE(StartArchiver(*Dearchivers.entry[0], S("A.ZIP"), kReportAsError));
   EXPECT_EQ(atStart, kStamp + " * Made new log file\r\n" + kStamp + kBanner + ": started..\r\n" + kStamp +
                          " [-] -> Searching for desc of A.ZIP");
+}
+
+// A start that fails is told where the call says: on the console only (the log's
+// line stays open for its outcome), as a stamped line or as an error line.
+TEST_F(LogTest, FailedArchiverStartIsToldAsTheCallChooses) {
+  const std::string begun = kStamp + " [-] -> Searching for desc of A.ZIP";
+  const std::string failed = "File C:\\NONE.EXE not found";
+  struct Case {
+    FailureReport how;
+    std::string console, log;  // after the begun line
+  } cases[] = {
+      {kReportOnConsole, failed + "\r\n", ""},
+      {kReportAsLine, kStamp + failed + "\r\n", kStamp + failed + "\r\n"},
+      {kReportAsError, kStamp + "[err] " + failed + "\r\n", kStamp + "[err] " + failed + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fake::MakeDirectory("C:\\");  // the program's directory is there, the program not
+    Log.title = Str(kBanner.c_str());
+    OpenLog(Log, S("kelmoor.log"));
+    LogPartial(Log, S(" [-] -> Searching for desc of A.ZIP"));
+    fake::ClearConsole();
+    AddArchiverEntry(Dearchivers, S("DEARCHIVER C:\\NONE.EXE zip \"@File\""));
+    EXPECT_FALSE(StartArchiver(*Dearchivers.entry[0], S("A.ZIP"), c.how)) << c.how;
+    EXPECT_EQ(fake::Console(), c.console) << c.how;
+    LogRawLine(Log, S(" - end"));
+    CloseLog(Log);
+    std::string log = fake::FileBytes("kelmoor.log");
+    EXPECT_NE(log.find(begun + c.log + " - end\r\n"), std::string::npos) << c.how << "\n" << log;
+  }
 }
 
 // The run-time error stop's message ends the log's open line, as on the console,

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "area/area.h"
 #include "config/tables.h"
 #include "fake_platform.h"
 #include "tests/testutil.h"

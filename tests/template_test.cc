@@ -1,6 +1,7 @@
 // template_test.cc — parameter templates: macros, width fields, values that are
 // never expanded again, and the arguments a template gives.
 #include "text/template.h"
+#include "area/area.h"
 #include "config/tables.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "fuzz_util.h"
 #include "platform/cmdline.h"
 #include "text/template.h"
+#include "area/area.h"
 #include "config/tables.h"
 
 using fuzz::S;

@@ -1,6 +1,7 @@
 // scratch.cc — what a pass holds for itself: its directory against other runs, its
 // private scratch directory, and the scratch file the dearchivers extract into.
-#include "diz2bbs/diz2bbs.h"
+#include "area/area.h"
+
 #include "config/settings.h"
 #include "log/log.h"
 #include "text/message.h"

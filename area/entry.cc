@@ -1,6 +1,7 @@
-// entry.cc — how a description list line names a file, the text it gives it, and the
-// names no list line can hold.
-#include "diz2bbs/diz2bbs.h"
+// entry.cc — how a description list line names a file, the text it gives it, the
+// names no list line can hold, and the archiver entries that fit a file.
+#include "area/area.h"
+
 #include "text/toolkit.h"
 
 // Only an entry line names a file: a line that begins with a blank is a continuation
@@ -48,4 +49,16 @@ ShortString PrintablePath(const ShortString& path) {
   for (int i = 0; i < Length(shown); ++i)
     if (static_cast<unsigned char>(shown.ch[i]) < 32) shown.ch[i] = '?';
   return shown;
+}
+
+bool EntryFits(const ArchiverEntry& entry, const ShortString& path) {
+  return UpperCase866(From80(entry.extension)) == UpperCase866(ExtensionOf(NameOnly(path)));
+}
+
+const ArchiverEntry* NextFitting(const ArchiverTable& table, const ShortString& path, KInt& next) {
+  while (next < table.count) {
+    const ArchiverEntry* entry = table.entry[next++];
+    if (EntryFits(*entry, path)) return entry;
+  }
+  return 0;
 }

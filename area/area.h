@@ -1,0 +1,117 @@
+// area.h — what both directions share on a file area: how a list line names a file,
+// the archivers that fit a file and their start, the scratch files, the walk over a directory.
+#ifndef KELMOOR_AREA_AREA_H
+#define KELMOOR_AREA_AREA_H
+
+#include "config/tables.h"
+#include "platform/platform.h"
+#include "text/template.h"
+
+// ---- entries (entry.cc) ---------------------------------------------------------------
+
+// A list line is the entry of name when it begins with the name (any letter case)
+// followed by a blank or the end of the line; a line beginning with a blank names nothing.
+bool NamesFile(const ShortString& line, const ShortString& name);
+ShortString EntryText(const ShortString& line, const ShortString& name);  // the description
+
+// False for a name that no list line can hold or that the archivers would take as a
+// pattern; trouble then holds the start of the error line, to be followed by the path.
+bool NameCanBeListed(const ShortString& name, ShortString& trouble);
+ShortString PrintablePath(const ShortString& path);  // control characters shown as "?"
+
+// Whether entry serves the archive: its extension equals, without regard to
+// letter case, ExtensionOf(NameOnly(path)).
+bool EntryFits(const ArchiverEntry& entry, const ShortString& path);
+// The entries of table that fit path, in line order: the next from index next on
+// (which it moves past it), or 0 when no more fits. next starts at 0.
+const ArchiverEntry* NextFitting(const ArchiverTable& table, const ShortString& path, KInt& next);
+
+// ---- archiver starts (archiver.cc) ----------------------------------------------------
+
+// How a start that failed is told: on the console only (the log's line stays open),
+// as a stamped line, or as an error line.
+enum FailureReport { kReportOnConsole, kReportAsLine, kReportAsError };
+void ReportFailure(FailureReport how, const ShortString& text);
+
+// Starts entry's program with the arguments of its template for path and waits for
+// its end. False when it was not started, told as how says (arguments that would have
+// to be cut are never started).
+bool StartArchiver(const ArchiverEntry& entry, const ShortString& path, FailureReport how);
+// The same, left running as the child tagged tag (StartProgram); failure then holds
+// the words for why it did not start.
+bool StartArchiverChild(const ArchiverEntry& entry, const ShortString& path, int tag,
+                        ShortString& failure);
+
+// The five steps of one program start: "@File" (path), "@FDiz", "@fBBS",
+// "@tmpDir" (the pass's scratch directory), "@tmpName" with the current
+// settings. A path that begins with "-" goes in as ".\-NAME", so it is never
+// taken for an option. cut is set when something did not fit in 255 characters.
+Expansion ExpandArchiverTemplate(const ShortString& templateText, const ShortString& path);
+
+// The arguments of one program start. False when the expansion was cut: it
+// would name other files, so such a program must not be started.
+bool ArchiverArguments(const ShortString& templateText, const ShortString& path, ArgumentList& arguments);
+
+// ---- scratch files and holds (scratch.cc) ---------------------------------------------
+
+// Removes a file left at the scratch name before the dearchivers run, in both
+// directions; false (with an error line) when one stays there.
+bool ClearScratchFile(const ShortString& scratch);
+// The same without the line: 0, or the code of the removal when a file stays there.
+ResultCode ClearScratch(const ShortString& scratch);
+ShortString ScratchFailure(ResultCode code, const ShortString& scratch);  // the line's text
+// The text a probe writes to learn whether a scratch directory still has room.
+void WriteProbeText(TextFile& probe);
+
+// What a pass holds while it works on a directory.
+struct PassHold {
+  DirectoryLock lock;         // the directory of the pass
+  DirectoryLock scratchLock;  // the current directory, when it holds the scratch files
+  ShortString scratch;        // the private scratch directory, when one was made
+};
+enum { kPassWaitSeconds = 15 };  // how long a directory held by another run is waited for
+
+// Holds the directory against other runs and makes the pass's private scratch
+// directory (ScratchPrefix) inside TMPDIR; with TMPDIR empty the scratch files
+// stay in the current directory, which is held too. False, with an error line,
+// when the directory must be left alone; nothing is then held.
+bool HoldPass(const ShortString& directory, PassHold& hold);
+void ReleasePass(PassHold& hold);  // removes the scratch directory and lets the directory go
+// The description file BBS2DIZ writes lies in the current directory, which another
+// run's BBS2DIZ pass over another directory writes too: it is held for the whole
+// of one archive's work. False, with an error line, when another run keeps it.
+bool HoldCurrentDirectory(const ShortString& directory, DirectoryLock& here);
+
+// True when name resolves to one file only; otherwise an error line naming both
+// spellings and what is left alone ("directory", "file").
+bool NoCaseTwins(const ShortString& name, const char* leftAlone);
+// The same test without the line: true with its text when there are two.
+bool FindCaseTwins(const ShortString& name, const char* leftAlone, ShortString& line);
+
+// ---- the walk over a directory (walk.cc) ----------------------------------------------
+
+// The start of either pass: the directory text, with its separator added when it
+// names an existing directory without one, goes into directory and the pass's
+// first line; false, after an error line, when the directory to search is not there.
+bool BeginPass(const ShortString& text, ShortString& directory);
+
+// The ordinary files of a directory, one at a time, in the order of the search; what
+// is done with each is the caller's.
+struct AreaWalk {
+  const ShortString* directory;
+  const PatternList* passedOver;  // names passed over without a word (SKIPFILE), or 0
+  SearchState state;
+  ResultCode step;
+  bool taken;           // the search's current entry was handed out
+  ShortString path;     // the file's path
+  ShortString trouble;  // not empty: the error line, and the file is left alone
+};
+
+// Begins the search of directory (whose "*.*" pattern fits).
+void BeginWalk(AreaWalk& walk, const ShortString& directory, const PatternList* passedOver);
+// The next file into path; trouble is set when its path does not fit or no list line
+// can hold its name. False when the directory holds no more.
+bool NextFile(AreaWalk& walk);
+void EndWalk(AreaWalk& walk);  // ends the search, also when the walk stops early
+
+#endif
