@@ -45,7 +45,9 @@ struct SearchState {
 };
 
 // pattern: a path whose last part may hold "*" and "?". An entry is returned
-// when it has none of hidden, system, volume, directory that mask lacks.
+// when it has none of hidden, system, volume, directory that mask lacks. Its
+// read-only bit is sure to be told only when mask holds it (a layer may have to
+// ask the system for it apart).
 // Returns 0 with the entry in state, or the code why there is none.
 ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& state);
 ResultCode FindNextEntry(SearchState& state);
@@ -168,7 +170,10 @@ void CloseBinary(BinaryFile& f);
 
 // ---- console, arguments, clock, memory, window title -----------------------
 
-void ConsoleWrite(const ShortString& text);  // standard output, written out at once
+// Standard output: a console (terminal) gets the text at once (a layer may hold a
+// line until its end); where it is redirected a layer may hold it longer, but always
+// writes it out before a program starts or is waited for, at a stop and at the end.
+void ConsoleWrite(const ShortString& text);
 void ConsoleLineEnd();
 
 ShortString ProgramArgument(int position);   // 1 is the first argument; empty when absent

@@ -27,7 +27,8 @@ ResultCode SysLock(SysHandle handle);     // waits for the file's writers' lock 
 ResultCode SysUnlock(SysHandle handle);
 
 // Standard output. The layer writes it out at once while it is a console
-// (the DOS layer buffers it when it is redirected to a file).
+// (the POSIX layer at each line end); the DOS and POSIX layers buffer it when
+// it is redirected.
 void SysWriteConsole(const char* text, int32_t count);
 void SysConsoleLineEnd();                    // LF on POSIX, CR LF on the DOS family
 

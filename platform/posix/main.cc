@@ -5,6 +5,7 @@
 int main(int argc, char** argv) {
   SetProgramArguments(argc, argv);
   CatchStopSignals();
+  SenseConsole();
   int code = KelmoorMain();
   WriteOutConsole();
   return code;

@@ -257,7 +257,7 @@ bool Describe(int dirfd, const char* name, int mask, SearchState& state) {
     return false;              // gone meanwhile
   }
   if (name[0] == '.') attributes |= kAttrHidden;
-  if (faccessat(dirfd, name, W_OK, 0) != 0) attributes |= kAttrReadOnly;
+  if ((mask & kAttrReadOnly) && faccessat(dirfd, name, W_OK, 0) != 0) attributes |= kAttrReadOnly;
   const int keptOut = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory;
   if (attributes & keptOut & ~mask) return false;
   state.name = Short(name, strlen(name));
@@ -288,7 +288,7 @@ bool DescribePath(const std::string& path, const std::string& name, int mask, Se
     return false;
   }
   if (name[0] == '.') attributes |= kAttrHidden;
-  if (access(path.c_str(), W_OK) != 0) attributes |= kAttrReadOnly;
+  if ((mask & kAttrReadOnly) && access(path.c_str(), W_OK) != 0) attributes |= kAttrReadOnly;
   const int keptOut = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory;
   if (attributes & keptOut & ~mask) return false;
   state.name = Short(name.data(), name.size());
@@ -301,7 +301,8 @@ bool DescribePath(const std::string& path, const std::string& name, int mask, Se
 // An entry of an enumeration: its kind comes from the directory itself where the file
 // system tells it, since asking for the status of every entry cost more than all the
 // rest of a pass over a listed area. The program reads only the found name; the time
-// and the size are then 0. Links, and entries of unknown kind, are asked as above.
+// and the size are then 0. Links, and entries of unknown kind, are asked as above. The
+// read-only bit costs a system call per entry: it is asked only when the mask holds it.
 bool DescribeEntry(int dirfd, const struct dirent* e, int mask, SearchState& state) {
   int attributes;
   switch (e->d_type) {
@@ -315,7 +316,7 @@ bool DescribeEntry(int dirfd, const struct dirent* e, int mask, SearchState& sta
   if (name[0] == '.') attributes |= kAttrHidden;
   const int keptOut = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory;
   if (attributes & keptOut & ~mask) return false;
-  if (faccessat(dirfd, name, W_OK, 0) != 0) attributes |= kAttrReadOnly;
+  if ((mask & kAttrReadOnly) && faccessat(dirfd, name, W_OK, 0) != 0) attributes |= kAttrReadOnly;
   state.name = Short(name, strlen(name));
   state.attribute = static_cast<unsigned char>(attributes);
   state.time = 0;
@@ -330,6 +331,73 @@ ResultCode Step(PosixSearch& s, SearchState& state) {
   return kErrNoMoreFiles;
 }
 
+// ---- the lock of a file other runs write too (the log) --------------------------------
+// A run writing line after line keeps the lock between them rather than taking and
+// dropping it for each. It is let go for real before anything that may take long (a
+// program start or a wait for one, unless a begun line holds it, which then keeps it
+// to the line's end as always; the open of another file; a directory read or a wait
+// for a directory), at the file's close, and when another run waits for it. A run
+// that waits says so first with a record lock on one byte far behind the text (the
+// knock), kept until it has the lock; the holder looks for a knock every kLingerLines
+// lines or kLingerTime, so the other run waits about as long as for one line, and the
+// lock goes from one run to the other in turn instead of to whoever asks first.
+
+enum { kLingerLines = 32 };
+const long kLingerTime = 2 * 1000 * 1000;  // nanoseconds
+const off_t kKnockByte = 0x7FFFFFFF;
+
+int lockedFile = -1;         // the descriptor whose lock this run has taken; -1 none
+bool lockIdle = false;       // its lines are all written out: it is kept only to save a lock
+int linesUnlooked = 0;       // lines ended since the last look for a knock
+struct timespec lookedAt;
+
+long NanosecondsSince(const struct timespec& then) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - then.tv_sec) * 1000000000L + (now.tv_nsec - then.tv_nsec);
+}
+
+// Takes (F_WRLCK, waiting) or drops (F_UNLCK) this run's knock on fd.
+void Knock(int fd, short how) {
+#ifdef F_OFD_SETLKW
+  struct flock knock;
+  memset(&knock, 0, sizeof knock);
+  knock.l_type = how;
+  knock.l_whence = SEEK_SET;
+  knock.l_start = kKnockByte;
+  knock.l_len = 1;
+  while (fcntl(fd, F_OFD_SETLKW, &knock) != 0 && errno == EINTR) {
+  }
+#else
+  (void)fd;
+  (void)how;
+#endif
+}
+
+// Whether another run knocks on fd; where no knock can be seen, always.
+bool SomeoneKnocks(int fd) {
+#ifdef F_OFD_GETLK
+  struct flock knock;
+  memset(&knock, 0, sizeof knock);
+  knock.l_type = F_WRLCK;
+  knock.l_whence = SEEK_SET;
+  knock.l_start = kKnockByte;
+  knock.l_len = 1;
+  return fcntl(fd, F_OFD_GETLK, &knock) != 0 || knock.l_type != F_UNLCK;
+#else
+  (void)fd;
+  return true;
+#endif
+}
+
+// Lets go of a lock kept between lines; nothing while a line holds it.
+void LetGoOfIdleLock() {
+  if (lockedFile < 0 || !lockIdle) return;
+  flock(lockedFile, LOCK_UN);
+  lockedFile = -1;
+  lockIdle = false;
+}
+
 // ---- starting programs ----------------------------------------------------------------
 
 // Starts path with args through posix_spawn, which reports a failed exec as its
@@ -341,6 +409,7 @@ ResultCode Spawn(const std::string& path, const std::vector<std::string>& args, 
   argv.push_back(nullptr);
   ForgetNames();  // whatever the child writes must be seen afresh
   WriteOutConsole();  // its output comes after the line begun
+  LetGoOfIdleLock();  // the child may run long
   int error = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
   return error == 0 ? 0 : Code(error, path);
 }
@@ -362,9 +431,14 @@ void WriteOut(int fd, const char* text, size_t count) {
   }
 }
 
-// The console's text up to its line end, so that a line goes out in one write.
-char consoleLine[1024];
+// The console's text. A terminal gets every line at its end, in one write; standard
+// output that is no terminal (a pipe, a file) gets it when the buffer is nearly full,
+// and always before a program starts or is waited for, at a stop and at the end, so a
+// started program's output still comes after the line begun before it.
+char consoleLine[8192];
 size_t consoleFilled = 0;
+bool consoleIsTerminal = true;  // until SenseConsole has looked
+enum { kConsoleRoom = 1024 };    // a line end leaves at least this much room, or writes out
 
 }  // namespace
 
@@ -373,6 +447,8 @@ void WriteOutConsole() {
   consoleFilled = 0;
   WriteOut(1, consoleLine, count);
 }
+
+void SenseConsole() { consoleIsTerminal = isatty(1) != 0; }
 
 // ---- layer helpers -----------------------------------------------------------------
 
@@ -411,6 +487,7 @@ ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& sta
                ? 0 : kErrFileNotFound;
   }
 
+  LetGoOfIdleLock();  // the first read of a big directory takes a while
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return Code(errno, dir.empty() ? "./" : dir + ".");
   s.dir = d;
@@ -462,6 +539,7 @@ ResultCode StartProgram(const ShortString& program, const ArgumentList& argument
 
 ResultCode WaitForChild(int& tag) {
   WriteOutConsole();
+  LetGoOfIdleLock();
   while (running > 0) {
     int status;
     pid_t ended = waitpid(-1, &status, 0);
@@ -612,6 +690,7 @@ ResultCode LockDirectory(const ShortString& directory, int seconds, DirectoryLoc
         lock.handle = again;
         return 0;
       }
+  LetGoOfIdleLock();  // the holder may be waiting to write a line
   struct timespec start, now;
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
@@ -736,6 +815,7 @@ int StopRequest() { return stopSignal != 0 ? 128 + stopSignal : 0; }
 // ---- raw file services ---------------------------------------------------------------------
 
 ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
+  LetGoOfIdleLock();  // what the file is opened for may take long (a copy, a list read)
   std::string path = ResolveName(Text(name));
   if (path.empty()) return kErrFileNotFound;
   int flags = how == kSysRead ? O_RDONLY : how == kSysUpdate ? O_RDWR : how == kSysAppend ? O_RDWR | O_APPEND
@@ -803,18 +883,46 @@ ResultCode SysTruncate(SysHandle handle) {
 }
 
 ResultCode SysClose(SysHandle handle) {
+  if (static_cast<int>(handle) == lockedFile) lockedFile = -1;  // the close lets go of it
   if (close(static_cast<int>(handle)) != 0 && errno != EINTR) return Code(errno, "");
   return 0;
 }
 
 ResultCode SysLock(SysHandle handle) {
-  while (flock(static_cast<int>(handle), LOCK_EX) != 0)
-    if (errno != EINTR) return Code(errno, "");
+  int fd = static_cast<int>(handle);
+  if (fd == lockedFile) {  // kept since the last line
+    lockIdle = false;
+    return 0;
+  }
+  LetGoOfIdleLock();
+  Knock(fd, F_WRLCK);  // behind any other run that knocked first
+  int error = 0;
+  while (flock(fd, LOCK_EX) != 0 && (error = errno) == EINTR) error = 0;
+  Knock(fd, F_UNLCK);
+  if (error != 0) return Code(error, "");
+  lockedFile = fd;
+  lockIdle = false;
+  linesUnlooked = 0;
+  clock_gettime(CLOCK_MONOTONIC, &lookedAt);
   return 0;
 }
 
 ResultCode SysUnlock(SysHandle handle) {
-  return flock(static_cast<int>(handle), LOCK_UN) == 0 ? 0 : Code(errno, "");
+  int fd = static_cast<int>(handle);
+  if (fd == lockedFile) {
+    if (++linesUnlooked < kLingerLines && NanosecondsSince(lookedAt) < kLingerTime) {
+      lockIdle = true;
+      return 0;
+    }
+    linesUnlooked = 0;
+    clock_gettime(CLOCK_MONOTONIC, &lookedAt);
+    if (!SomeoneKnocks(fd)) {
+      lockIdle = true;
+      return 0;
+    }
+    lockedFile = -1;
+  }
+  return flock(fd, LOCK_UN) == 0 ? 0 : Code(errno, "");
 }
 
 void SysWriteConsole(const char* text, int32_t count) {
@@ -831,7 +939,7 @@ void SysWriteConsole(const char* text, int32_t count) {
 
 void SysConsoleLineEnd() {
   SysWriteConsole("\n", 1);
-  WriteOutConsole();
+  if (consoleIsTerminal || consoleFilled > sizeof consoleLine - kConsoleRoom) WriteOutConsole();
 }
 
 // ---- arguments, clock, memory, title -----------------------------------------------------------

@@ -9,9 +9,14 @@
 // (StopRequest) instead of ending it at once; one ignored at start stays ignored.
 void CatchStopSignals();
 
-// Writes out the console's text held until its line end (done before a program
-// start, a wait for a child, a stop and the end).
+// Writes out the console's text held until its line end, or, when standard output
+// is no terminal, held longer (done before a program start, a wait for a child, a
+// stop and the end).
 void WriteOutConsole();
+
+// Looks whether standard output is a terminal, which then gets every line at its
+// end; until this is called it is taken for one.
+void SenseConsole();
 
 // Keeps the command line for ProgramArgument (empty arguments are passed over).
 void SetProgramArguments(int argc, char** argv);

@@ -5,11 +5,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -133,6 +136,15 @@ TEST_F(Posix, SearchAttributesAndMasks) {
   std::map<std::string, int> files = list(32);
   EXPECT_EQ((std::set<std::string>{"plain.zip", "ro.txt", "link.zip"}),
             [&] { std::set<std::string> n; for (auto& e : files) n.insert(e.first); return n; }());
+  // The read-only bit comes with a mask that holds it, enumerated or named exactly.
+  std::map<std::string, int> marked = list(32 | 1);
+  EXPECT_EQ(files.size(), marked.size());
+  for (const char* name : {"plain.zip", "ro.txt", "link.zip"}) {
+    EXPECT_EQ(all[name], marked[name]) << name;
+    SearchState one;
+    ASSERT_EQ(0, FindFirstEntry(S(dir + name), 32 | 1, one)) << name;
+    EXPECT_EQ(all[name], one.attribute) << name;
+  }
 
   struct Case {
     const char* name;
@@ -333,38 +345,117 @@ TEST_F(Posix, StartedProgramsAreLimitedToTheChildCapacity) {
   EXPECT_EQ(kChildCapacity - 1, *tags.rbegin());
 }
 
-// A console line goes out whole at its line end (one write, so one read takes it), and
-// a begun line goes out before a started program writes, so the child's text follows it.
-TEST_F(Posix, ConsoleLinesGoOutWholeWithLfLineEndsAndBeforeAChild) {
+// Standard output as a terminal (a pseudo-terminal in raw mode, so LF stays LF) or as
+// a pipe; the reading end of it, non-blocking.
+struct ConsoleEnds {
+  int reader = -1, writer = -1;
+};
+
+ConsoleEnds OpenConsole(bool terminal) {
+  ConsoleEnds ends;
+  if (terminal) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return ends;
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    struct termios raw;
+    if (slave < 0 || tcgetattr(slave, &raw) != 0) return ends;
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    ends.reader = master;
+    ends.writer = slave;
+  } else {
+    int p[2];
+    if (pipe(p) != 0) return ends;
+    ends.reader = p[0];
+    ends.writer = p[1];
+  }
+  fcntl(ends.reader, F_SETFL, O_NONBLOCK);
+  return ends;
+}
+
+// What has come out so far; a terminal passes text on a little later.
+std::string Drain(int reader, bool wait = true) {
+  std::string out;
+  char buffer[256];
+  if (wait) usleep(20000);
+  for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  return out;
+}
+
+// A console line goes out whole (one write, so one read takes it), never before its
+// line end; a terminal gets it at its end, anything else (cron's pipe, a file) later,
+// but always before a started program writes, so the child's text follows the line
+// begun before it, and at the end of the run.
+TEST_F(Posix, ConsoleLinesGoOutWholeAndBeforeAChildsOutput) {
   std::string child = dir + "child.sh";
   Put(child, "#!/bin/sh\nprintf child\n", 0755);
-  int p[2];
-  ASSERT_EQ(0, pipe(p));
-  fcntl(p[0], F_SETFL, O_NONBLOCK);
-  int saved = dup(1);
-  dup2(p[1], 1);
-  ConsoleWrite(S("partial"));
-  char buffer[64] = {};
-  ssize_t held = read(p[0], buffer, sizeof buffer);
-  ConsoleWrite(S(" more"));
-  ConsoleLineEnd();
-  ssize_t whole = read(p[0], buffer, sizeof buffer - 1);
-  std::string line(buffer, whole > 0 ? static_cast<size_t>(whole) : 0);
-  ConsoleWrite(S("begun "));
-  ASSERT_EQ(0, StartProgram(S(child), Args({}), 1));
-  int tag;
-  while (WaitForChild(tag) == 0) {
+  struct Case {
+    bool terminal;
+    const char* atLineEnd;   // out once the first line has ended
+    const char* beforeEnd;   // out after the child, before the end
+  } cases[] = {
+      {true, "partial more\n", "begun child, child\nended\n"},
+      {false, "", "partial more\nbegun child, child"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.terminal ? "terminal" : "pipe");
+    ConsoleEnds ends = OpenConsole(c.terminal);
+    ASSERT_GE(ends.reader, 0);
+    int saved = dup(1);
+    dup2(ends.writer, 1);
+    SenseConsole();
+    ConsoleWrite(S("partial"));
+    std::string held = Drain(ends.reader);
+    ConsoleWrite(S(" more"));
+    ConsoleLineEnd();
+    std::string line = Drain(ends.reader);
+    ConsoleWrite(S("begun "));
+    ASSERT_EQ(0, RunProgram(S(child), Args({})));
+    ConsoleWrite(S(", "));
+    ASSERT_EQ(0, StartProgram(S(child), Args({}), 1));
+    usleep(300000);  // the child has written before it is waited for
+    int tag;
+    while (WaitForChild(tag) == 0) {
+    }
+    ConsoleLineEnd();
+    ConsoleWrite(S("ended"));
+    ConsoleLineEnd();
+    std::string before = Drain(ends.reader);
+    WriteOutConsole();  // what the end of the run does
+    std::string rest = Drain(ends.reader);
+    dup2(saved, 1);
+    close(saved);
+    SenseConsole();
+    close(ends.reader);
+    close(ends.writer);
+    EXPECT_EQ("", held);  // nothing out before the line end
+    EXPECT_EQ(c.atLineEnd, line);
+    EXPECT_EQ(c.beforeEnd, before);
+    EXPECT_EQ(std::string(c.atLineEnd) + c.beforeEnd + rest, "partial more\nbegun child, child\nended\n");
   }
-  ConsoleLineEnd();
-  std::string rest;
-  for (ssize_t n; (n = read(p[0], buffer, sizeof buffer)) > 0;) rest.append(buffer, static_cast<size_t>(n));
+}
+
+// A full buffer goes out without waiting for a program or the end, in whole lines.
+TEST_F(Posix, ConsoleThatIsNoTerminalIsWrittenOutWhenItsBufferFills) {
+  ConsoleEnds ends = OpenConsole(false);
+  ASSERT_GE(ends.reader, 0);
+  int saved = dup(1);
+  dup2(ends.writer, 1);
+  SenseConsole();
+  std::string line(99, 'x'), out;
+  for (int i = 0; i < 1000 && out.empty(); i++) {
+    ConsoleWrite(S(line));
+    ConsoleLineEnd();
+    out = Drain(ends.reader, false);
+  }
+  WriteOutConsole();
   dup2(saved, 1);
   close(saved);
-  close(p[0]);
-  close(p[1]);
-  EXPECT_EQ(-1, held);  // nothing out before the line end
-  EXPECT_EQ("partial more\n", line);
-  EXPECT_EQ("begun child\n", rest);
+  SenseConsole();
+  close(ends.reader);
+  close(ends.writer);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(0u, out.size() % 100);  // whole lines only
 }
 
 TEST_F(Posix, RunErrorWritesOutFilesThenStops) {
@@ -627,6 +718,157 @@ TEST_F(Posix, IdentityAndLetterCaseTwins) {
   EXPECT_TRUE(CaseTwins(S(dir + "Files.Bbs"), a, b));
   EXPECT_EQ(dir + "FILES.BBS", T(a));
   EXPECT_EQ(dir + "files.bbs", T(b));
+}
+
+// Whether another process finds the writers' lock of the file at path taken.
+bool FileLockedElsewhere(const std::string& path) {
+  pid_t child = fork();
+  if (child == 0) {
+    int fd = open(path.c_str(), O_RDWR);
+    _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Writes one whole line of a log other runs write too.
+void LogOneLine(TextFile& log, const std::string& text) {
+  HoldText(log);
+  WriteText(log, S(text));
+  WriteLineEnd(log);
+  ReleaseText(log);
+}
+
+// Every line of a shared log is in the file once it has ended, so a run killed
+// afterwards loses none of the lines of what it had done.
+TEST_F(Posix, SharedLogLinesAreInTheFileAtTheirEnd) {
+  std::string path = dir + "kelmoor.log";
+  Put(path, "");
+  TextFile log;
+  AssignText(log, S(path));
+  OpenTextForAppending(log);
+  std::string expected;
+  for (int i = 0; i < 100; i++) {
+    LogOneLine(log, "line " + std::to_string(i));
+    expected += "line " + std::to_string(i) + "\r\n";
+    ASSERT_EQ(expected, Get(path)) << i;
+  }
+  CloseText(log);
+  EXPECT_EQ(0, TakeFailure());
+}
+
+// The log's lock is let go before whatever may take long, so another run never waits
+// long for it, unless a line is begun: that line keeps it until its end.
+TEST_F(Posix, SharedLogLockIsLetGoBeforeWhatMayTakeLong) {
+  std::string path = dir + "kelmoor.log", other = dir + "other.txt";
+  Put(other, "x\n");
+  mkdir((dir + "area").c_str(), 0755);
+  Put(dir + "area/A.ZIP", "a");
+  int tag = 0;
+  DirectoryLock held;
+  ShortString holder;
+  SearchState search;
+  TextFile read;
+  struct Case {
+    const char* what;
+    std::function<void()> step;
+  } cases[] = {
+      {"a program run", [&] { ASSERT_EQ(0, RunProgram(S("/bin/true"), Args({}))); }},
+      {"a program started and waited for", [&] {
+         ASSERT_EQ(0, StartProgram(S("/bin/true"), Args({}), 7));
+         while (WaitForChild(tag) == 0) {
+         }
+       }},
+      {"another file opened", [&] {
+         AssignText(read, S(other));
+         OpenTextForReading(read);
+         CloseText(read);
+       }},
+      {"a directory read", [&] {
+         ASSERT_EQ(0, FindFirstEntry(S(dir + "area/*.*"), 32, search));
+         EndSearch(search);
+       }},
+      {"a directory held", [&] {
+         ASSERT_EQ(0, LockDirectory(S(dir + "area/"), 1, held, holder));
+         UnlockDirectory(held);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(path, "");
+    TextFile log;
+    AssignText(log, S(path));
+    OpenTextForAppending(log);
+    LogOneLine(log, "done");
+    c.step();
+    EXPECT_FALSE(FileLockedElsewhere(path)) << "after a finished line";
+    HoldText(log);
+    WriteText(log, S("begun"));
+    FlushText(log);  // what the log does before a program starts
+    c.step();
+    EXPECT_TRUE(FileLockedElsewhere(path)) << "within a begun line";
+    WriteLineEnd(log);
+    ReleaseText(log);
+    c.step();
+    EXPECT_FALSE(FileLockedElsewhere(path)) << "after the begun line's end";
+    LogOneLine(log, "last");
+    CloseText(log);
+    EXPECT_FALSE(FileLockedElsewhere(path)) << "after the close";
+    EXPECT_EQ(0, TakeFailure());
+    EXPECT_EQ("done\r\nbegun\r\nlast\r\n", Get(path));
+  }
+}
+
+// Another run that waits for the log gets it after a few of this run's lines, not
+// only when this run stops writing, and the lines of both stay whole.
+TEST_F(Posix, RunWaitingForASharedLogGetsItWithinAFewLines) {
+  std::string path = dir + "kelmoor.log";
+  Put(path, "");
+  TextFile log;
+  AssignText(log, S(path));
+  OpenTextForAppending(log);
+  HoldText(log);
+  WriteText(log, S("begun"));
+  FlushText(log);  // the lock is taken
+  int ready[2];
+  ASSERT_EQ(0, pipe(ready));
+  pid_t child = fork();
+  if (child == 0) {
+    TextFile mine;
+    AssignText(mine, S(path));
+    OpenTextForAppending(mine);
+    close(static_cast<int>(log.handle));  // the parent's, which would keep its lock alive here
+    if (write(ready[1], "r", 1) != 1) _exit(1);
+    LogOneLine(mine, "other run");
+    CloseText(mine);
+    _exit(TakeFailure() == 0 ? 0 : 1);
+  }
+  char r;
+  ASSERT_EQ(1, read(ready[0], &r, 1));
+  usleep(200000);  // the other run waits for the lock by now
+  WriteLineEnd(log);
+  ReleaseText(log);
+  for (int i = 0; i < 2000; i++) LogOneLine(log, "line " + std::to_string(i));
+  CloseText(log);
+  EXPECT_EQ(0, TakeFailure());
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::istringstream lines(Get(path));
+  std::string line;
+  int at = -1, n = 0, mine = 0;
+  while (std::getline(lines, line)) {
+    if (line == "other run\r") at = n;
+    else if (line == "line " + std::to_string(mine) + "\r") mine++;
+    else EXPECT_EQ("begun\r", line) << n;
+    n++;
+  }
+  EXPECT_EQ(2000, mine);
+  EXPECT_GE(at, 1);
+  EXPECT_LT(at, 200) << "the other run waited for " << at << " lines";
 }
 
 // Holds of one run nest: the inner one lets go, the directory stays held until the first does.
