@@ -12,13 +12,11 @@
 void CheckScratchTakesFile(const ShortString& scratch) {
   TextFile probe;
   AssignText(probe, scratch);
-  CreateEmptyText(probe);
-  CheckFailure();
+  CheckResult(CreateEmptyText(probe));
   WriteProbeText(probe);
   CloseText(probe);
   CheckFailure();
-  ResultCode code = EraseFile(scratch);
-  if (code != 0) RunError(code);
+  CheckResult(EraseFile(scratch));
 }
 
 bool DescriptionPresent(const ShortString& archivePath) {
@@ -45,9 +43,7 @@ bool DescriptionPresent(const ShortString& archivePath) {
     CheckScratchTakesFile(scratch);
     return false;
   }
-  ResultCode code = EraseFile(scratch);
-  if (code != 0) RunError(code);
-  CheckFailure();  // also one an earlier unchecked write left pending
+  CheckResult(EraseFile(scratch));
   LogRawLine(Log, Str(" ....skip"));
   return true;
 }

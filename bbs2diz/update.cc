@@ -44,8 +44,7 @@ bool CollectDescription(ArchiveUpdate& update) {
   ShortString listPath;
   if (!JoinPath(DirectoryPart(update.archivePath), Settings.FILESBBS, listPath)) return false;
   AssignText(update.list, listPath);
-  OpenTextForReading(update.list);
-  CheckFailure();  // no list in the archive's directory ends the run
+  CheckResult(OpenTextForReading(update.list));  // no list in the archive's directory ends the run
 
   ShortString name = NameOnly(update.archivePath);
   for (;;) {
@@ -86,8 +85,7 @@ bool CollectDescription(ArchiveUpdate& update) {
 void WriteDescriptionFile(ArchiveUpdate& update, const ShortString& name) {
   TextFile diz;
   AssignText(diz, name);
-  CreateEmptyText(diz);
-  CheckFailure();
+  CheckResult(CreateEmptyText(diz));
   if (update.lines.count == 0) {
     WriteText(diz, Settings.DESCNOFOUND);
     WriteLineEnd(diz);

@@ -84,15 +84,11 @@ static void WriteExtractedEntry(TextFile& list, const ShortString& name, TextFil
 // scratch name when none was extracted (removed again). A scratch name that cannot be
 // opened at all (a missing directory, no access) is no sign of a full disk.
 static bool ScratchHasRoom(const ShortString& scratch, bool extracted) {
-  CheckFailure();  // a failure left pending is not the probe's
+  CheckFailure();  // checked use: what is pending after the probe is then its own
   TextFile probe;
   AssignText(probe, scratch);
-  if (extracted) OpenTextForAppending(probe);
-  else CreateEmptyText(probe);
-  if (probe.mode != kFileWriting) {
-    ResultCode code = TakeFailure();
-    return code == kErrFileNotFound || code == kErrPathNotFound || code == kErrAccessDenied;
-  }
+  ResultCode code = extracted ? OpenTextForAppending(probe) : CreateEmptyText(probe);
+  if (code != 0) return code == kErrFileNotFound || code == kErrPathNotFound || code == kErrAccessDenied;
   WriteProbeText(probe);
   CloseText(probe);
   bool room = TakeFailure() == 0;
@@ -105,13 +101,7 @@ bool IsListed(const ShortString& name) {
   ShortString snapshotPath;
   if (!JoinPath(ScratchPrefix(), Settings.FBBSTMPNAME, snapshotPath)) return true;  // never appended
   AssignText(snapshot, snapshotPath);
-  OpenTextForReading(snapshot);
-  // Only a failed open means no snapshot; a failure left pending by an earlier
-  // unchecked write (the log's) ends the run at the first checked read below.
-  if (snapshot.mode != kFileReading) {
-    TakeFailure();
-    return false;
-  }
+  if (OpenTextForReading(snapshot) != 0) return false;  // no snapshot
   bool listed = false;
   for (;;) {
     bool end = AtEnd(snapshot);
@@ -167,8 +157,7 @@ void ImportDescription(const ShortString& path, ListedNames& listed) {
   AssignText(list, listPath);
   bool created = false;
   if (!FileExists(listPath)) {
-    CreateEmptyText(list);
-    ResultCode code = TakeFailure();
+    ResultCode code = CreateEmptyText(list);
     if (code != 0) {
       LogError(Log, ResultMessage(code, listPath));
       return;
@@ -198,8 +187,7 @@ void ImportDescription(const ShortString& path, ListedNames& listed) {
 }
 
 void AppendEntry(TextFile& list, const ShortString& name, const ShortString& scratch) {
-  OpenTextForAppending(list);
-  CheckFailure();
+  CheckResult(OpenTextForAppending(list));
   MarkText(list);  // from here on, a stop leaves the list as it was
   CheckFailure();
   bool found = EntryExists(scratch, kAttrArchive);
@@ -207,18 +195,14 @@ void AppendEntry(TextFile& list, const ShortString& name, const ShortString& scr
   if (found) {
     TextFile diz;
     AssignText(diz, scratch);
-    OpenTextForReading(diz);
-    CheckFailure();
+    CheckResult(OpenTextForReading(diz));
     WriteExtractedEntry(list, name, diz);
     CloseChecked(diz);
   } else if (entry) {
     WriteEntryLine(list, EntryStart(name, Settings.DESCPOS) + Settings.DESCNOFOUND);
   }
   bool room = !entry || ScratchHasRoom(scratch, found);
-  if (found) {
-    ResultCode code = EraseFile(scratch);
-    if (code != 0) RunError(code);
-  }
+  if (found) CheckResult(EraseFile(scratch));
   if (!room) {
     ResultCode code = CutBackText(list);
     if (code != 0) RunError(code);

@@ -118,13 +118,10 @@ static bool IndexLine(ListedNames& listed, const ShortString& line) {
 
 // Opens the snapshot afresh; false, with lost set, when it cannot be opened.
 static bool OpenSnapshot(ListedNames& listed) {
-  OpenTextForReading(listed.file);
+  ResultCode code = OpenTextForReading(listed.file);
   listed.at = 0;
-  if (listed.file.mode == kFileReading) return true;
-  // Only a failed open means no snapshot; a failure left pending by an earlier
-  // unchecked write ends the run at the first checked read instead.
-  listed.lost = TakeFailure();
-  if (listed.lost == 0) listed.lost = kErrFileNotFound;
+  if (code == 0) return true;
+  listed.lost = code;
   return false;
 }
 

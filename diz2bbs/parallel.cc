@@ -52,8 +52,7 @@ static void BeginImport(Job& job, ListedNames& listed) {
   if (!FileExists(listPath)) {
     TextFile list;
     AssignText(list, listPath);
-    CreateEmptyText(list);
-    ResultCode code = TakeFailure();
+    ResultCode code = CreateEmptyText(list);
     if (code != 0) {
       EndJob(job, kNoteError, ResultMessage(code, listPath));
       return;

@@ -17,17 +17,12 @@ static ResultCode CopyBlocks(const ShortString& source, const ShortString& targe
   BinaryFile from, to;
   AssignBinary(from, source);
   AssignBinary(to, target);
-  // Each open is judged by its own outcome: a failure an earlier unchecked write left
-  // pending is not theirs, and the copy's first checked step ends the run with it.
-  OpenBinary(from);
-  ResultCode fromCode = from.open ? 0 : TakeFailure();
-  CreateBinary(to);  // also after a failed source: the snapshot then stays empty
-  ResultCode toCode = to.open ? 0 : TakeFailure();
+  ResultCode fromCode = OpenBinary(from);
+  ResultCode toCode = CreateBinary(to);  // also after a failed source: the snapshot then stays empty
   sourceFailed = fromCode != 0;
   if (fromCode != 0 || toCode != 0) {
     if (from.open) CloseBinary(from);
     if (to.open) CloseBinary(to);
-    TakeFailure();
     return fromCode != 0 ? fromCode : toCode;
   }
 

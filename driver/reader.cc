@@ -79,8 +79,7 @@ static ResultCode OpenConfiguration() {
     return kErrAccessDenied;
   }
   AssignText(Config, Settings.ConfigFileName);
-  OpenTextForReading(Config);
-  ResultCode opened = TakeFailure();
+  ResultCode opened = OpenTextForReading(Config);
   if (kRunsMeet && opened != 0 && opened != kErrFileNotFound && opened != kErrPathNotFound) {
     // A file that is there but cannot be read is told in the log, by its name.
     if (!IsLogOpen(Log)) OpenLog(Log, Settings.SELFLOG);  // the error line goes into the log

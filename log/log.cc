@@ -28,18 +28,29 @@ static ShortString Stamped(const ShortString& text) {
   return CharStr(' ') + date + CharStr(' ') + time + CharStr(' ') + text;
 }
 
-// The line operations write in unchecked use and leave a failure pending. Another
-// run may write the same log: each line is held from its first text to its end,
-// so the two runs' lines stay whole.
+// Another run may write the same log: a line is held from its first text to its
+// end, so the two runs' lines stay whole.
+static void HoldLog(ActivityLog& log) {
+  if (kSharedFiles && !log.holding) HoldText(log.file);
+  log.holding = true;
+}
+
+// The lines go to the log file here. The log file is written in unchecked use (here
+// and where OpenLog ends another run's last line): a failed write stays pending, so
+// nothing more is written, console included, until the next checked operation ends
+// the run with it (CloseLog at the latest).
+static void WriteLogFile(ActivityLog& log, const ShortString& text, bool lineEnd) {
+  if (log.unavailable) return;
+  HoldLog(log);
+  WriteText(log.file, text);
+  if (!lineEnd) return;
+  WriteLineEnd(log.file);
+  if (kSharedFiles) ReleaseText(log.file);  // also writes the line out
+  log.holding = false;
+}
+
 static void Emit(ActivityLog& log, const ShortString& text, bool lineEnd) {
-  if (!log.unavailable) {
-    if (kSharedFiles && !log.holding) HoldText(log.file);
-    log.holding = true;
-    WriteText(log.file, text);
-    if (lineEnd) WriteLineEnd(log.file);
-    if (kSharedFiles && lineEnd) ReleaseText(log.file);  // also writes the line out
-    if (lineEnd) log.holding = false;
-  }
+  WriteLogFile(log, text, lineEnd);
   ConsoleWrite(text);
   if (lineEnd) ConsoleLineEnd();
   if (lineEnd)
@@ -95,21 +106,17 @@ void OpenLog(ActivityLog& log, const ShortString& name) {
   bool made = false;
   log.unavailable = true;
   for (int attempt = 0; attempt < (kRunsMeet ? 2 : 1) && log.unavailable && !made; ++attempt) {
-    OpenTextForReading(log.file);  // only to learn whether the file exists and can be read
-    if (TakeFailure() == 0) {
+    if (OpenTextForReading(log.file) == 0) {  // only to learn whether the file exists and can be read
       log.unavailable = false;
       CloseText(log.file);
-      OpenTextForAppending(log.file);
-      CheckFailure();
+      CheckResult(OpenTextForAppending(log.file));
       // A run that ended in mid-line: this one starts on a new line. Where another
       // run's line may be under way, that end waits for it.
-      if (kSharedFiles) HoldText(log.file);
-      log.holding = kSharedFiles;
+      HoldLog(log);
       EndLastLine(log.file);
     } else {
-      if (kRunsMeet) CreateText(log.file);
-      else CreateEmptyText(log.file);  // no other run can make it meanwhile
-      made = TakeFailure() == 0;
+      // Where no other run can make it meanwhile, an existing file is emptied.
+      made = (kRunsMeet ? CreateText(log.file) : CreateEmptyText(log.file)) == 0;
     }
   }
   if (made) {
@@ -124,9 +131,7 @@ void OpenLog(ActivityLog& log, const ShortString& name) {
 void CloseLog(ActivityLog& log) {
   if (log.unavailable) return;
   LogLine(log, Str("End.."));
-  if (kSharedFiles) HoldText(log.file);
-  WriteLineEnd(log.file);  // an empty line between this run and the next
-  if (kSharedFiles) ReleaseText(log.file);
+  WriteLogFile(log, Str(""), true);  // an empty line between this run and the next
   ConsoleLineEnd();
   CheckFailure();
   CloseText(log.file);

@@ -9,7 +9,7 @@ TextFile* stopRecord = nullptr; // the file a stop writes its message into as we
 
 enum { kEndOfFile = kEndOfText, kAppendTail = kAppendWindow };
 
-// Opens and closes always record their failure; the others keep an older one.
+// Closes always record their failure; reads and writes keep an older one.
 void Fail(ResultCode code, bool replace) {
   if (replace || pending == 0) pending = code;
 }
@@ -29,7 +29,9 @@ void Unchain(TextFile* f) {
     }
 }
 
-void Chain(TextFile* f) {
+// A file just opened: in mode, and in the chain.
+void Chain(TextFile* f, int mode) {
+  f->mode = static_cast<unsigned char>(mode);
   f->nextOpen = openFiles;
   openFiles = f;
 }
@@ -90,20 +92,12 @@ void ClearTextState(TextFile& f) {
   f.nextOpen = nullptr;
 }
 
-// Opens a text file in the given way; an open file is closed first.
-bool OpenText(TextFile& f, int how) {
+// Opens a text file in the given way; an open file is closed first. 0 or the code.
+ResultCode OpenText(TextFile& f, int how) {
   if (InChain(&f)) CloseText(f);
   ClearTextState(f);
-  if (!f.bound) {
-    Fail(kErrNotAssigned, true);
-    return false;
-  }
-  ResultCode r = SysOpen(f.name, how, f.handle);
-  if (r != 0) {
-    Fail(r, true);
-    return false;
-  }
-  return true;
+  if (!f.bound) return kErrNotAssigned;
+  return SysOpen(f.name, how, f.handle);
 }
 
 // How the text ends when its last byte is c (see TextFile::lineOpen).
@@ -169,6 +163,11 @@ void CheckFailure() {
 
 void SetFailure(ResultCode code) { pending = code; }
 
+void CheckResult(ResultCode code) {
+  if (code != 0) RunError(code);
+  CheckFailure();
+}
+
 void ResetFileLayer() {
   pending = 0;
   openFiles = nullptr;
@@ -187,36 +186,36 @@ void AssignText(TextFile& f, const ShortString& name) {
   ClearTextState(f);
 }
 
-void OpenTextForReading(TextFile& f) {
-  if (!OpenText(f, kSysRead)) return;
-  f.mode = kFileReading;
-  Chain(&f);
+ResultCode OpenTextForReading(TextFile& f) {
+  ResultCode r = OpenText(f, kSysRead);
+  if (r == 0) Chain(&f, kFileReading);
+  return r;
 }
 
-void CreateEmptyText(TextFile& f) {
-  if (!OpenText(f, kSysCreate)) return;
-  f.mode = kFileWriting;
-  Chain(&f);
+ResultCode CreateEmptyText(TextFile& f) {
+  ResultCode r = OpenText(f, kSysCreate);
+  if (r == 0) Chain(&f, kFileWriting);
+  return r;
 }
 
-void CreateText(TextFile& f) {
-  if (!OpenText(f, kSysCreateNew)) return;
+ResultCode CreateText(TextFile& f) {
+  ResultCode r = OpenText(f, kSysCreateNew);
+  if (r != 0) return r;
   f.whole = kWholeAppends;
-  f.mode = kFileWriting;
-  Chain(&f);
+  Chain(&f, kFileWriting);
+  return 0;
 }
 
-void OpenTextForAppending(TextFile& f) {
-  if (!OpenText(f, kWholeAppends ? kSysAppend : kSysUpdate)) return;
-  ResultCode r = PrepareAppend(f);
-  if (r != 0) {
+ResultCode OpenTextForAppending(TextFile& f) {
+  ResultCode r = OpenText(f, kWholeAppends ? kSysAppend : kSysUpdate);
+  if (r != 0) return r;
+  if ((r = PrepareAppend(f)) != 0) {
     SysClose(f.handle);
-    Fail(r, true);
-    return;
+    return r;
   }
   f.whole = kWholeAppends;
-  f.mode = kFileWriting;
-  Chain(&f);
+  Chain(&f, kFileWriting);
+  return 0;
 }
 
 ShortString ReadLine(TextFile& f) {
@@ -400,22 +399,16 @@ void AssignBinary(BinaryFile& f, const ShortString& name) {
   f.open = false;
 }
 
-static void OpenBinaryAs(BinaryFile& f, int how) {
+static ResultCode OpenBinaryAs(BinaryFile& f, int how) {
   if (f.open) CloseBinary(f);
-  if (!f.bound) {
-    Fail(kErrNotAssigned, true);
-    return;
-  }
+  if (!f.bound) return kErrNotAssigned;
   ResultCode r = SysOpen(f.name, how, f.handle);
-  if (r != 0) {
-    Fail(r, true);
-    return;
-  }
-  f.open = true;
+  f.open = r == 0;
+  return r;
 }
 
-void OpenBinary(BinaryFile& f) { OpenBinaryAs(f, kSysUpdate); }
-void CreateBinary(BinaryFile& f) { OpenBinaryAs(f, kSysCreate); }
+ResultCode OpenBinary(BinaryFile& f) { return OpenBinaryAs(f, kSysUpdate); }
+ResultCode CreateBinary(BinaryFile& f) { return OpenBinaryAs(f, kSysCreate); }
 
 int ReadBlock(BinaryFile& f, void* buffer, int count) {
   if (!f.open) {

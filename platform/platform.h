@@ -78,12 +78,15 @@ ResultCode EraseFile(const ShortString& name);  // 0 or the platform's code
 
 // ---- pending failure and the run-time error stop --------------------------
 
-// A failing file operation records its code as the pending failure (a later
-// failing open or close replaces it); while one is pending, text and console
-// reads and writes do nothing.
+// A failing read, write or close records its code as the pending failure (a later
+// failing close replaces it); while one is pending, text and console reads and
+// writes do nothing. Opens return their code instead and leave it as it was.
 ResultCode TakeFailure();   // unchecked use: the pending code (0: none), cleared
 void CheckFailure();        // checked use: the run-time error stop when one is pending
 void SetFailure(ResultCode code);
+// Checked use of an operation that returns its code (an open, an erase): the
+// run-time error stop when it failed, or when a failure is pending.
+void CheckResult(ResultCode code);
 
 // Writes "Runtime error N at LOC" to the console and ends the program with N
 // as exit code. The message also ends the stop record's line (SetStopRecord),
@@ -124,12 +127,14 @@ struct TextFile {
   char buffer[kTextBufferSize];
 };
 
+// The opens return 0, or the code why the file is not open (kErrNotAssigned when
+// it was never bound); a file open already is closed first.
 void AssignText(TextFile& f, const ShortString& name);
-void OpenTextForReading(TextFile& f);      // open an existing file for reading
-void CreateEmptyText(TextFile& f);    // create a new empty file (an existing one is emptied)
-void CreateText(TextFile& f);     // create a new empty file; fails (5) when one exists
-void OpenTextForAppending(TextFile& f);     // open an existing file for appending; an end-of-file
-                                  // character in its last 128 bytes cuts it off there
+ResultCode OpenTextForReading(TextFile& f);    // an existing file, for reading
+ResultCode CreateEmptyText(TextFile& f);       // a new empty file (an existing one is emptied)
+ResultCode CreateText(TextFile& f);            // a new empty file; fails (5) when one exists
+ResultCode OpenTextForAppending(TextFile& f);  // an existing file, for appending; an end-of-file
+                                               // character in its last 128 bytes cuts it off there
 ShortString ReadLine(TextFile& f);  // up to 255 characters; the rest of the line is skipped
 bool AtEnd(TextFile& f);            // physical end or an end-of-file character
 void WriteText(TextFile& f, const ShortString& text);
@@ -161,8 +166,8 @@ struct BinaryFile {  // a new one is unbound and closed
 };
 
 void AssignBinary(BinaryFile& f, const ShortString& name);
-void OpenBinary(BinaryFile& f);     // an existing file, read and write access
-void CreateBinary(BinaryFile& f);   // as CreateEmptyText
+ResultCode OpenBinary(BinaryFile& f);    // an existing file, read and write access; 0 or the code
+ResultCode CreateBinary(BinaryFile& f);  // as CreateEmptyText
 int ReadBlock(BinaryFile& f, void* buffer, int count);   // bytes read
 void WriteBlock(BinaryFile& f, const void* buffer, int count);
 bool AtEndBinary(BinaryFile& f);

@@ -305,6 +305,30 @@ TEST_F(Diz2BbsTest, PendingFailureIsNeverTakenForAnOpenThatWorked) {
   }
 }
 
+// Without a list the snapshot's source fails to open and the import makes the list:
+// neither takes a failure an earlier write left pending, which ends the run at the
+// list's (checked) open for appending, with nothing said of the list.
+TEST_F(Diz2BbsTest, PendingFailureOutlivesTheOpensOfAMissingList) {
+  struct Case {
+    const char* what;
+    bool pass;  // the whole pass, else only the import
+  } cases[] = {{"the pass making its snapshot", true}, {"the import making the list", false}};
+  for (const Case& c : cases) {
+    SetUp();
+    Dearchiver("zip", "@File");
+    fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+    SetFailure(101);
+    int stop = fake::RunGuarded([&c] {
+      if (c.pass) Diz2BbsPass(S("C:\\FILES\\"));
+      else ImportDescription(S("C:\\FILES\\A.ZIP"));
+    });
+    EXPECT_EQ(stop, 101) << c.what;
+    EXPECT_EQ(fake::Console(), "Runtime error 101 at 0000:0000.\r\n") << c.what;
+    EXPECT_EQ(fake::FileBytes(kList), "") << c.what;  // made, and nothing appended
+    EXPECT_EQ(fake::Runs().size(), 1u) << c.what;
+  }
+}
+
 TEST_F(Diz2BbsTest, ListCreationAndDearchiverStarts) {
   const std::string line = kStamp + " [-] -> Searching for desc of ";
   // The list cannot be created: the file is left out.

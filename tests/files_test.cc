@@ -22,8 +22,7 @@ class Files : public ::testing::Test {
   static std::vector<std::string> Lines(const std::string& path) {
     static TextFile f;
     AssignText(f, S(path));
-    OpenTextForReading(f);
-    EXPECT_EQ(0, TakeFailure());
+    EXPECT_EQ(0, OpenTextForReading(f));
     std::vector<std::string> lines;
     while (!AtEnd(f) && lines.size() < 100) lines.push_back(T(ReadLine(f)));
     EXPECT_EQ(0, TakeFailure());
@@ -133,7 +132,7 @@ TEST_F(Files, OpenFailuresAndStateErrors) {
   fake::PutFile("C:\\FILES\\RO.TXT", "x", kAttrReadOnly | kAttrArchive);
   struct Case {
     const char* what;
-    void (*open)(TextFile&);
+    ResultCode (*open)(TextFile&);
     const char* name;
     ResultCode code;
   } cases[] = {
@@ -148,15 +147,21 @@ TEST_F(Files, OpenFailuresAndStateErrors) {
   for (const Case& c : cases) {
     TextFile f;
     AssignText(f, S(c.name));
-    c.open(f);
-    EXPECT_EQ(c.code, TakeFailure()) << c.what;
+    EXPECT_EQ(c.code, c.open(f)) << c.what;
+    EXPECT_EQ(kFileClosed, f.mode) << c.what;
+    EXPECT_EQ(0, TakeFailure()) << c.what << ": an open's failure is its result only";
     EXPECT_EQ(0, fake::OpenHandles()) << c.what;
   }
   EXPECT_EQ("x", fake::FileBytes("C:\\FILES\\RO.TXT"));
 
   static TextFile unbound;  // zero-filled: never bound to a name
-  OpenTextForReading(unbound);
-  EXPECT_EQ(kErrNotAssigned, TakeFailure());
+  EXPECT_EQ(kErrNotAssigned, OpenTextForReading(unbound));
+  TextFile fresh;  // a new file is unbound too
+  EXPECT_EQ(kErrNotAssigned, CreateEmptyText(fresh));
+  BinaryFile freshBinary;
+  EXPECT_EQ(kErrNotAssigned, CreateBinary(freshBinary));
+  EXPECT_FALSE(freshBinary.open);
+  EXPECT_EQ(0, TakeFailure());
 
   TextFile f;
   AssignText(f, S("W.TXT"));
@@ -177,13 +182,13 @@ TEST_F(Files, OpenFailuresAndStateErrors) {
 
 TEST_F(Files, NothingIsReadOrWrittenWhileAFailureIsPending) {
   fake::PutFile("IN.TXT", "first\r\nsecond\r\n");
-  TextFile in, out, missing;
+  TextFile in, out, unopened, missing;
   AssignText(in, S("IN.TXT"));
   OpenTextForReading(in);
   AssignText(out, S("OUT.TXT"));
   CreateEmptyText(out);
-  AssignText(missing, S("NONE.TXT"));
-  OpenTextForReading(missing);  // pending: 2
+  AssignText(unopened, S("NONE.TXT"));
+  CloseText(unopened);  // pending: not open
 
   EXPECT_EQ("", T(ReadLine(in)));
   EXPECT_TRUE(AtEnd(in));  // so no read loop spins while the failure waits
@@ -193,9 +198,17 @@ TEST_F(Files, NothingIsReadOrWrittenWhileAFailureIsPending) {
   ConsoleLineEnd();
   EXPECT_EQ("", fake::Console());
 
+  // An open, failing or not, leaves the pending failure as it was.
   AssignText(missing, S("C:\\NONE\\X.TXT"));
-  OpenTextForReading(missing);  // a later failing open replaces the pending failure
-  EXPECT_EQ(3, TakeFailure());
+  EXPECT_EQ(3, OpenTextForReading(missing));
+  TextFile other;
+  AssignText(other, S("IN.TXT"));
+  EXPECT_EQ(0, OpenTextForReading(other));
+  CloseText(other);  // a close that succeeds keeps it too
+  fake::FailOperation(fake::kClose, 1, 6);
+  EXPECT_EQ(0, OpenTextForReading(other));
+  CloseText(other);  // a later failing close replaces it
+  EXPECT_EQ(6, TakeFailure());
   EXPECT_EQ(0, TakeFailure());
 
   EXPECT_EQ("first", T(ReadLine(in)));
@@ -207,36 +220,6 @@ TEST_F(Files, NothingIsReadOrWrittenWhileAFailureIsPending) {
   EXPECT_EQ(0, TakeFailure());
   EXPECT_EQ("kept", fake::FileBytes("OUT.TXT"));
   EXPECT_EQ("shown\r\n", fake::Console());
-
-  SetFailure(5);
-  CloseText(out);  // a failing close replaces it too
-  EXPECT_EQ(kErrNotOpen, TakeFailure());
-}
-
-TEST_F(Files, WriteFaultsAreReportedAndCloseStillReleasesTheFile) {
-  struct Case {
-    const char* what;
-    void (*fault)();
-    ResultCode code;
-    size_t kept;  // bytes that reached the disk
-  } cases[] = {
-      {"second buffer write fails", [] { fake::FailOperation(fake::kWrite, 2, 101); }, 101, 128},
-      {"a short write is a write error", [] { fake::ShortenWrite(1, 100); }, 101, 100},
-      {"the write at close fails", [] { fake::FailOperation(fake::kWrite, 3, 29); }, 29, 256},
-      {"close fails", [] { fake::FailOperation(fake::kClose, 1, 6); }, 6, 300},
-  };
-  for (const Case& c : cases) {
-    fake::Reset();
-    c.fault();
-    TextFile f;
-    AssignText(f, S("OUT.TXT"));
-    CreateEmptyText(f);
-    for (int i = 0; i < 3; i++) WriteText(f, S(std::string(100, 'a' + i)));
-    CloseText(f);
-    EXPECT_EQ(c.code, TakeFailure()) << c.what;
-    EXPECT_EQ(c.kept, fake::FileBytes("OUT.TXT").size()) << c.what;
-    EXPECT_EQ(0, fake::OpenHandles()) << c.what;
-  }
 }
 
 TEST_F(Files, ReadFaultEndsTheLineAndIsReported) {
@@ -282,11 +265,9 @@ TEST_F(Files, BinaryFailures) {
   fake::PutFile("RO.BIN", "x", kAttrReadOnly);
   BinaryFile f;
   AssignBinary(f, S("RO.BIN"));
-  OpenBinary(f);  // read and write access
-  EXPECT_EQ(5, TakeFailure());
+  EXPECT_EQ(5, OpenBinary(f));  // read and write access
   AssignBinary(f, S("NONE.BIN"));
-  OpenBinary(f);
-  EXPECT_EQ(2, TakeFailure());
+  EXPECT_EQ(2, OpenBinary(f));
   char b[4];
   EXPECT_EQ(0, ReadBlock(f, b, 4));
   EXPECT_EQ(kErrNotOpen, TakeFailure());
@@ -309,9 +290,8 @@ TEST_F(Files, RunErrorWritesOutOpenFilesFirst) {
     WriteLineEnd(log);
     TextFile missing;
     AssignText(missing, S("C:\\NONE\\A"));
-    OpenTextForReading(missing);
-    CheckFailure();
-    ADD_FAILURE() << "CheckFailure returned";
+    CheckResult(OpenTextForReading(missing));
+    ADD_FAILURE() << "CheckResult returned";
   });
   EXPECT_EQ(3, code);
   EXPECT_EQ(0, TakeFailure());

@@ -221,8 +221,7 @@ TEST_F(Layer, ScratchDirectoryIsFreshPrivateExclusiveAndRemovedWhole) {
   WriteText(f, S("x"));
   CloseText(f);
   ASSERT_EQ(0, TakeFailure());
-  CreateEmptyText(f);  // never over a file already there
-  EXPECT_EQ(5, TakeFailure());
+  EXPECT_EQ(5, CreateEmptyText(f));  // never over a file already there
   Put(name.substr(0, 8) + "/file_id.diz", "left by a dearchiver");
   EXPECT_EQ(0, RemoveScratchDirectory(one));
   EXPECT_NE(0, stat(name.substr(0, 8).c_str(), &st));
@@ -235,10 +234,8 @@ TEST_F(Layer, FifoIsNeverOpenedNorWaitedOn) {
   ASSERT_EQ(0, mkfifo("FILES.BBS", 0644));
   TextFile f;
   AssignText(f, S("files.bbs"));
-  OpenTextForReading(f);
-  EXPECT_EQ(kErrNotRegular, TakeFailure());
-  OpenTextForAppending(f);
-  EXPECT_EQ(kErrNotRegular, TakeFailure());
+  EXPECT_EQ(kErrNotRegular, OpenTextForReading(f));
+  EXPECT_EQ(kErrNotRegular, OpenTextForAppending(f));
 }
 
 TEST_F(Layer, DirectoryHeldByAnotherProcessNamesItAndGoesWithIt) {

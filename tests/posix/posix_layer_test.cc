@@ -617,15 +617,12 @@ TEST_F(Posix, ScratchDirectoryIsPrivateAndNeverFollowsALink) {
   EXPECT_NE(0, FindFirstEntry(S(scratch + "file_id.diz"), kAttrArchive, probe));  // a link is no file here
   TextFile f;
   AssignText(f, S(scratch + "file_id.diz"));
-  OpenTextForReading(f);
-  EXPECT_EQ(kErrAccessDenied, TakeFailure());
-  CreateEmptyText(f);
-  EXPECT_EQ(kErrAccessDenied, TakeFailure());
+  EXPECT_EQ(kErrAccessDenied, OpenTextForReading(f));
+  EXPECT_EQ(kErrAccessDenied, CreateEmptyText(f));
   EXPECT_EQ("SECRET", Get(dir + "secret"));
   Put(scratch + "falles.bbs", "planted");
   AssignText(f, S(scratch + "falles.bbs"));
-  CreateEmptyText(f);  // created exclusively: never over what is there
-  EXPECT_EQ(kErrAccessDenied, TakeFailure());
+  EXPECT_EQ(kErrAccessDenied, CreateEmptyText(f));  // created exclusively: never over what is there
   mkdir((scratch + "sub").c_str(), 0700);
   Put(scratch + "sub/deep", "x");
   ASSERT_EQ(0, symlink(dir.c_str(), (scratch + "up").c_str()));
@@ -639,14 +636,11 @@ TEST_F(Posix, OpensTakeOnlyRegularFilesWithoutWaiting) {
   TextFile f;
   AssignText(f, S(dir + "fifo"));
   for (int how = 0; how < 3; ++how) {
-    if (how == 0) OpenTextForReading(f);
-    if (how == 1) OpenTextForAppending(f);
-    if (how == 2) CreateEmptyText(f);
-    EXPECT_EQ(kErrNotRegular, TakeFailure()) << how;
+    ResultCode code = how == 0 ? OpenTextForReading(f) : how == 1 ? OpenTextForAppending(f) : CreateEmptyText(f);
+    EXPECT_EQ(kErrNotRegular, code) << how;
   }
   AssignText(f, S("/dev/null"));
-  OpenTextForReading(f);
-  EXPECT_EQ(kErrNotRegular, TakeFailure());
+  EXPECT_EQ(kErrNotRegular, OpenTextForReading(f));
 }
 
 // Where others may write, a link is followed only when it is this user's or the
@@ -665,8 +659,7 @@ TEST_F(Posix, LinksWhereOthersWriteAreFollowedOnlyWhenTrusted) {
     ASSERT_EQ(0, lchown(link.c_str(), c.owner, c.owner));
     TextFile f;
     AssignText(f, S(link));
-    OpenTextForReading(f);
-    EXPECT_EQ(c.followed ? 0 : kErrAccessDenied, TakeFailure()) << c.name;
+    EXPECT_EQ(c.followed ? 0 : kErrAccessDenied, OpenTextForReading(f)) << c.name;
     if (c.followed) CloseText(f);
     TakeFailure();
   }
@@ -674,13 +667,11 @@ TEST_F(Posix, LinksWhereOthersWriteAreFollowedOnlyWhenTrusted) {
   ASSERT_EQ(0, chown(shared.c_str(), 65533, 65533));
   TextFile f;
   AssignText(f, S(shared + "theirs"));
-  OpenTextForReading(f);
-  EXPECT_EQ(0, TakeFailure());
+  EXPECT_EQ(0, OpenTextForReading(f));
   CloseText(f);
   chmod(shared.c_str(), 0755);
   ASSERT_EQ(0, chown(shared.c_str(), 0, 0));
-  OpenTextForReading(f);
-  EXPECT_EQ(0, TakeFailure());
+  EXPECT_EQ(0, OpenTextForReading(f));
   CloseText(f);
   TakeFailure();
 }
