@@ -20,7 +20,15 @@ if(BUILD_TESTING)
   add_library(kelfake OBJECT tests/fake/fake_platform.cc platform/cmdline.cc)
   target_include_directories(kelfake PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/fake)
 
-  # One test program per *_test.cc of tests/.
+  # And a second time with the DOS build's facts (tests/fake/dos: a CR alone ends a
+  # line, 16-bit numbers, small tables, one program at a time), as the DOS program
+  # links it, so those branches are tested without dosbox.
+  kel_core(kelcore_fakedos ${CMAKE_SOURCE_DIR}/tests/fake/dos ${KEL_DOS_CORE_SOURCES})
+  add_library(kelfakedos OBJECT tests/fake/fake_platform.cc platform/cmdline.cc)
+  target_include_directories(kelfakedos PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/fake/dos)
+
+  # One test program per *_test.cc of tests/, and its DOS twin (dos.* tests); the
+  # JOBS tests have none, the DOS program having no archivers side by side.
   file(GLOB KEL_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cc)
   foreach(src ${KEL_UNIT_TESTS})
     get_filename_component(name ${src} NAME_WE)
@@ -28,6 +36,13 @@ if(BUILD_TESTING)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/fake)
     target_link_libraries(${name} PRIVATE kelcore_fake GTest::gtest GTest::gtest_main)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+    if(NOT name STREQUAL "jobs_test")
+      add_executable(${name}_dos ${src} $<TARGET_OBJECTS:kelfakedos>)
+      target_include_directories(${name}_dos PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/fake/dos
+                                 ${CMAKE_SOURCE_DIR}/tests/fake)
+      target_link_libraries(${name}_dos PRIVATE kelcore_fakedos GTest::gtest GTest::gtest_main)
+      gtest_discover_tests(${name}_dos TEST_PREFIX dos. DISCOVERY_TIMEOUT 30)
+    endif()
   endforeach()
 
   # The POSIX layer itself, on the real file system.

@@ -150,6 +150,12 @@ static bool ScanSnapshot(ListedNames& listed, const ShortString& name) {
   if (!OpenSnapshot(listed)) return true;
   while (listed.at < start && NextLine(listed, line))
     if (NamesFile(line, name)) return true;
+  // Shorter than the lines read before: the snapshot changed under the pass, so what
+  // it lists is not known any more, and the file is taken as listed (never doubled).
+  if (listed.at < start) {
+    listed.lost = kErrRead;
+    return true;
+  }
   return false;
 }
 

@@ -100,28 +100,35 @@ ResultCode OpenText(TextFile& f, int how) {
   return SysOpen(f.name, how, f.handle);
 }
 
-// How the text ends when its last byte is c (see TextFile::lineOpen).
-unsigned char LineStateAfter(char c) { return c == '\n' ? 0 : c == '\r' ? 1 : 2; }
+// How the text ends when its last bytes are before and c (see TextFile::lineOpen). A LF
+// ends a line; where a CR alone ends one, a LF ends it only after that CR and is an
+// ordinary character elsewhere, so a text ending in a lone LF ends in an open line.
+unsigned char LineStateAfter(char before, char c) {
+  if (c == '\r') return 1;
+  if (c == '\n') return kCrAloneEndsLine && before != '\r' ? 2 : 0;
+  return 2;
+}
 
 // Cuts a file opened for appending at the first end-of-file character of its
-// last 128 bytes and leaves the position at the end; 0 or the failure. The byte
-// in front of those 128 is read as well, to tell how the text then ends.
+// last 128 bytes and leaves the position at the end; 0 or the failure. The two
+// bytes in front of those 128 are read as well, to tell how the text then ends.
 ResultCode PrepareAppend(TextFile& f) {
   SysHandle h = f.handle;
   int32_t size = 0, at = 0, done = 0;
   ResultCode r = SysSeek(h, 0, kSeekEnd, size);
   if (r != 0 || size == 0) return r;
-  int32_t tail = size <= kAppendTail ? size : static_cast<int32_t>(kAppendTail) + 1;
-  char last[kAppendTail + 1];
+  int32_t front = size <= kAppendTail ? 0 : size - kAppendTail >= 2 ? 2 : 1;
+  int32_t tail = (size <= kAppendTail ? size : static_cast<int32_t>(kAppendTail)) + front;
+  char last[kAppendTail + 2];
   if ((r = SysSeek(h, size - tail, kSeekSet, at)) != 0) return r;
   if ((r = SysRead(h, last, tail, done)) != 0) return r;
-  for (int32_t i = tail > kAppendTail ? 1 : 0; i < done; i++)
+  for (int32_t i = front; i < done; i++)
     if (static_cast<unsigned char>(last[i]) == kEndOfFile) {
-      f.lineOpen = i > 0 ? LineStateAfter(last[i - 1]) : 0;
+      f.lineOpen = i > 0 ? LineStateAfter(i > 1 ? last[i - 2] : 0, last[i - 1]) : 0;
       if ((r = SysSeek(h, size - tail + i, kSeekSet, at)) != 0) return r;
       return SysTruncate(h);
     }
-  if (done > 0) f.lineOpen = LineStateAfter(last[done - 1]);
+  if (done > 0) f.lineOpen = LineStateAfter(done > 1 ? last[done - 2] : 0, last[done - 1]);
   return SysSeek(h, 0, kSeekEnd, at);
 }
 
@@ -278,7 +285,9 @@ void WriteText(TextFile& f, const ShortString& text) {
     }
     f.buffer[f.filled++] = text.ch[i];
   }
-  if (text.len > 0) f.lineOpen = LineStateAfter(text.ch[text.len - 1]);
+  if (text.len > 0)
+    f.lineOpen = LineStateAfter(text.len > 1 ? text.ch[text.len - 2] : f.lineOpen == 1 ? '\r' : 0,
+                                text.ch[text.len - 1]);
 }
 
 void WriteLineEnd(TextFile& f) {

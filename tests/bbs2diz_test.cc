@@ -263,9 +263,18 @@ TEST_F(Bbs2DizTest, LookupInRealLists) {
   };
   for (const Case& c : cases) {
     SetUp();
-    fake::PutFile("C:\\FILES\\FILES.BBS", RealList(c.list));
+    const std::string list = RealList(c.list);
+    fake::PutFile("C:\\FILES\\FILES.BBS", list);
     UpdateArchiveDescription(S("C:\\FILES\\" + c.archive));
-    EXPECT_EQ(fake::FileBytes("file_id.diz"), c.diz) << c.list << " " << c.archive;
+    std::string diz = c.diz;
+    // A list with LF line ends where a CR alone ends a line (the DOS program): its first
+    // line is the whole list, cut at 255 characters, and the first entry's text is the
+    // rest of that after the name and its blanks.
+    if (kCrAloneEndsLine && list.find('\r') == std::string::npos) {
+      const std::string line = list.substr(0, 255);
+      diz = line.substr(line.find_first_not_of(' ', c.archive.size())) + "\r\n";
+    }
+    EXPECT_EQ(fake::FileBytes("file_id.diz"), diz) << c.list << " " << c.archive;
   }
 }
 

@@ -104,11 +104,13 @@ TEST_F(Diz2BbsTest, PassAppendsNewFilesToARealList) {
 
 TEST_F(Diz2BbsTest, EntryLayout) {
   const std::string none = "\x01";  // no description file is extracted
+  const int32_t large = sizeof(KInt) == 2 ? 32767 : 100000;  // the most a 16-bit setting holds
   struct Case {
     const char* what;
     std::string name, diz;
     int32_t descpos, maxdesclen;
     std::string descnofound, entry, logEnd;
+    std::string dosEntry = "";  // where a CR alone ends a line, when it differs
   } cases[] = {
       {"lines, an empty one among them", "FOO.ZIP", "Great game\r\n\r\nMore\r\n", 14, 240, "",
        "FOO.ZIP" + B(8) + "Great game\r\n" + B(14) + "\r\n" + B(14) + "More\r\n", " - ok\r\n"},
@@ -130,14 +132,16 @@ TEST_F(Diz2BbsTest, EntryLayout) {
        " - ok\r\n"},
       {"DESCPOS beyond a line, default", "FOO.ZIP", none, 2147483647, 240, "-", "FOO.ZIP" + B(248) + "\r\n",
        " - not found, using default description\r\n"},
-      {"continuation cut at 255", "FOO.ZIP", "a\r\n" + std::string(3000, 'b') + "\r\nc\r\n", 14, 100000, "",
+      {"continuation cut at 255", "FOO.ZIP", "a\r\n" + std::string(3000, 'b') + "\r\nc\r\n", 14, large, "",
        "FOO.ZIP" + B(8) + "a\r\n" + B(14) + std::string(241, 'b') + "\r\n" + B(14) + "c\r\n", " - ok\r\n"},
       {"long first line", "FOO.ZIP", std::string(3000, 'a'), 14, 240, "",
        "FOO.ZIP" + B(8) + std::string(240, 'a') + "\r\n", " - ok\r\n"},
       {"binary description file", "FOO.ZIP", std::string("\x00\xff\x08\r\nA\x1a" "B\r\n", 10), 1, 240, "",
        std::string("FOO.ZIP \x00\xff\x08\r\n A\r\n", 17), " - ok\r\n"},
       {"CP866 text, line feeds only", "\x8f\xe0\xa8.ZIP", "\x8f\xe0\xa8\xa2\xa5\xe2\n\xac\xa8\xe0\n", 8, 240, "",
-       "\x8f\xe0\xa8.ZIP  \x8f\xe0\xa8\xa2\xa5\xe2\r\n" + B(8) + "\xac\xa8\xe0\r\n", " - ok\r\n"},
+       "\x8f\xe0\xa8.ZIP  \x8f\xe0\xa8\xa2\xa5\xe2\r\n" + B(8) + "\xac\xa8\xe0\r\n", " - ok\r\n",
+       // a LF is an ordinary character there: the whole text is the first line
+       "\x8f\xe0\xa8.ZIP  \x8f\xe0\xa8\xa2\xa5\xe2\n\xac\xa8\xe0\n\r\n"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -151,7 +155,7 @@ TEST_F(Diz2BbsTest, EntryLayout) {
     if (c.diz == none) Descriptions({});
     else Descriptions({{path, c.diz}});
     ImportDescription(S(path));
-    EXPECT_EQ(fake::FileBytes(kList), old + c.entry) << c.what;
+    EXPECT_EQ(fake::FileBytes(kList), old + (kCrAloneEndsLine && !c.dosEntry.empty() ? c.dosEntry : c.entry)) << c.what;
     EXPECT_EQ(fake::Console(), kStamp + " [-] -> Searching for desc of " + c.name + c.logEnd) << c.what;
     EXPECT_FALSE(fake::HasFile("file_id.diz")) << c.what;
   }
@@ -399,8 +403,11 @@ TEST_F(Diz2BbsTest, FailedListWritesNeverTruncateNorDouble) {
         }
       } else {
         EXPECT_EQ(stop, c.code) << what;
-        // Stopped: the list is as it was, the end-of-file character perhaps cut off.
-        EXPECT_TRUE(after == old || after == old + "\x1a") << what;
+        // Stopped: the list is as it was, the end-of-file character perhaps cut off. Where
+        // the snapshot is scanned (kIndexBlocks 0, the DOS program) it is closed after the
+        // entry went in whole, and a failing close of it stops the run with the entry there.
+        const bool afterTheEntry = kIndexBlocks == 0 && c.op == fake::kClose && after == old + entry;
+        EXPECT_TRUE(after == old || after == old + "\x1a" || afterTheEntry) << what;
         ++stops;
       }
     }
@@ -519,7 +526,8 @@ TEST_F(Diz2BbsTest, UnfinishedLastLineIsEndedBeforeTheEntry) {
       {"no line end, then 26s", "OLD.ZIP old\x1a\x1a\x1a", "OLD.ZIP old\r\n" + entry},
       {"a lone CR", "OLD.ZIP old\r", "OLD.ZIP old\r\n" + entry},
       {"a lone CR, then 26", "OLD.ZIP old\r\x1a", "OLD.ZIP old\r\n" + entry},
-      {"LF only", "OLD.ZIP old\n", "OLD.ZIP old\n" + entry},
+      // Where a CR alone ends a line (the DOS program) a lone LF is no line end: the line is ended.
+      {"LF only", "OLD.ZIP old\n", (kCrAloneEndsLine ? "OLD.ZIP old\n\r\n" : "OLD.ZIP old\n") + entry},
       {"CR LF", "OLD.ZIP old\r\n", "OLD.ZIP old\r\n" + entry},
       {"CR LF, then 26", "OLD.ZIP old\r\n\x1a", "OLD.ZIP old\r\n" + entry},
       {"empty", "", entry},

@@ -14,7 +14,7 @@
 namespace {
 
 const std::string kMade = kStamp + " * Made new log file\r\n";
-const std::string kStarted = kStamp + "-= kelmoor =- [v0.1.W32]: started..\r\n";
+const std::string kStarted = kStamp + kProgramBanner + ": started..\r\n";
 const std::string kEnd = kStamp + "End..\r\n\r\n";
 
 int RunKelmoor() {
@@ -157,7 +157,7 @@ TEST_F(DriverTest, UnavailableLogIsTriedAgainAndTheRunGoesOn) {
 // read: the configuration below would open its log at once if it were read.
 TEST_F(DriverTest, HelpAndVersionReadNothingAndWriteNoLog) {
   fake::PutFile("kelmoor.cfg", Lines({"SELFLOG C:\\LOG\\RUN.LOG", "[DIZ2BBS]", "A\\"}));
-  const std::string banner = "-= kelmoor =- [v0.1.W32]\r\n";
+  const std::string banner = kProgramBanner + "\r\n";
   struct Case {
     std::vector<std::string> arguments;
     bool help;
@@ -251,7 +251,9 @@ TEST_F(DriverTest, UnreadableConfigurationIsNamedInAnErrorLine) {
     SetUp();
     c.arrange();
     EXPECT_EQ(RunKelmoor(), 0) << c.label;
-    std::string error = c.error.empty() ? "" : kStamp + "[err] " + c.error + "\r\n";
+    // Where no other run can meet this one (kRunsMeet 0, the DOS program), a configuration
+    // that cannot be read gives the defaults silently, as a missing one does.
+    std::string error = c.error.empty() || !kRunsMeet ? "" : kStamp + "[err] " + c.error + "\r\n";
     EXPECT_EQ(fake::FileBytes("kelmoor.log"), kMade + kStarted + error + kEnd) << c.label;
     EXPECT_EQ(fake::Console(), kMade + kStarted + error + kEnd) << c.label;
     EXPECT_EQ(Settings.DESCPOS, 14) << c.label;

@@ -100,12 +100,15 @@ TEST_F(Fake, ProgramStartsAreRecorded) {
   EXPECT_EQ("X.EXE", fake::FileBytes("FILE_ID.DIZ"));
 }
 
+// Three children at once, or as many as the build lets run (the DOS program's one);
+// a start beyond them is refused with 8 and not recorded.
 TEST_F(Fake, StartedChildrenEndInTheOrderATestPicks) {
+  const int running = kChildCapacity < 3 ? kChildCapacity : 3;
   fake::PutFile("C:\\UNZIP.EXE", "");
   EXPECT_EQ(2, StartProgram(S("C:\\NONE.EXE"), Args({"x"}), 9));  // recorded, never running
   for (int tag = 1; tag <= 3; ++tag)
-    EXPECT_EQ(0, StartProgram(S("C:\\UNZIP.EXE"), Args({"n" + std::to_string(tag)}), tag));
-  EXPECT_EQ(3, fake::RunningChildren());
+    EXPECT_EQ(tag <= running ? 0 : kErrNoMemory, StartProgram(S("C:\\UNZIP.EXE"), Args({"n" + std::to_string(tag)}), tag));
+  EXPECT_EQ(running, fake::RunningChildren());
   std::string bodies;
   fake::OnRun([&](const std::string&, const std::string& parameters) {
     bodies += parameters + " ";  // a child's body runs when its end is taken
@@ -115,14 +118,14 @@ TEST_F(Fake, StartedChildrenEndInTheOrderATestPicks) {
   int tag = 0;
   std::vector<int> ended;
   while (WaitForChild(tag) == 0) ended.push_back(tag);
-  EXPECT_EQ((std::vector<int>{3, 2, 1}), ended);
-  EXPECT_EQ("n3 n2 n1 ", bodies);
-  EXPECT_EQ(3, fake::PeakChildren());
+  EXPECT_EQ((running == 3 ? std::vector<int>{3, 2, 1} : std::vector<int>{1}), ended);
+  EXPECT_EQ(running == 3 ? "n3 n2 n1 " : "n1 ", bodies);
+  EXPECT_EQ(running, fake::PeakChildren());
   EXPECT_EQ(kErrNoChildren, WaitForChild(tag));
   std::vector<fake::ProgramRun> runs = fake::Runs();
-  ASSERT_EQ(4u, runs.size());
+  ASSERT_EQ(1u + running, runs.size());
   EXPECT_EQ(9, runs[0].tag);
-  EXPECT_EQ("n2", runs[2].parameters);
+  EXPECT_EQ("n1", runs[1].parameters);
 
   fake::OnStart([](const std::string& program, const std::string&) {
     return program == "BAD.EXE" ? 11 : 0;

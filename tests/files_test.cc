@@ -31,30 +31,34 @@ class Files : public ::testing::Test {
   }
 };
 
-TEST_F(Files, LineEndsOfThe32BitBuilds) {
+// The 32-bit builds end a line at a LF and drop a CR inside it; the DOS program
+// (kCrAloneEndsLine) ends it at a CR, skips one LF after that, and keeps a lone LF.
+TEST_F(Files, LineEndsOfEachBuild) {
   const std::string x300(300, 'x'), x255(255, 'x'), x127(127, 'y');
   struct Case {
     const char* what;
     std::string bytes;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines, dos;  // dos: where a CR alone ends a line
   } cases[] = {
-      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
-      {"LF only", "one\ntwo\n", {"one", "two"}},
-      {"last line without end", "one\r\ntwo", {"one", "two"}},
-      {"lone CR is dropped", "a\rb\r\nc", {"ab", "c"}},
-      {"CR CR LF", "a\r\r\nb", {"a", "b"}},
-      {"empty lines", "\r\n\r\nx", {"", "", "x"}},
-      {"empty file", "", {}},
-      {"26 in the middle of a line", std::string("ab\x1a" "cd\r\nef"), {"ab"}},
-      {"26 at a line start", std::string("ab\r\n\x1a" "cd\r\n"), {"ab"}},
-      {"26 alone", std::string("\x1a"), {}},
-      {"long line cut, rest skipped", x300 + "\r\nnext", {x255, "next"}},
-      {"255 characters stay whole", x255 + "\r\n", {x255}},
-      {"CR LF split by the buffer", x127 + "\r\nz", {x127, "z"}},
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}, {"one", "two"}},
+      {"LF only", "one\ntwo\n", {"one", "two"}, {"one\ntwo\n"}},
+      {"last line without end", "one\r\ntwo", {"one", "two"}, {"one", "two"}},
+      {"lone CR", "a\rb\r\nc", {"ab", "c"}, {"a", "b", "c"}},
+      {"CR CR LF", "a\r\r\nb", {"a", "b"}, {"a", "", "b"}},
+      {"LF CR", "a\n\rb", {"a", "b"}, {"a\n", "b"}},
+      {"CR LF LF", "a\r\n\nb", {"a", "", "b"}, {"a", "\nb"}},
+      {"empty lines", "\r\n\r\nx", {"", "", "x"}, {"", "", "x"}},
+      {"empty file", "", {}, {}},
+      {"26 in the middle of a line", std::string("ab\x1a" "cd\r\nef"), {"ab"}, {"ab"}},
+      {"26 at a line start", std::string("ab\r\n\x1a" "cd\r\n"), {"ab"}, {"ab"}},
+      {"26 alone", std::string("\x1a"), {}, {}},
+      {"long line cut, rest skipped", x300 + "\r\nnext", {x255, "next"}, {x255, "next"}},
+      {"255 characters stay whole", x255 + "\r\n", {x255}, {x255}},
+      {"CR LF split by the buffer", x127 + "\r\nz", {x127, "z"}, {x127, "z"}},
   };
   for (const Case& c : cases) {
     fake::PutFile("C:\\FILES\\L.TXT", c.bytes);
-    EXPECT_EQ(c.lines, Lines("C:\\FILES\\L.TXT")) << c.what;
+    EXPECT_EQ(kCrAloneEndsLine ? c.dos : c.lines, Lines("C:\\FILES\\L.TXT")) << c.what;
   }
 }
 

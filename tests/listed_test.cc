@@ -76,7 +76,9 @@ TEST_F(ListedTest, WhatTheSnapshotListsInEveryShare) {
       {"FOO.ZIP\tdesc\r\n", "FOO.ZIP", false},
       {"FOO.ZIP\tdesc\r\n", "FOO.ZIP\tDESC", true},
       {std::string(3000, 'x') + "\r\nFOO.ZIP\r\n", "FOO.ZIP", true},
-      {"FOO.ZIP\n", "FOO.ZIP", true},
+      // A LF alone ends a line in the 32-bit builds, a CR alone in the DOS program.
+      {"FOO.ZIP\n", "FOO.ZIP", kCrAloneEndsLine == 0},
+      {"BAR.ZIP\rFOO.ZIP\r", "FOO.ZIP", kCrAloneEndsLine != 0},
       {"A.ZIP x\r\n", "", false},
   };
   for (const Case& c : cases) {
@@ -154,6 +156,7 @@ TEST_F(ListedTest, LinesReadPerPass) {
       {"scan, reversed", reversed, 0, (2 * entries - 1) + (entries - 1) * (2 * entries - 2)},
   };
   for (const Case& c : cases) {
+    if (c.share == kIndexBlocks && kIndexBlocks == 0) continue;  // no index (the DOS program): the scan rows are its rows
     uint32_t lines = 0;
     std::vector<bool> got = Answers(c.names, c.share, &lines);
     for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], c.names[i][0] == 'F') << c.what << i;
@@ -194,7 +197,11 @@ TEST_F(ListedTest, SnapshotLostInTheMiddleOfAPass) {
     if (stop == -1) {
       EXPECT_TRUE(struck) << c.what;
       EXPECT_EQ(after, list + "NEW.ZIP       -\r\n") << c.what;
-      EXPECT_EQ(Count(fake::Console(), "already existing"), 20u) << c.what;
+      // The index keeps the names, so every listed file is passed over; the scan of the
+      // DOS program (kIndexBlocks 0) notices the loss when it next reads the snapshot,
+      // says so, and takes no more files.
+      if (kIndexBlocks != 0) EXPECT_EQ(Count(fake::Console(), "already existing"), 20u) << c.what;
+      else EXPECT_EQ(Count(fake::Console(), "can't read list snapshot.."), 1u) << c.what;
     }
   }
 }
@@ -216,6 +223,17 @@ TEST_F(ListedTest, ScanThatLosesItsSnapshot) {
   DropListedNames(listed);
   EXPECT_TRUE(fake::Runs().empty());
   EXPECT_FALSE(fake::HasFile(kList));
+
+  // Emptied instead: shorter than the lines read before, it lists nothing any more that
+  // can be trusted, so a file is taken as listed, never appended a second time.
+  SetUp();
+  fake::PutFile(kSnapshot, "A.ZIP  a\r\nB.ZIP  b\r\n");
+  ReadListedNames(listed, S(kSnapshot), 0);
+  EXPECT_TRUE(NameListed(listed, S("B.ZIP")));
+  fake::PutFile(kSnapshot, "");
+  EXPECT_TRUE(NameListed(listed, S("A.ZIP")));
+  EXPECT_NE(listed.lost, 0);
+  DropListedNames(listed);
 
   // The same at the start of a pass: nothing is imported in that directory.
   SetUp();

@@ -183,7 +183,9 @@ TEST_F(LogTest, RunOpeningALogWithAnUnfinishedLastLineBeginsOnANewLine) {
       {" 07.03.24 09:05:03  [-] -> Searching for desc of A.ZIP",
        " 07.03.24 09:05:03  [-] -> Searching for desc of A.ZIP\r\n"},
       {"old\r", "old\r\n"},              // a lone CR gets its LF
-      {"old\n", "old\n"},                // LF ends a line in the 32-bit builds
+      // LF ends a line in the 32-bit builds; where a CR alone ends one (the DOS program)
+      // it is an ordinary character, and the line is ended.
+      {"old\n", kCrAloneEndsLine ? "old\n\r\n" : "old\n"},
       {std::string("half\x1a" "junk", 9), "half\r\n"},   // after the cut at character 26
       {std::string("old\r\n\x1a", 6), "old\r\n"},
   };

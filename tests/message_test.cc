@@ -23,7 +23,8 @@ TEST(ResultMessage, TheLayersCodesSayTheirSituation) {
       {kErrNoMemory, "Not enough memory"},
       {kErrInvalidFormat, "Invalid format"},
       {kErrNoMoreFiles, "No more files"},
-      {kErrNotRegular, "File C:\\UTIL\\UNZIP.EXE is not a regular file"},
+      // Only where runs meet is a FIFO or device refused by name (the DOS program never meets one).
+      {kErrNotRegular, kRunsMeet ? "File C:\\UTIL\\UNZIP.EXE is not a regular file" : kUnknown},
   };
   for (const Case& c : cases) EXPECT_EQ(T(ResultMessage(c.code, unzip)), c.text) << c.code;
   // The codes the layers add (file states, critical errors, memory) have no words.

@@ -22,9 +22,15 @@ const std::string kZip = "C:\\UTIL\\ZIP.EXE";
 const std::string kList = "C:\\FILES\\FILES.BBS";
 const std::string kParsing = kStamp + " [-] -> Parsing C:\\FILES\\\r\n";
 
+// Every case here keeps this run apart from others; the DOS program meets none
+// (kRunsMeet 0), so its twin reports them skipped, and checks its own way below.
 class SafetyTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Arrange();
+    if (!kRunsMeet) GTEST_SKIP() << "no other run meets the DOS program: nothing to keep apart";
+  }
+  void Arrange() {
     fake::Reset();
     Log.title = S("-= kelmoor =- [v0.1.W32]");
     fake::MakeDirectory("C:\\FILES");
@@ -86,6 +92,29 @@ TEST_F(SafetyTest, EachPassHasAPrivateScratchDirectory) {
   EXPECT_EQ(fake::Runs().back().program, kUnzip);  // the extracted file made it count as described
   EXPECT_NE(fake::Console().find("A.ZIP ....skip"), std::string::npos) << fake::Console();
   EXPECT_TRUE(fake::ScratchDirectories().empty());
+}
+
+// Where no other run can meet this one (the DOS program) a pass works in TMPDIR itself,
+// as the program always did, and leaves nothing of its own there.
+class SingleRunTest : public SafetyTest {
+ protected:
+  void SetUp() override {
+    Arrange();
+    if (kRunsMeet) GTEST_SKIP() << "runs meet in this build: the private scratch directory above";
+  }
+};
+
+TEST_F(SingleRunTest, PassWorksInTmpdirItself) {
+  fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+  fake::PutFile(kList, "");
+  AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+  ExtractInto("Own text\r\n");
+  Diz2BbsPass(S("C:\\FILES\\"));
+  EXPECT_EQ(fake::FileBytes(kList), "A.ZIP          Own text\r\n");
+  ASSERT_EQ(fake::Runs().size(), 1u);
+  EXPECT_EQ(fake::Runs()[0].parameters, "-o C:\\FILES\\A.ZIP file_id.diz -d C:\\TMP\\");
+  EXPECT_TRUE(fake::ScratchDirectories().empty());
+  EXPECT_TRUE(FilesUnder("C:\\TMP\\").empty());
 }
 
 TEST_F(SafetyTest, ScratchDirectoryThatCannotBeMadeLeavesTheDirectoryAlone) {
@@ -240,7 +269,7 @@ TEST_F(SafetyTest, UnusableConfigurationIsReportedAndPassedOver) {
     if (c.twin) fake::CaseTwin("kelmoor.cfg", "KELMOOR.CFG");
     Settings.TMPDIR = S("");
     EXPECT_NE(ReadConfiguration(), 0) << c.why;
-    const std::string opened = kStamp + " * Made new log file\r\n" + kStamp + "-= kelmoor =- [v0.1.W32]: started..\r\n";
+    const std::string opened = kStamp + " * Made new log file\r\n" + kStamp + kProgramBanner + ": started..\r\n";
     EXPECT_EQ(fake::Console(), opened + kStamp + c.error) << c.why;
     CloseLog(Log);
     EXPECT_EQ(fake::FileBytes("kelmoor.log"), opened + kStamp + c.error + kStamp + "End..\r\n\r\n") << c.why;

@@ -6,12 +6,13 @@
 
 #include "driver/driver.h"
 #include "fake_platform.h"
+#include "platform/sys.h"
 #include "tests/testutil.h"
 
 namespace {
 
 const std::string kMade = kStamp + " * Made new log file\r\n";
-const std::string kStarted = kStamp + "-= kelmoor =- [v0.1.W32]: started..\r\n";
+const std::string kStarted = kStamp + kProgramBanner + ": started..\r\n";
 const std::string kEnd = kStamp + "End..\r\n\r\n";
 const std::string kStopped = kStamp + " ! Stopped on request, the run ends here..\r\n";
 const std::string kList = "OLD.ZIP       An old archive\r\n";
@@ -39,6 +40,7 @@ void Install(Programs& p) {
 // One run of the program; the code it ended with (0 at its normal end).
 int RunWith(const std::vector<std::string>& arguments) {
   fake::SetArguments(arguments);
+  ResetFileLayer();  // as a new process: nothing open, nothing pending
   int result = 99;
   int stop = fake::RunGuarded([&result] { result = KelmoorMain(); });
   return stop == -1 ? result : stop;
@@ -73,7 +75,9 @@ TEST_F(StopTest, Diz2BbsStopsAfterTheRunningDearchiverAndTakesNothingItLeft) {
   EXPECT_EQ(fake::FileBytes("kelmoor.log"),
             kMade + kStarted + kStamp + " [-] -> Parsing C:\\F\\\r\n" + kStamp +
                 " [-] -> Searching for desc of A.ZIP\r\n" + kStopped + kEnd);
-  EXPECT_EQ(fake::OpenHandles(), 0);
+  // Without an index of the snapshot (kIndexBlocks 0, the DOS program) the snapshot is
+  // read as the pass goes, so it is open still when the stop ends the process.
+  EXPECT_EQ(fake::OpenHandles(), kIndexBlocks == 0 ? 1 : 0);
 
   // the next run imports both archives, each once
   fake::RequestStop(0);

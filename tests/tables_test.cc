@@ -145,10 +145,11 @@ TEST_F(TablesTest, LineBeyondTheCapacityIsIgnored) {
   ASSERT_EQ(Dearchivers.count, kTableCapacity);
   ASSERT_EQ(SkipFiles.count, kTableCapacity);
   EXPECT_EQ(T(Dearchivers.entry[0]->program), "P1");
-  EXPECT_EQ(T(Dearchivers.entry[kTableCapacity - 1]->program), "P1024");
-  EXPECT_EQ(T(*SkipFiles.pattern[kTableCapacity - 1]), "F1024");
-  EXPECT_TRUE(MatchesPattern(SkipFiles, S("f1024")));
-  EXPECT_FALSE(MatchesPattern(SkipFiles, S("F1025")));
+  const std::string last = std::to_string(kTableCapacity), beyond = std::to_string(kTableCapacity + 1);
+  EXPECT_EQ(T(Dearchivers.entry[kTableCapacity - 1]->program), "P" + last);
+  EXPECT_EQ(T(*SkipFiles.pattern[kTableCapacity - 1]), "F" + last);
+  EXPECT_TRUE(MatchesPattern(SkipFiles, S("f" + last)));
+  EXPECT_FALSE(MatchesPattern(SkipFiles, S("F" + beyond)));
   EXPECT_EQ(fake::BlocksHeld(), 2 * kTableCapacity);
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "text/arguments.h"
 #include "text/shortstr.h"
 
@@ -51,6 +52,14 @@ inline size_t Count(const std::string& text, const std::string& part) {
 
 // The time stamp every log line gets from the fake platform's clock.
 const std::string kStamp = " 07.03.24 09:05:03 ";
+
+// The core tests run twice on the fake: with the fake's own build facts, and with the
+// DOS program's (the dos.* tests: platform/dos/kelcfg.h). A case whose expected bytes
+// differ between them names the fact it depends on (kCrAloneEndsLine, kRunsMeet,
+// sizeof(KInt), ...) and gives each build's bytes, written from the rules.
+// The banner the driver writes: the DOS program's tag, or the fake's Win32 one.
+const std::string kProgramBanner =
+    std::string(KEL_TAG) == "DOS" ? "-= kelmoor =- [v0.1.DOS]" : "-= kelmoor =- [v0.1.W32]";
 
 // The lines, each ended by CR LF.
 inline std::string Lines(const std::vector<std::string>& lines) {

@@ -140,9 +140,17 @@ TEST(Numbers, TextToIntAcceptsOnlyWholeNumbers) {
       {"99999999999999999999", 0},                {"65536", 65536},
   };
   for (const Case& c : cases) EXPECT_EQ(TextToInt32(S(c.text)), c.value) << "[" << c.text << "]";
-  // This build's KInt has 32 bits; TextToInt agrees with TextToInt32.
-  EXPECT_EQ(TextToInt(S("65536")), 65536);
-  EXPECT_EQ(TextToInt(S("-70000")), -70000);
+  // TextToInt has the build's width: as TextToInt32 with 32 bits; with the DOS
+  // program's 16 the low 16 bits of it, as a signed number.
+  struct Width { const char* text; int32_t bits32, bits16; };
+  const Width widths[] = {
+      {"12", 12, 12},         {"-3", -3, -3},           {"32767", 32767, 32767},
+      {"32768", 32768, -32768}, {"40000", 40000, -25536}, {"65535", 65535, -1},
+      {"65536", 65536, 0},    {"-70000", -70000, -4464}, {"$10000", 65536, 0},
+      {"2147483648", 0, 0},
+  };
+  for (const Width& w : widths)
+    EXPECT_EQ(TextToInt(S(w.text)), sizeof(KInt) == 2 ? w.bits16 : w.bits32) << "[" << w.text << "]";
 }
 
 class DiskTest : public testing::Test {
