@@ -11,34 +11,13 @@
 #include "config/tables.h"
 #include "fake_platform.h"
 #include "log/log.h"
+#include "tests/pass_fixture.h"
 #include "tests/testutil.h"
 
 namespace {
 
-const std::string kUnzip = "C:\\UTIL\\UNZIP.EXE";
-const std::string kZip = "C:\\UTIL\\ZIP.EXE";
-
-class Bbs2DizTest : public ::testing::Test {
+class Bbs2DizTest : public PassTest {
  protected:
-  // Every search the core starts it also ends (a stop ends the program instead).
-  void TearDown() override {
-    if (!fake::Stopped()) EXPECT_EQ(0, fake::OpenSearches()) << "searches left open";
-  }
-
-  void SetUp() override {
-    fake::Reset();
-    Log.title = S("-= kelmoor =- [v0.1.W32]");
-    fake::MakeDirectory("C:\\FILES");
-    fake::MakeDirectory("C:\\UTIL");
-    fake::PutFile(kUnzip, "MZ");
-    fake::PutFile(kZip, "MZ");
-  }
-
-  void Entry(ArchiverTable& table, const std::string& program, const std::string& ext,
-             const std::string& tmpl) {
-    AddArchiverEntry(table, S("X " + program + " " + ext + " \"" + tmpl + "\""));
-  }
-
   // The dearchiver leaves the scratch file for the archives named in described; each
   // archiver start records the description file as it stood then.
   void Programs(const std::set<std::string>& described) {
@@ -56,12 +35,6 @@ class Bbs2DizTest : public ::testing::Test {
       }
       return ResultCode(0);
     });
-  }
-
-  std::string RunsText() {
-    std::string text;
-    for (const fake::ProgramRun& run : fake::Runs()) text += run.program + " " + run.parameters + "\n";
-    return text;
   }
 
   std::vector<std::string> added;  // the description file at each archiver start

@@ -12,33 +12,13 @@
 #include "fake_platform.h"
 #include "log/log.h"
 #include "platform/sys.h"
+#include "tests/pass_fixture.h"
 #include "tests/testutil.h"
 
 namespace {
 
-const std::string kUnzip = "C:\\UTIL\\UNZIP.EXE";
-const std::string kList = "C:\\FILES\\FILES.BBS";
-
-class Diz2BbsTest : public ::testing::Test {
+class Diz2BbsTest : public PassTest {
  protected:
-  // Every search the core starts it also ends (a stop ends the program instead).
-  void TearDown() override {
-    if (!fake::Stopped()) EXPECT_EQ(0, fake::OpenSearches()) << "searches left open";
-  }
-
-  void SetUp() override {
-    fake::Reset();
-    Log.title = S("-= kelmoor =- [v0.1.W32]");
-    fake::MakeDirectory("C:\\FILES");
-    fake::MakeDirectory("C:\\UTIL");
-    fake::PutFile(kUnzip, "MZ");
-  }
-
-  void Dearchiver(const std::string& ext, const std::string& tmpl = "-o @File @FDiz -d @tmpDir",
-                  const std::string& program = kUnzip) {
-    AddArchiverEntry(Dearchivers, S("DEARCHIVER " + program + " " + ext + " \"" + tmpl + "\""));
-  }
-
   // Each dearchiver start extracts the description of the archive it names, if it has one.
   void Descriptions(const std::map<std::string, std::string>& dizOf) {
     fake::OnRun([dizOf](const std::string& program, const std::string& parameters) {
@@ -50,12 +30,6 @@ class Diz2BbsTest : public ::testing::Test {
                         archive.second);
       return ResultCode(0);
     });
-  }
-
-  std::string RunsText() {
-    std::string text;
-    for (const fake::ProgramRun& run : fake::Runs()) text += run.program + " " + run.parameters + "\n";
-    return text;
   }
 };
 

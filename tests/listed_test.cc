@@ -12,22 +12,18 @@
 #include "diz2bbs/diz2bbs.h"
 #include "fake_platform.h"
 #include "log/log.h"
+#include "tests/pass_fixture.h"
 #include "tests/testutil.h"
 
 namespace {
 
-const std::string kList = "C:\\FILES\\FILES.BBS";
 const std::string kSnapshot = "falles.bbs";
 
-class ListedTest : public ::testing::Test {
+class ListedTest : public PassTest {
  protected:
   void SetUp() override {
-    fake::Reset();
-    Log.title = S("-= kelmoor =- [v0.1.W32]");
-    fake::MakeDirectory("C:\\FILES");
-    fake::MakeDirectory("C:\\UTIL");
-    fake::PutFile("C:\\UTIL\\UNZIP.EXE", "MZ");
-    AddArchiverEntry(Dearchivers, S("DEARCHIVER C:\\UTIL\\UNZIP.EXE zip \"@File\""));
+    PassTest::SetUp();
+    Dearchiver("zip", "@File");
     AddPattern(SkipFiles, S("SKIPFILE files.bbs"));
     Settings.DESCNOFOUND = S("-");
   }

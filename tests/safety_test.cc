@@ -13,34 +13,27 @@
 #include "diz2bbs/diz2bbs.h"
 #include "fake_platform.h"
 #include "log/log.h"
+#include "tests/pass_fixture.h"
 #include "tests/testutil.h"
 
 namespace {
 
-const std::string kUnzip = "C:\\UTIL\\UNZIP.EXE";
-const std::string kZip = "C:\\UTIL\\ZIP.EXE";
-const std::string kList = "C:\\FILES\\FILES.BBS";
 const std::string kParsing = kStamp + " [-] -> Parsing C:\\FILES\\\r\n";
 
 // Every case here keeps this run apart from others; the DOS program meets none
 // (kRunsMeet 0), so its twin reports them skipped, and checks its own way below.
-class SafetyTest : public ::testing::Test {
+class SafetyTest : public PassTest {
  protected:
   void SetUp() override {
     Arrange();
     if (!kRunsMeet) GTEST_SKIP() << "no other run meets the DOS program: nothing to keep apart";
   }
   void Arrange() {
-    fake::Reset();
-    Log.title = S("-= kelmoor =- [v0.1.W32]");
-    fake::MakeDirectory("C:\\FILES");
-    fake::MakeDirectory("C:\\UTIL");
+    PassTest::SetUp();
     fake::MakeDirectory("C:\\TMP");
-    fake::PutFile(kUnzip, "MZ");
-    fake::PutFile(kZip, "MZ");
     Settings.TMPDIR = S("C:\\TMP\\");
     Settings.DESCNOFOUND = S("-");
-    AddArchiverEntry(Dearchivers, S("DEARCHIVER " + kUnzip + " zip \"-o @File @FDiz -d @tmpDir\""));
+    Dearchiver("zip");
   }
 
   // The dearchiver extracts text for every archive, into the directory its
