@@ -3,25 +3,20 @@
 #define KELMOOR_DIZ2BBS_DIZ2BBS_H
 
 #include "area/area.h"
+#include "area/index.h"
 #include "platform/platform.h"
 
-enum { kIndexBlockSize = 16384 };
-
 // What the list snapshot lists, read once at the start of a pass: an index of the
-// entry names (letter case folded) in memory blocks, or, where the index does not
-// fit its blocks (always on DOS), the snapshot held open and scanned on from the
-// line after the previous match, round to where the search began.
+// entry names (letter case folded), or, where the index does not fit its blocks
+// (always on DOS), the snapshot held open and scanned on from the line after the
+// previous match, round to where the search began.
 struct ListedNames {
   ShortString snapshot;     // its path
   bool nothing;             // no list: no name is listed
   bool indexed;
   ResultCode lost;          // not 0: the snapshot could not be read (again)
   uint32_t linesRead;       // snapshot lines read in the pass
-  // the index: records of a link, a flag, a length and the folded name
-  char* block[kIndexBlocks + 1];
-  unsigned blocks, blockLimit, used;  // used: bytes taken in the last block
-  uint32_t* slot;           // record offsets + 1 by hash, 0 for none
-  uint32_t slots, names;
+  NameIndex index;
   // the scan
   TextFile file;
   uint32_t at;              // lines read since the file was opened

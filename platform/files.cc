@@ -54,6 +54,7 @@ ResultCode WriteBuffer(TextFile& f) {
 // Fills an empty read buffer; false at the physical end or on a failure.
 bool FillText(TextFile& f) {
   int32_t done = 0;
+  f.start += f.filled;
   f.position = 0;
   f.filled = 0;
   ResultCode r = SysRead(f.handle, f.buffer, kTextBufferSize, done);
@@ -89,6 +90,7 @@ void ClearTextState(TextFile& f) {
   f.held = 0;
   f.position = 0;
   f.filled = 0;
+  f.start = 0;
   f.nextOpen = nullptr;
 }
 
@@ -268,6 +270,31 @@ bool AtEnd(TextFile& f) {
   int c = PeekText(f);
   if (c == kEndOfFile) f.ended = true;
   return c < 0 || c == kEndOfFile;
+}
+
+int32_t TextPosition(const TextFile& f) { return f.start + f.position; }
+
+void SeekText(TextFile& f, int32_t position) {
+  if (pending != 0) return;
+  ResultCode r = TextStateError(f, kFileReading);
+  int32_t at = 0;
+  if (r == 0) r = SysSeek(f.handle, position, kSeekSet, at);
+  f.start = position;  // nothing held: the next read fills the buffer from here
+  f.position = 0;
+  f.filled = 0;
+  f.ended = false;
+  f.cut = false;
+  if (r != 0) Fail(r, false);
+}
+
+int32_t TextLength(TextFile& f) {
+  if (pending != 0) return 0;
+  ResultCode r = TextStateError(f, kFileReading);
+  int32_t length = 0, at = 0;
+  if (r == 0) r = SysSeek(f.handle, 0, kSeekEnd, length);
+  if (r == 0) r = SysSeek(f.handle, f.start + f.filled, kSeekSet, at);  // back behind the held bytes
+  if (r != 0) Fail(r, false);
+  return r == 0 ? length : 0;
 }
 
 void WriteText(TextFile& f, const ShortString& text) {

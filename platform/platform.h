@@ -121,6 +121,7 @@ struct TextFile {
   int32_t mark = -1;        // an entry being appended: the length to cut back to; -1 none
   SysHandle handle;
   int position = 0, filled = 0;  // read: next byte and bytes held; write: bytes held
+  int32_t start = 0;        // read: where in the file the held bytes begin
   TextFile* nextOpen = nullptr;  // chain of open files, written out at the error stop
   bool whole = false;       // every write goes to the end in one piece (kWholeAppends)
   unsigned char held = 0;   // HoldText: 0 not held, 1 held, 2 held under the file's lock
@@ -137,6 +138,11 @@ ResultCode OpenTextForAppending(TextFile& f);  // an existing file, for appendin
                                                // character in its last 128 bytes cuts it off there
 ShortString ReadLine(TextFile& f);  // up to 255 characters; the rest of the line is skipped
 bool AtEnd(TextFile& f);            // physical end or an end-of-file character
+// Reading: where in the file the next line begins (after a whole line was read), and
+// reading on from such a place, as if every line before it had been read.
+int32_t TextPosition(const TextFile& f);
+void SeekText(TextFile& f, int32_t position);
+int32_t TextLength(TextFile& f);    // reading: the file's length in bytes, the place kept
 void WriteText(TextFile& f, const ShortString& text);
 void WriteLineEnd(TextFile& f);     // CR LF
 void EndLastLine(TextFile& f);      // writing: ends an unfinished last line (LF after
