@@ -3,6 +3,7 @@
 #define KELMOOR_BBS2DIZ_BBS2DIZ_H
 
 #include "area/area.h"
+#include "area/index.h"
 #include "platform/platform.h"
 
 enum { kDescriptionCapacity = 1024 };
@@ -19,13 +20,41 @@ struct ArchiveUpdate {
   DescriptionLines lines;
 };
 
+// The entries of one pass's description list, found through an index of its names
+// made at the pass's first lookup. The index stands for the list only while the pass
+// itself cannot change the list: where one of its own files or programs may write it,
+// or the index does not fit (always on DOS), every lookup reads the list from its
+// start; a list whose length changed meanwhile is indexed again.
+enum { kLookupUnread = 0, kLookupIndexed = 1, kLookupFromStart = 2 };
+struct ListLookup {
+  ShortString list;      // the list's path
+  ShortString spelt;     // where names differ in letter case: the path as the list is
+                         // spelt on disk when it was indexed
+  unsigned char state;   // kLookupUnread, kLookupIndexed or kLookupFromStart
+  int32_t length;        // the list's length when it was indexed
+  uint32_t linesRead;    // list lines the lookups read
+  NameIndex index;
+};
+void StartListLookup(ListLookup& lookup, const ShortString& list);
+// Opens the list of path for reading (checked), by the spelling the index was made of
+// while there is one.
+void OpenList(ListLookup* lookup, TextFile& list, const ShortString& path);
+// The entry line of name in the open list, read from the place the index gives (the
+// file then stands behind it); kReadFromStart, the list at its start, when the list
+// must be read from there.
+enum { kEntryFound = 0, kNoEntry = 1, kReadFromStart = 2 };
+int LookUpEntry(ListLookup& lookup, TextFile& list, const ShortString& name, ShortString& line);
+void DropListLookup(ListLookup& lookup);
+
 void Bbs2DizPass(const ShortString& directory);
 bool DescriptionPresent(const ShortString& archivePath);
 // After a presence check that found nothing: the run stops unless the scratch
 // directory still takes a file, so a full one never hides an archive's description.
 void CheckScratchTakesFile(const ShortString& scratch);
-void UpdateArchiveDescription(const ShortString& archivePath);
-bool CollectDescription(ArchiveUpdate& update);  // false when the list's path does not fit
+// Without a lookup the list is read from its start.
+void UpdateArchiveDescription(const ShortString& archivePath, ListLookup* lookup = 0);
+// False when the list's path does not fit.
+bool CollectDescription(ArchiveUpdate& update, ListLookup* lookup = 0);
 void AddDescriptionToArchive(ArchiveUpdate& update);
 void StartUpdate(ArchiveUpdate& update, const ShortString& archivePath);  // an empty store
 // The store as the description file name (created anew), and emptied.

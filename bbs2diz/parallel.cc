@@ -31,14 +31,14 @@ static void StartNextArchiver(Job& job) {
   job.state = kJobDone;
 }
 
-static void StartAdding(Job& job) {
+static void StartAdding(Job& job, ListLookup& lookup) {
   job.stage = kAddingDescription;
   job.nextEntry = 0;
   ArchiveUpdate update;  // written out at once: one archive's lines at a time
   StartUpdate(update, job.path);
   ShortString file;  // the job's description file, "./" in front at most
   if (!JoinPath(job.scratch, Settings.DIZNAME, file) || Length(file) + 2 > kShortCapacity ||
-      !CollectDescription(update)) {  // a cut path would name another file
+      !CollectDescription(update, &lookup)) {  // a cut path would name another file
     EndJob(job, kNoteError, Str("Path too long, file left alone: ") + job.path);
     return;
   }
@@ -48,7 +48,7 @@ static void StartAdding(Job& job) {
 
 // The presence check's dearchivers, one after another into the job's scratch
 // directory; after the last, the scratch file tells whether the archive has one.
-static void StartNextDearchiver(Job& job) {
+static void StartNextDearchiver(Job& job, ListLookup& lookup) {
   while (const ArchiverEntry* entry = NextFitting(Dearchivers, job.path, job.nextEntry))
     if (StartInScratch(*entry, Queue, job, false, kReportOnConsole)) return;
   ShortString scratch, twins;
@@ -59,7 +59,7 @@ static void StartNextDearchiver(Job& job) {
   }
   if (!EntryExists(scratch, kAttrArchive)) {
     CheckScratchTakesFile(scratch);
-    StartAdding(job);
+    StartAdding(job, lookup);
     return;
   }
   ResultCode code = EraseFile(scratch);
@@ -68,9 +68,9 @@ static void StartNextDearchiver(Job& job) {
   EndJob(job, kNoteRaw, Str(" ....skip"));
 }
 
-static void BeginArchive(Job& job) {
+static void BeginArchive(Job& job, ListLookup& lookup) {
   if (Dearchivers.count <= 0) {  // nothing can tell: every archive gets its description
-    StartAdding(job);
+    StartAdding(job, lookup);
     return;
   }
   ShortString scratch;
@@ -83,12 +83,12 @@ static void BeginArchive(Job& job) {
     EndJob(job, kNoteError, ScratchFailure(code, scratch));
     return;
   }
-  StartNextDearchiver(job);
+  StartNextDearchiver(job, lookup);
 }
 
-static void ContinueArchive(Job& job) {
+static void ContinueArchive(Job& job, ListLookup& lookup) {
   if (job.stage == kPresenceCheck)
-    StartNextDearchiver(job);
+    StartNextDearchiver(job, lookup);
   else
     StartNextArchiver(job);
 }
@@ -102,11 +102,11 @@ static void FinishArchive(Job& job) {
 }
 
 // Finishes the files whose turn came and continues those whose child ended, until.
-static void TakeSteps(int until) {
+static void TakeSteps(int until, ListLookup& lookup) {
   bool turn;
   while (Job* job = NextJobStep(Queue, until, turn)) {
     if (!turn) {
-      ContinueArchive(*job);
+      ContinueArchive(*job, lookup);
       continue;
     }
     FinishArchive(*job);
@@ -114,19 +114,19 @@ static void TakeSteps(int until) {
   }
 }
 
-bool UpdateSideBySide(const ShortString& directory, int jobs) {
+bool UpdateSideBySide(const ShortString& directory, int jobs, ListLookup& lookup) {
   if (jobs <= 1 || !OpenJobs(Queue, jobs)) return false;
   AreaWalk walk;
   BeginWalk(walk, directory, 0);
   while (NextFile(walk)) {
-    TakeSteps(kUntilRoom);
+    TakeSteps(kUntilRoom, lookup);
     Job& job = AddJob(Queue, walk.path);
     if (Length(walk.trouble) > 0) LeaveAlone(job, walk.trouble);
-    else BeginArchive(job);
-    TakeSteps(kUntilTurnsTaken);
+    else BeginArchive(job, lookup);
+    TakeSteps(kUntilTurnsTaken, lookup);
   }
   EndWalk(walk);
-  TakeSteps(kUntilEmpty);
+  TakeSteps(kUntilEmpty, lookup);
   CloseJobs(Queue);
   return true;
 }

@@ -65,7 +65,9 @@ void Bbs2DizPass(const ShortString& text) {
     ReleasePass(hold);
     return;
   }
-  if (!UpdateSideBySide(directory, PassJobs(true))) {
+  ListLookup lookup;
+  StartListLookup(lookup, listPath);
+  if (!UpdateSideBySide(directory, PassJobs(true), lookup)) {
     AreaWalk walk;
     BeginWalk(walk, directory, 0);
     while (NextFile(walk)) {
@@ -75,11 +77,12 @@ void Bbs2DizPass(const ShortString& text) {
       } else if (!HoldCurrentDirectory(directory, here)) {
         break;  // another run keeps it: the rest of the directory is left alone
       } else {
-        if (!DescriptionPresent(walk.path)) UpdateArchiveDescription(walk.path);
+        if (!DescriptionPresent(walk.path)) UpdateArchiveDescription(walk.path, &lookup);
         UnlockDirectory(here);
       }
     }
     EndWalk(walk);
   }
+  DropListLookup(lookup);
   ReleasePass(hold);
 }

@@ -40,21 +40,31 @@ void StripBracketPrefix(ShortString& text) {
   Delete(text, 1, close);
 }
 
-bool CollectDescription(ArchiveUpdate& update) {
+// The entry line of name read from the list's start into the current line; false
+// when the list has none.
+static bool FindEntryFromStart(ArchiveUpdate& update, const ShortString& name, ListLookup* lookup) {
+  for (;;) {
+    if (ListAtEnd(update)) return false;
+    update.currentLine = NextNonEmptyLine(update.list);
+    if (lookup) lookup->linesRead++;
+    if (NamesFile(update.currentLine, name)) return true;
+  }
+}
+
+bool CollectDescription(ArchiveUpdate& update, ListLookup* lookup) {
   ShortString listPath;
   if (!JoinPath(DirectoryPart(update.archivePath), Settings.FILESBBS, listPath)) return false;
-  AssignText(update.list, listPath);
-  CheckResult(OpenTextForReading(update.list));  // no list in the archive's directory ends the run
+  OpenList(lookup, update.list, listPath);
 
   ShortString name = NameOnly(update.archivePath);
-  for (;;) {
-    if (ListAtEnd(update)) {  // no entry: the store stays empty
-      CloseText(update.list);
-      CheckFailure();
-      return true;
-    }
-    update.currentLine = NextNonEmptyLine(update.list);
-    if (NamesFile(update.currentLine, name)) break;
+  int found = kReadFromStart;
+  if (kIndexBlocks != 0 && lookup && listPath == lookup->list)
+    found = LookUpEntry(*lookup, update.list, name, update.currentLine);
+  if (found == kReadFromStart) found = FindEntryFromStart(update, name, lookup) ? kEntryFound : kNoEntry;
+  if (found == kNoEntry) {  // the store stays empty
+    CloseText(update.list);
+    CheckFailure();
+    return true;
   }
 
   ShortString first = EntryText(update.currentLine, name);
@@ -68,6 +78,7 @@ bool CollectDescription(ArchiveUpdate& update) {
   while (!ListAtEnd(update)) {
     update.currentLine = ReadLine(update.list);
     CheckFailure();
+    if (lookup) lookup->linesRead++;
     const ShortString& current = update.currentLine;
     if (Length(current) == 0 || At(current, 1) != ' ') break;
     if (MatchesPattern(SkipLines, current)) continue;
@@ -120,10 +131,10 @@ void StartUpdate(ArchiveUpdate& update, const ShortString& archivePath) {
   update.lines.count = 0;
 }
 
-void UpdateArchiveDescription(const ShortString& archivePath) {
+void UpdateArchiveDescription(const ShortString& archivePath, ListLookup* lookup) {
   ArchiveUpdate update;
   StartUpdate(update, archivePath);
-  if (!CollectDescription(update)) {  // a cut path would name another list
+  if (!CollectDescription(update, lookup)) {  // a cut path would name another list
     LogError(Log, Str("Path too long, file left alone: ") + archivePath);
     return;
   }

@@ -97,7 +97,8 @@ bool StoresBareName(const ArchiverEntry& entry);
 // The visit of every file of directory with up to jobs files in flight; false when
 // it cannot run so (nothing visited): then the files go one after another.
 struct ListedNames;
-bool UpdateSideBySide(const ShortString& directory, int jobs);
+struct ListLookup;
+bool UpdateSideBySide(const ShortString& directory, int jobs, ListLookup& lookup);
 bool ImportSideBySide(const ShortString& directory, int jobs, ListedNames& listed);
 
 #endif

@@ -5,4 +5,4 @@
 int PassJobs(bool) { return 1; }
 void ForgetJobsNotices() {}
 bool ImportSideBySide(const ShortString&, int, ListedNames&) { return false; }
-bool UpdateSideBySide(const ShortString&, int) { return false; }
+bool UpdateSideBySide(const ShortString&, int, ListLookup&) { return false; }

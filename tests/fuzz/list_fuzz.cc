@@ -1,6 +1,7 @@
 // list_fuzz.cc — DIZ2BBS over any list bytes, file names and FILE_ID.DIZ bytes: a
-// second pass appends nothing, and BBS2DIZ reads every new entry back as the
-// description file it came from.
+// second pass appends nothing, BBS2DIZ reads every new entry back as the description
+// file it came from, and its lookup through the list's index answers as the read from
+// the list's start.
 #include <map>
 #include <string>
 #include <vector>
@@ -153,6 +154,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fake::RunGuarded([&name] { UpdateArchiveDescription(S(kDir + name)); }) == -1);
     FUZZ_CHECK(fake::FileBytes("file_id.diz") == ReadBack(name, diz));
   }
+
+  // The pass's index of the list as it now stands gives every name what a read from
+  // the list's start gives, asked twice.
+  ListLookup lookup;
+  StartListLookup(lookup, S(kDir + "files.bbs"));
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& name : names) {
+      FUZZ_CHECK(fake::RunGuarded([&name] { UpdateArchiveDescription(S(kDir + name)); }) == -1);
+      const std::string read = fake::FileBytes("file_id.diz");
+      FUZZ_CHECK(fake::RunGuarded([&] { UpdateArchiveDescription(S(kDir + name), &lookup); }) == -1);
+      FUZZ_CHECK(fake::FileBytes("file_id.diz") == read);
+    }
+  DropListLookup(lookup);
   fake::Reset();  // gives back every block (leaks show under the sanitizer)
   return 0;
 }
