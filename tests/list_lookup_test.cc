@@ -188,7 +188,7 @@ TEST_F(ListLookupTest, IndexedLookupAnswersAsTheListReadFromItsStart) {
         fake::PutFile(kList, list);
       }
     }
-    EXPECT_NE(lookup.state, kLookupFromStart) << "round " << round;
+    if (kIndexBlocks != 0) EXPECT_NE(lookup.state, kLookupFromStart) << "round " << round;
     DropListLookup(lookup);
     EXPECT_EQ(fake::BlocksHeld(), 0) << "round " << round;
     EXPECT_EQ(fake::OpenHandles(), 0) << "round " << round;
@@ -274,7 +274,7 @@ TEST_F(ListLookupTest, WhereThePassMayWriteTheListEveryLookupReadsItFromItsStart
     ListLookup lookup;
     StartListLookup(lookup, S(kList));
     EXPECT_EQ(Looked("A.ZIP", &lookup), "one\r\n") << c.what;
-    EXPECT_EQ(lookup.state, c.state) << c.what;
+    EXPECT_EQ(lookup.state, kIndexBlocks != 0 ? c.state : kLookupFromStart) << c.what;  // DOS: no index
     DropListLookup(lookup);
   }
 }
@@ -292,19 +292,23 @@ TEST_F(ListLookupTest, LinesReadPerPass) {
   std::vector<std::string> names;
   for (int i = 0; i < 200; ++i) names.push_back("F" + std::to_string(1000 + i) + ".ZIP");
   for (const std::string& name : names) EXPECT_EQ(Looked(name, &lookup), Description(list, name, 14, ""));
-  // 400 lines once, then per archive its entry line, its second line and the next
-  // entry line (the last one's list ends behind it).
-  EXPECT_EQ(lookup.linesRead, 400u + 200u * 3u - 1u);
+  // Entry k read from the list's start: its search reads 2k - 1 lines, its entry 2 more
+  // (the last one 1). Through the index: the 400 lines once, then per archive its entry
+  // line, its second line and the next entry line. Where there is no index (DOS) every
+  // lookup reads from the start.
+  const uint32_t fromStartLines = 200u * 200u + 200u * 2u - 1u;
+  const uint32_t indexedLines = 400u + 200u * 3u - 1u;
+  EXPECT_EQ(lookup.linesRead, kIndexBlocks != 0 ? indexedLines : fromStartLines);
   EXPECT_EQ(Looked("NONE.ZIP", &lookup), "\r\n");
-  EXPECT_EQ(lookup.linesRead, 400u + 200u * 3u - 1u);  // a name the list lacks reads nothing
+  // a name the list lacks reads nothing more through the index, the whole list without
+  EXPECT_EQ(lookup.linesRead, kIndexBlocks != 0 ? indexedLines : fromStartLines + 400u);
   DropListLookup(lookup);
 
   ListLookup fromStart;
   StartListLookup(fromStart, S(kList));
   fromStart.state = kLookupFromStart;
   for (const std::string& name : names) Looked(name, &fromStart);
-  // entry k's search reads 2k - 1 lines, its entry 2 more (the last one 1)
-  EXPECT_EQ(fromStart.linesRead, 200u * 200u + 200u * 2u - 1u);
+  EXPECT_EQ(fromStart.linesRead, fromStartLines);
 }
 
 }  // namespace
