@@ -3,11 +3,13 @@
 # --large), each beside its anchor measured in the same run: paired runs, medians.
 # Not a test: it prints figures, it never fails on one.
 #   bench/run.sh [--quick|--large] [path/to/kelmoor]
-# --quick: 1,000 files only; SIZES="500 2000" picks other sizes, REPS the pairs per size.
+# --quick: 1,000 files only; SIZES="500 2000" picks other sizes, REPS the pairs per size,
+# CASES="new listed described" the cases (default all three).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
 sizes=${SIZES:-1000 10000}
+cases=" ${CASES:-new listed described} "
 case "${1:-}" in
   --quick) sizes=${SIZES:-1000}; shift ;;
   --large) sizes=${SIZES:-1000 10000 100000}; shift ;;
@@ -101,11 +103,17 @@ for n in $sizes; do
   entries=$(grep -c '^P' "$work/list" || true)
   [ "$entries" = "$n" ] || echo "   note: the list holds $entries entries for $n archives"
 
-  pairs "DIZ2BBS, every archive new" "$n" "$reps" none area/ -- "$floor" diz2bbs area/ tmp/ "$unzip"
-  pairs "DIZ2BBS, every archive listed" "$n" "$(( reps * 3 ))" listed area/ -- \
-    /bin/sh -c 'cp area/files.bbs tmp/list; cat tmp/list > /dev/null; ls -f area > /dev/null'
-  pairs "BBS2DIZ, every archive described" "$n" "$reps" listed area/ -BBS2DIZ -- \
-    "$floor" bbs2diz area/ tmp/ "$unzip"
+  case $cases in *" new "*)
+    pairs "DIZ2BBS, every archive new" "$n" "$reps" none area/ -- "$floor" diz2bbs area/ tmp/ "$unzip" ;;
+  esac
+  case $cases in *" listed "*)
+    pairs "DIZ2BBS, every archive listed" "$n" "$(( reps * 3 ))" listed area/ -- \
+      /bin/sh -c 'cp area/files.bbs tmp/list; cat tmp/list > /dev/null; ls -f area > /dev/null' ;;
+  esac
+  case $cases in *" described "*)
+    pairs "BBS2DIZ, every archive described" "$n" "$reps" listed area/ -BBS2DIZ -- \
+      "$floor" bbs2diz area/ tmp/ "$unzip" ;;
+  esac
 done
 
 # How the listed pass grows with the area: 1.0 is linear, 2.0 quadratic.
