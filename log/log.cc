@@ -5,27 +5,58 @@
 
 ActivityLog Log{};
 
-static ShortString TwoDigits(int value) {
-  return ZeroPad(NumberText(static_cast<unsigned>(value)), 2);
+// Appends text, cut at the capacity.
+static void Append(ShortString& s, const ShortString& text) {
+  int room = kShortCapacity - s.len, count = text.len < room ? text.len : room;
+  for (int i = 0; i < count; i++) s.ch[s.len + i] = text.ch[i];
+  s.len = static_cast<unsigned char>(s.len + count);
+}
+
+// Appends ZeroPad (NumberText (value), 2), built at once for the values of a clock.
+static void AppendTwoDigits(ShortString& s, int value) {
+  if (value < 0 || value > 99) {
+    Append(s, ZeroPad(NumberText(static_cast<unsigned>(value)), 2));
+    return;
+  }
+  AppendChar(s, static_cast<char>('0' + value / 10));
+  AppendChar(s, static_cast<char>('0' + value % 10));
 }
 
 ShortString DateText() {
   DateReading date = CurrentDate();
-  return TwoDigits(date.day) + CharStr('.') + TwoDigits(date.month) + CharStr('.') +
-         Copy(NumberText(static_cast<unsigned>(date.year)), 3, 2);
+  ShortString text;
+  AppendTwoDigits(text, date.day);
+  AppendChar(text, '.');
+  AppendTwoDigits(text, date.month);
+  AppendChar(text, '.');
+  if (date.year >= 1000 && date.year <= 9999) AppendTwoDigits(text, date.year % 100);  // its 3rd and 4th digit
+  else Append(text, Copy(NumberText(static_cast<unsigned>(date.year)), 3, 2));
+  return text;
 }
 
 ShortString TimeText() {
   TimeReading time = CurrentTime();
-  return TwoDigits(time.hour) + CharStr(':') + TwoDigits(time.minute) + CharStr(':') +
-         TwoDigits(time.second);
+  ShortString text;
+  AppendTwoDigits(text, time.hour);
+  AppendChar(text, ':');
+  AppendTwoDigits(text, time.minute);
+  AppendChar(text, ':');
+  AppendTwoDigits(text, time.second);
+  return text;
 }
 
 // " dd.mm.yy hh:mm:ss " + text, cut to 255 as a whole; the date is read first.
 static ShortString Stamped(const ShortString& text) {
   ShortString date = DateText();
   ShortString time = TimeText();
-  return CharStr(' ') + date + CharStr(' ') + time + CharStr(' ') + text;
+  ShortString line;
+  AppendChar(line, ' ');
+  Append(line, date);
+  AppendChar(line, ' ');
+  Append(line, time);
+  AppendChar(line, ' ');
+  Append(line, text);
+  return line;
 }
 
 // Another run may write the same log: a line is held from its first text to its

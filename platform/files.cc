@@ -237,9 +237,22 @@ ShortString ReadLine(TextFile& f) {
   }
   f.cut = false;
   while (!f.ended) {
-    int c = PeekText(f);
-    if (c < 0) break;
-    if (c == kEndOfFile) {    // ends the text; stays unread
+    if (f.position >= f.filled && !FillText(f)) break;
+    // The bytes held are taken up to the next one that means something.
+    const char* held = f.buffer;
+    int at = f.position, end = f.filled, length = line.len;
+    for (; at < end; ++at) {
+      char c = held[at];
+      unsigned char u = static_cast<unsigned char>(c);
+      if (u <= kEndOfFile && (u == '\n' || u == '\r' || u == kEndOfFile)) break;
+      if (length < kShortCapacity) line.ch[length++] = c;
+      else f.cut = true;
+    }
+    line.len = static_cast<unsigned char>(length);
+    f.position = at;
+    if (at == end) continue;  // the line goes on behind the bytes held
+    char c = held[at];
+    if (static_cast<unsigned char>(c) == kEndOfFile) {  // ends the text; stays unread
       f.ended = true;
       break;
     }
@@ -249,12 +262,11 @@ ShortString ReadLine(TextFile& f) {
         if (PeekText(f) == '\n') f.position++;
         break;
       }
-    } else {
-      if (c == '\n') break;
-      if (c == '\r') continue;
-    }
-    if (line.len < kShortCapacity) line.ch[line.len++] = static_cast<char>(c);
-    else f.cut = true;
+      if (line.len < kShortCapacity) line.ch[line.len++] = c;  // a lone LF is text
+      else f.cut = true;
+    } else if (c == '\n') {
+      break;
+    }  // else a CR, dropped
   }
   return line;
 }
@@ -304,13 +316,17 @@ void WriteText(TextFile& f, const ShortString& text) {
     Fail(r, false);
     return;
   }
-  for (int i = 0; i < text.len; i++) {
+  for (int at = 0; at < text.len;) {
     if (f.filled >= kTextBufferSize && (r = LockIfHeld(f)) == 0) r = WriteBuffer(f);
     if (r != 0) {
       Fail(r, false);
       return;
     }
-    f.buffer[f.filled++] = text.ch[i];
+    int part = text.len - at;
+    if (part > kTextBufferSize - f.filled) part = kTextBufferSize - f.filled;
+    for (int i = 0; i < part; i++) f.buffer[f.filled + i] = text.ch[at + i];
+    f.filled += part;
+    at += part;
   }
   if (text.len > 0)
     f.lineOpen = LineStateAfter(text.len > 1 ? text.ch[text.len - 2] : f.lineOpen == 1 ? '\r' : 0,

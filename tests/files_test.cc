@@ -55,6 +55,15 @@ TEST_F(Files, LineEndsOfEachBuild) {
       {"long line cut, rest skipped", x300 + "\r\nnext", {x255, "next"}, {x255, "next"}},
       {"255 characters stay whole", x255 + "\r\n", {x255}, {x255}},
       {"CR LF split by the buffer", x127 + "\r\nz", {x127, "z"}, {x127, "z"}},
+      // the buffer holds 128 bytes: what ends or breaks a line on either side of its end
+      {"LF last in the buffer", x127 + "\nz", {x127, "z"}, {x127 + "\nz"}},
+      {"LF first in the next buffer", x127 + "y\nz", {x127 + "y", "z"}, {x127 + "y\nz"}},
+      {"lone CR last in the buffer", x127 + "\rab\r\n", {x127 + "ab"}, {x127, "ab"}},
+      {"26 last in the buffer", x127 + "\x1a" "more", {x127}, {x127}},
+      {"26 first in the next buffer", x127 + "y\x1a" "more", {x127 + "y"}, {x127 + "y"}},
+      {"cut line ending buffers later", std::string(400, 'x') + "\r\nnext", {x255, "next"}, {x255, "next"}},
+      {"lines filling buffers exactly", std::string(126, 'a') + "\r\n" + std::string(126, 'b') + "\r\n",
+       {std::string(126, 'a'), std::string(126, 'b')}, {std::string(126, 'a'), std::string(126, 'b')}},
   };
   for (const Case& c : cases) {
     fake::PutFile("C:\\FILES\\L.TXT", c.bytes);

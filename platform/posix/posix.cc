@@ -955,19 +955,30 @@ ShortString ProgramArgument(int position) {
   return Short(a.data(), a.size());
 }
 
+namespace {
+// The local time of the second last asked for: every log line reads the clock twice,
+// mostly within the same second, and the conversion is the dear part.
+time_t convertedSecond = -1;
+struct tm convertedTime;
+
+const struct tm& LocalTime(time_t second) {
+  if (second != convertedSecond) {
+    localtime_r(&second, &convertedTime);
+    convertedSecond = second;
+  }
+  return convertedTime;
+}
+}  // namespace
+
 DateReading CurrentDate() {
-  time_t now = time(nullptr);
-  struct tm tm;
-  localtime_r(&now, &tm);
+  const struct tm& tm = LocalTime(time(nullptr));
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday};
 }
 
 TimeReading CurrentTime() {
   struct timeval tv;
   gettimeofday(&tv, nullptr);
-  time_t now = tv.tv_sec;
-  struct tm tm;
-  localtime_r(&now, &tm);
+  const struct tm& tm = LocalTime(tv.tv_sec);
   return {tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(tv.tv_usec / 10000)};
 }
 
