@@ -3,6 +3,7 @@
 #ifndef KELMOOR_AREA_AREA_H
 #define KELMOOR_AREA_AREA_H
 
+#include "area/run.h"
 #include "config/tables.h"
 #include "platform/platform.h"
 #include "text/template.h"
@@ -31,32 +32,34 @@ const ArchiverEntry* NextFitting(const ArchiverTable& table, const ShortString& 
 // How a start that failed is told: on the console only (the log's line stays open),
 // as a stamped line, or as an error line.
 enum FailureReport { kReportOnConsole, kReportAsLine, kReportAsError };
-void ReportFailure(FailureReport how, const ShortString& text);
+void ReportFailure(ActivityLog& log, FailureReport how, const ShortString& text);
 
 // Starts entry's program with the arguments of its template for path and waits for
 // its end. False when it was not started, told as how says (arguments that would have
 // to be cut are never started).
-bool StartArchiver(const ArchiverEntry& entry, const ShortString& path, FailureReport how);
+bool StartArchiver(Run& run, const ArchiverEntry& entry, const ShortString& path, FailureReport how);
 // The same, left running as the child tagged tag (StartProgram); failure then holds
 // the words for why it did not start.
-bool StartArchiverChild(const ArchiverEntry& entry, const ShortString& path, int tag,
+bool StartArchiverChild(Run& run, const ArchiverEntry& entry, const ShortString& path, int tag,
                         ShortString& failure);
 
 // The five steps of one program start: "@File" (path), "@FDiz", "@fBBS",
 // "@tmpDir" (the pass's scratch directory), "@tmpName" with the current
 // settings. A path that begins with "-" goes in as ".\-NAME", so it is never
 // taken for an option. cut is set when something did not fit in 255 characters.
-Expansion ExpandArchiverTemplate(const ShortString& templateText, const ShortString& path);
+Expansion ExpandArchiverTemplate(const SettingsRecord& settings, const ShortString& templateText,
+                                 const ShortString& path);
 
 // The arguments of one program start. False when the expansion was cut: it
 // would name other files, so such a program must not be started.
-bool ArchiverArguments(const ShortString& templateText, const ShortString& path, ArgumentList& arguments);
+bool ArchiverArguments(const SettingsRecord& settings, const ShortString& templateText,
+                       const ShortString& path, ArgumentList& arguments);
 
 // ---- scratch files and holds (scratch.cc) ---------------------------------------------
 
 // Removes a file left at the scratch name before the dearchivers run, in both
 // directions; false (with an error line) when one stays there.
-bool ClearScratchFile(const ShortString& scratch);
+bool ClearScratchFile(ActivityLog& log, const ShortString& scratch);
 // The same without the line: 0, or the code of the removal when a file stays there.
 ResultCode ClearScratch(const ShortString& scratch);
 ShortString ScratchFailure(ResultCode code, const ShortString& scratch);  // the line's text
@@ -75,16 +78,16 @@ enum { kPassWaitSeconds = 15 };  // how long a directory held by another run is 
 // directory (ScratchPrefix) inside TMPDIR; with TMPDIR empty the scratch files
 // stay in the current directory, which is held too. False, with an error line,
 // when the directory must be left alone; nothing is then held.
-bool HoldPass(const ShortString& directory, PassHold& hold);
-void ReleasePass(PassHold& hold);  // removes the scratch directory and lets the directory go
+bool HoldPass(Run& run, const ShortString& directory, PassHold& hold);
+void ReleasePass(Run& run, PassHold& hold);  // removes the scratch directory and lets the directory go
 // The description file BBS2DIZ writes lies in the current directory, which another
 // run's BBS2DIZ pass over another directory writes too: it is held for the whole
 // of one archive's work. False, with an error line, when another run keeps it.
-bool HoldCurrentDirectory(const ShortString& directory, DirectoryLock& here);
+bool HoldCurrentDirectory(ActivityLog& log, const ShortString& directory, DirectoryLock& here);
 
 // True when name resolves to one file only; otherwise an error line naming both
 // spellings and what is left alone ("directory", "file").
-bool NoCaseTwins(const ShortString& name, const char* leftAlone);
+bool NoCaseTwins(ActivityLog& log, const ShortString& name, const char* leftAlone);
 // The same test without the line: true with its text when there are two.
 bool FindCaseTwins(const ShortString& name, const char* leftAlone, ShortString& line);
 
@@ -93,7 +96,7 @@ bool FindCaseTwins(const ShortString& name, const char* leftAlone, ShortString& 
 // The start of either pass: the directory text, with its separator added when it
 // names an existing directory without one, goes into directory and the pass's
 // first line; false, after an error line, when the directory to search is not there.
-bool BeginPass(const ShortString& text, ShortString& directory);
+bool BeginPass(ActivityLog& log, const ShortString& text, ShortString& directory);
 
 // The ordinary files of a directory, one at a time, in the order of the search; what
 // is done with each is the caller's.

@@ -2,7 +2,6 @@
 // private scratch directory, and the scratch file the dearchivers extract into.
 #include "area/area.h"
 
-#include "config/settings.h"
 #include "log/log.h"
 #include "text/message.h"
 #include "text/toolkit.h"
@@ -21,10 +20,10 @@ ShortString ScratchFailure(ResultCode code, const ShortString& scratch) {
 // Removes whatever an earlier archive or run left at the scratch name, so that only
 // what the dearchivers extract for this archive counts. False when a file stays there
 // that cannot be removed: the error line then ends the open log line.
-bool ClearScratchFile(const ShortString& scratch) {
+bool ClearScratchFile(ActivityLog& log, const ShortString& scratch) {
   ResultCode code = ClearScratch(scratch);
   if (code == 0) return true;
-  LogError(Log, ScratchFailure(code, scratch));
+  LogError(log, ScratchFailure(code, scratch));
   return false;
 }
 
@@ -45,10 +44,10 @@ bool FindCaseTwins(const ShortString& name, const char* leftAlone, ShortString& 
   return true;
 }
 
-bool NoCaseTwins(const ShortString& name, const char* leftAlone) {
+bool NoCaseTwins(ActivityLog& log, const ShortString& name, const char* leftAlone) {
   ShortString line;
   if (!FindCaseTwins(name, leftAlone, line)) return true;
-  LogError(Log, line);
+  LogError(log, line);
   return false;
 }
 
@@ -59,61 +58,63 @@ static ShortString DirectoryName(const ShortString& prefix) {
 
 // Holds place for this pass, or says who holds it and that directory is left alone;
 // the current directory, held for the scratch or the description file, is named so.
-static bool Hold(const ShortString& place, const ShortString& directory, DirectoryLock& lock) {
+static bool Hold(ActivityLog& log, const ShortString& place, const ShortString& directory, DirectoryLock& lock) {
   ShortString holder;
   ResultCode held = LockDirectory(place, kPassWaitSeconds, lock, holder);
   if (held != kErrLocked) return true;  // held, or no directory to hold: nothing to protect
   ShortString who = Length(holder) > 0 ? holder : Str("another run");
   if (Length(place) == 0 && !(place == DirectoryPart(directory)))
-    LogError(Log, Str("Current directory is held by ") + who + Str(", directory ") + directory +
+    LogError(log, Str("Current directory is held by ") + who + Str(", directory ") + directory +
                       Str(" left alone.."));
   else
-    LogError(Log, Str("Directory ") + directory + Str(" is held by ") + who + Str(", left alone.."));
+    LogError(log, Str("Directory ") + directory + Str(" is held by ") + who + Str(", left alone.."));
   return false;
 }
 
-bool HoldPass(const ShortString& directory, PassHold& hold) {
+bool HoldPass(Run& run, const ShortString& directory, PassHold& hold) {
+  SettingsRecord& settings = run.settings;
   hold.lock.held = false;
   hold.scratchLock.held = false;
-  Settings.Scratch = 0;
+  settings.Scratch = 0;
   if (!kRunsMeet) return true;  // one program at a time: TMPDIR is the scratch place
   // Another run working on the same directory would append the same files again.
   ShortString place = DirectoryPart(directory);
-  if (!Hold(place, directory, hold.lock)) return false;
-  if (Length(Settings.TMPDIR) == 0) {
+  if (!Hold(run.log, place, directory, hold.lock)) return false;
+  if (Length(settings.TMPDIR) == 0) {
     // The scratch files lie in the current directory, where the dearchivers extract
     // by default: it is the sysop's own, and one run at a time uses it.
-    if (SameText(place, Settings.TMPDIR) || SameFile(DirectoryName(place), DirectoryName(Settings.TMPDIR)))
+    if (SameText(place, settings.TMPDIR) || SameFile(DirectoryName(place), DirectoryName(settings.TMPDIR)))
       return true;
-    if (Hold(Settings.TMPDIR, directory, hold.scratchLock)) return true;
+    if (Hold(run.log, settings.TMPDIR, directory, hold.scratchLock)) return true;
     UnlockDirectory(hold.lock);
     return false;
   }
-  ResultCode made = MakeScratchDirectory(Settings.TMPDIR, hold.scratch);
+  ResultCode made = MakeScratchDirectory(settings.TMPDIR, hold.scratch);
   if (made != 0) {
-    LogError(Log, ResultMessage(made, Settings.TMPDIR) +
+    LogError(run.log, ResultMessage(made, settings.TMPDIR) +
                       Str(", can't make scratch directory, directory left alone.."));
     UnlockDirectory(hold.lock);
     return false;
   }
-  Settings.Scratch = &hold.scratch;
+  settings.Scratch = &hold.scratch;
   return true;
 }
 
-bool HoldCurrentDirectory(const ShortString& directory, DirectoryLock& here) {
+bool HoldCurrentDirectory(ActivityLog& log, const ShortString& directory, DirectoryLock& here) {
   here.held = false;
   if (!kRunsMeet) return true;
-  return Hold(Str(""), directory, here);
+  return Hold(log, Str(""), directory, here);
 }
 
-void ReleasePass(PassHold& hold) {
+void ReleasePass(Run& run, PassHold& hold) {
+  SettingsRecord& settings = run.settings;
   if (!kRunsMeet) return;
-  if (Settings.Scratch) {
-    ResultCode removed = RemoveScratchDirectory(*Settings.Scratch);
+  if (settings.Scratch) {
+    ResultCode removed = RemoveScratchDirectory(*settings.Scratch);
     if (removed != 0)
-      LogError(Log, ResultMessage(removed, *Settings.Scratch) + Str(", can't erase directory.."));
+      LogError(run.log, ResultMessage(removed, *settings.Scratch) + Str(", can't erase directory.."));
   }
-  Settings.Scratch = 0;
+  settings.Scratch = 0;
   UnlockDirectory(hold.scratchLock);
   UnlockDirectory(hold.lock);
 }

@@ -5,18 +5,18 @@
 #include "text/message.h"
 #include "text/toolkit.h"
 
-bool BeginPass(const ShortString& text, ShortString& directory) {
+bool BeginPass(ActivityLog& log, const ShortString& text, ShortString& directory) {
   directory = CompleteDirectory(text);
-  LogLine(Log, Str(" [-] -> Parsing ") + directory);
+  LogLine(log, Str(" [-] -> Parsing ") + directory);
   ShortString pattern;  // its search pattern must fit before the directory is probed
   if (!JoinPath(directory, Str("*.*"), pattern)) {
-    LogError(Log, Str("Path too long, directory left alone: ") + directory);
+    LogError(log, Str("Path too long, directory left alone: ") + directory);
     return false;
   }
   ShortString searched = DirectoryPart(directory);
   ResultCode code = ProbeDirectory(searched);
   if (code == 0) return true;
-  LogError(Log, Str("Directory ") + searched + Str(code == kErrAccessDenied ? " not readable" : " not found"));
+  LogError(log, Str("Directory ") + searched + Str(code == kErrAccessDenied ? " not readable" : " not found"));
   return false;
 }
 

@@ -27,6 +27,7 @@ struct ArchiveUpdate {
 // start; a list whose length changed meanwhile is indexed again.
 enum { kLookupUnread = 0, kLookupIndexed = 1, kLookupFromStart = 2 };
 struct ListLookup {
+  const Run* run;        // the run of the pass: what its programs and own files are
   ShortString list;      // the list's path
   ShortString spelt;     // where names differ in letter case: the path as the list is
                          // spelt on disk when it was indexed
@@ -35,7 +36,7 @@ struct ListLookup {
   uint32_t linesRead;    // list lines the lookups read
   NameIndex index;
 };
-void StartListLookup(ListLookup& lookup, const ShortString& list);
+void StartListLookup(ListLookup& lookup, const Run& run, const ShortString& list);
 // Opens the list of path for reading (checked), by the spelling the index was made of
 // while there is one.
 void OpenList(ListLookup* lookup, TextFile& list, const ShortString& path);
@@ -46,19 +47,19 @@ enum { kEntryFound = 0, kNoEntry = 1, kReadFromStart = 2 };
 int LookUpEntry(ListLookup& lookup, TextFile& list, const ShortString& name, ShortString& line);
 void DropListLookup(ListLookup& lookup);
 
-void Bbs2DizPass(const ShortString& directory);
-bool DescriptionPresent(const ShortString& archivePath);
+void Bbs2DizPass(Run& run, const ShortString& directory);
+bool DescriptionPresent(Run& run, const ShortString& archivePath);
 // After a presence check that found nothing: the run stops unless the scratch
 // directory still takes a file, so a full one never hides an archive's description.
 void CheckScratchTakesFile(const ShortString& scratch);
 // Without a lookup the list is read from its start.
-void UpdateArchiveDescription(const ShortString& archivePath, ListLookup* lookup = 0);
+void UpdateArchiveDescription(Run& run, const ShortString& archivePath, ListLookup* lookup = 0);
 // False when the list's path does not fit.
-bool CollectDescription(ArchiveUpdate& update, ListLookup* lookup = 0);
-void AddDescriptionToArchive(ArchiveUpdate& update);
+bool CollectDescription(Run& run, ArchiveUpdate& update, ListLookup* lookup = 0);
+void AddDescriptionToArchive(Run& run, ArchiveUpdate& update);
 void StartUpdate(ArchiveUpdate& update, const ShortString& archivePath);  // an empty store
 // The store as the description file name (created anew), and emptied.
-void WriteDescriptionFile(ArchiveUpdate& update, const ShortString& name);
+void WriteDescriptionFile(Run& run, ArchiveUpdate& update, const ShortString& name);
 
 void StripBracketPrefix(ShortString& text);
 

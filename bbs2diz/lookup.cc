@@ -2,14 +2,12 @@
 // entry line read where the index says it begins, with the answer of a read from the
 // list's start.
 #include "bbs2diz/bbs2diz.h"
-#include "config/settings.h"
-#include "config/tables.h"
 #include "text/toolkit.h"
 
 // A program told the list's name, or given the list as its archive, may change it
 // behind the index.
-static bool ProgramsMayWriteList(const ShortString& list) {
-  const ArchiverTable* tables[] = {&Dearchivers, &Archivers};
+static bool ProgramsMayWriteList(const Configuration& config, const ShortString& list) {
+  const ArchiverTable* tables[] = {&config.dearchivers, &config.archivers};
   for (const ArchiverTable* table : tables)
     for (KInt i = 0; i < table->count; ++i) {
       const ArchiverEntry& entry = *table->entry[i];
@@ -20,19 +18,20 @@ static bool ProgramsMayWriteList(const ShortString& list) {
 }
 
 // The pass's own files: the description file and the scratch file it probes and removes.
-static bool OwnFilesAreList(const ShortString& list) {
+static bool OwnFilesAreList(const SettingsRecord& settings, const ShortString& list) {
   ShortString scratch;
-  if (SameFile(Settings.DIZNAME, list)) return true;
-  return JoinPath(ScratchPrefix(), Settings.TMPNAME, scratch) && SameFile(scratch, list);
+  if (SameFile(settings.DIZNAME, list)) return true;
+  return JoinPath(ScratchPrefix(settings), settings.TMPNAME, scratch) && SameFile(scratch, list);
 }
 
-void StartListLookup(ListLookup& lookup, const ShortString& list) {
+void StartListLookup(ListLookup& lookup, const Run& run, const ShortString& list) {
+  lookup.run = &run;
   lookup.list = list;
   lookup.spelt = list;
   lookup.length = 0;
   lookup.linesRead = 0;
   ClearNameIndex(lookup.index);
-  lookup.state = kIndexBlocks != 0 && !ProgramsMayWriteList(list) ? kLookupUnread : kLookupFromStart;
+  lookup.state = kIndexBlocks != 0 && !ProgramsMayWriteList(run, list) ? kLookupUnread : kLookupFromStart;
 }
 
 void DropListLookup(ListLookup& lookup) {
@@ -52,7 +51,7 @@ static void SpellList(ListLookup& lookup);
 // lookups must read it from there instead.
 static bool IndexList(ListLookup& lookup, TextFile& list, int32_t length) {
   FreeNameIndex(lookup.index);
-  if (lookup.state == kLookupUnread && OwnFilesAreList(lookup.list)) {
+  if (lookup.state == kLookupUnread && OwnFilesAreList(lookup.run->settings, lookup.list)) {
     lookup.state = kLookupFromStart;
     return false;
   }

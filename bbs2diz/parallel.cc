@@ -9,8 +9,6 @@
 #include "text/toolkit.h"
 #include "text/wording.h"
 
-static JobQueue& Queue = Jobs;
-
 enum { kPresenceCheck = 0, kAddingDescription = 1, kLeftAlone = 2 };  // Job.stage
 
 static void LeaveAlone(Job& job, const ShortString& line) {
@@ -20,46 +18,49 @@ static void LeaveAlone(Job& job, const ShortString& line) {
 
 // The description from the list, written in the job's scratch directory for its
 // archivers; then the matching archivers, one after another, as for one at a time.
-static void StartNextArchiver(Job& job) {
-  while (const ArchiverEntry* entry = NextFitting(Archivers, job.path, job.nextEntry)) {
+static void StartNextArchiver(JobQueue& queue, Job& job) {
+  Run& run = *queue.run;
+  while (const ArchiverEntry* entry = NextFitting(run.archivers, job.path, job.nextEntry)) {
     AddNote(job, kNoteRaw, Str(kAddingDescriptionText));
     AddNote(job, kNoteStatus, Str("adding description to ") + job.path);
     job.ranArchiver = true;
-    if (StartInScratch(*entry, Queue, job, true, kReportAsLine)) return;  // its end comes back here
+    if (StartInScratch(*entry, queue, job, true, kReportAsLine)) return;  // its end comes back here
   }
   if (!job.ranArchiver) AddNote(job, kNoteRaw, Str(""));  // ends the line the check opened
   job.state = kJobDone;
 }
 
-static void StartAdding(Job& job, ListLookup& lookup) {
+static void StartAdding(JobQueue& queue, Job& job, ListLookup& lookup) {
+  Run& run = *queue.run;
   job.stage = kAddingDescription;
   job.nextEntry = 0;
   ArchiveUpdate update;  // written out at once: one archive's lines at a time
   StartUpdate(update, job.path);
   ShortString file;  // the job's description file, "./" in front at most
-  if (!JoinPath(job.scratch, Settings.DIZNAME, file) || Length(file) + 2 > kShortCapacity ||
-      !CollectDescription(update, &lookup)) {  // a cut path would name another file
+  if (!JoinPath(job.scratch, run.settings.DIZNAME, file) || Length(file) + 2 > kShortCapacity ||
+      !CollectDescription(run, update, &lookup)) {  // a cut path would name another file
     EndJob(job, kNoteError, Str("Path too long, file left alone: ") + job.path);
     return;
   }
-  WriteDescriptionFile(update, JobDescriptionFile(job));
-  StartNextArchiver(job);
+  WriteDescriptionFile(run, update, JobDescriptionFile(run.settings, job));
+  StartNextArchiver(queue, job);
 }
 
 // The presence check's dearchivers, one after another into the job's scratch
 // directory; after the last, the scratch file tells whether the archive has one.
-static void StartNextDearchiver(Job& job, ListLookup& lookup) {
-  while (const ArchiverEntry* entry = NextFitting(Dearchivers, job.path, job.nextEntry))
-    if (StartInScratch(*entry, Queue, job, false, kReportOnConsole)) return;
+static void StartNextDearchiver(JobQueue& queue, Job& job, ListLookup& lookup) {
+  Run& run = *queue.run;
+  while (const ArchiverEntry* entry = NextFitting(run.dearchivers, job.path, job.nextEntry))
+    if (StartInScratch(*entry, queue, job, false, kReportOnConsole)) return;
   ShortString scratch, twins;
-  JoinPath(job.scratch, Settings.TMPNAME, scratch);  // fits: BeginArchive made sure
+  JoinPath(job.scratch, run.settings.TMPNAME, scratch);  // fits: BeginArchive made sure
   if (FindCaseTwins(scratch, "archive", twins)) {  // which one is its own cannot be told
     EndJob(job, kNoteError, twins);
     return;
   }
   if (!EntryExists(scratch, kAttrArchive)) {
     CheckScratchTakesFile(scratch);
-    StartAdding(job, lookup);
+    StartAdding(queue, job, lookup);
     return;
   }
   ResultCode code = EraseFile(scratch);
@@ -68,13 +69,14 @@ static void StartNextDearchiver(Job& job, ListLookup& lookup) {
   EndJob(job, kNoteRaw, Str(" ....skip"));
 }
 
-static void BeginArchive(Job& job, ListLookup& lookup) {
-  if (Dearchivers.count <= 0) {  // nothing can tell: every archive gets its description
-    StartAdding(job, lookup);
+static void BeginArchive(JobQueue& queue, Job& job, ListLookup& lookup) {
+  Run& run = *queue.run;
+  if (run.dearchivers.count <= 0) {  // nothing can tell: every archive gets its description
+    StartAdding(queue, job, lookup);
     return;
   }
   ShortString scratch;
-  if (!JoinPath(job.scratch, Settings.TMPNAME, scratch)) {  // the answer is unknown
+  if (!JoinPath(job.scratch, run.settings.TMPNAME, scratch)) {  // the answer is unknown
     LeaveAlone(job, Str("Path too long, file left alone: ") + job.path);
     return;
   }
@@ -83,50 +85,52 @@ static void BeginArchive(Job& job, ListLookup& lookup) {
     EndJob(job, kNoteError, ScratchFailure(code, scratch));
     return;
   }
-  StartNextDearchiver(job, lookup);
+  StartNextDearchiver(queue, job, lookup);
 }
 
-static void ContinueArchive(Job& job, ListLookup& lookup) {
+static void ContinueArchive(JobQueue& queue, Job& job, ListLookup& lookup) {
   if (job.stage == kPresenceCheck)
-    StartNextDearchiver(job, lookup);
+    StartNextDearchiver(queue, job, lookup);
   else
-    StartNextArchiver(job);
+    StartNextArchiver(queue, job);
 }
 
-static void FinishArchive(Job& job) {
+static void FinishArchive(JobQueue& queue, Job& job) {
+  Run& run = *queue.run;
   if (job.stage != kLeftAlone) {
-    LogPartial(Log, Str(" [-] -> searching for desc of ") + job.path);
-    ShowStatus(Log, Str("Searching for desc of ") + job.path);
+    LogPartial(run.log, Str(" [-] -> searching for desc of ") + job.path);
+    ShowStatus(run.log, Str("Searching for desc of ") + job.path);
   }
-  WriteNotes(job);
+  WriteNotes(run.log, job);
 }
 
 // Finishes the files whose turn came and continues those whose child ended, until.
-static void TakeSteps(int until, ListLookup& lookup) {
+static void TakeSteps(JobQueue& queue, int until, ListLookup& lookup) {
   bool turn;
-  while (Job* job = NextJobStep(Queue, until, turn)) {
+  while (Job* job = NextJobStep(queue, until, turn)) {
     if (!turn) {
-      ContinueArchive(*job, lookup);
+      ContinueArchive(queue, *job, lookup);
       continue;
     }
-    FinishArchive(*job);
-    DropFirstJob(Queue);
+    FinishArchive(queue, *job);
+    DropFirstJob(queue);
   }
 }
 
-bool UpdateSideBySide(const ShortString& directory, int jobs, ListLookup& lookup) {
-  if (jobs <= 1 || !OpenJobs(Queue, jobs)) return false;
+bool UpdateSideBySide(Run& run, const ShortString& directory, int jobs, ListLookup& lookup) {
+  static JobQueue queue{};  // static: the jobs' paths are kept off the stack
+  if (jobs <= 1 || !OpenJobs(queue, run, jobs)) return false;
   AreaWalk walk;
   BeginWalk(walk, directory, 0);
   while (NextFile(walk)) {
-    TakeSteps(kUntilRoom, lookup);
-    Job& job = AddJob(Queue, walk.path);
+    TakeSteps(queue, kUntilRoom, lookup);
+    Job& job = AddJob(queue, walk.path);
     if (Length(walk.trouble) > 0) LeaveAlone(job, walk.trouble);
-    else BeginArchive(job, lookup);
-    TakeSteps(kUntilTurnsTaken, lookup);
+    else BeginArchive(queue, job, lookup);
+    TakeSteps(queue, kUntilTurnsTaken, lookup);
   }
   EndWalk(walk);
-  TakeSteps(kUntilEmpty, lookup);
-  CloseJobs(Queue);
+  TakeSteps(queue, kUntilEmpty, lookup);
+  CloseJobs(queue);
   return true;
 }

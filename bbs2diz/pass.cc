@@ -19,70 +19,70 @@ void CheckScratchTakesFile(const ShortString& scratch) {
   CheckResult(EraseFile(scratch));
 }
 
-bool DescriptionPresent(const ShortString& archivePath) {
-  LogPartial(Log, Str(" [-] -> searching for desc of ") + archivePath);
-  ShowStatus(Log, Str("Searching for desc of ") + archivePath);
-  if (Dearchivers.count <= 0) return false;  // nothing can tell, nothing is looked for
+bool DescriptionPresent(Run& run, const ShortString& archivePath) {
+  LogPartial(run.log, Str(" [-] -> searching for desc of ") + archivePath);
+  ShowStatus(run.log, Str("Searching for desc of ") + archivePath);
+  if (run.dearchivers.count <= 0) return false;  // nothing can tell, nothing is looked for
 
   ShortString scratch;
-  if (!JoinPath(ScratchPrefix(), Settings.TMPNAME, scratch)) {  // unknown: left alone
-    LogError(Log, Str("Path too long, file left alone: ") + archivePath);
+  if (!JoinPath(ScratchPrefix(run.settings), run.settings.TMPNAME, scratch)) {  // unknown: left alone
+    LogError(run.log, Str("Path too long, file left alone: ") + archivePath);
     return true;
   }
   // A leftover that cannot be removed would make the answer unknown: leave the archive
   // alone rather than add a description over one it may already carry.
-  if (!ClearScratchFile(scratch)) return true;
+  if (!ClearScratchFile(run.log, scratch)) return true;
 
   KInt next = 0;
-  while (const ArchiverEntry* entry = NextFitting(Dearchivers, archivePath, next))
-    StartArchiver(*entry, archivePath, kReportOnConsole);  // the log's line stays open
+  while (const ArchiverEntry* entry = NextFitting(run.dearchivers, archivePath, next))
+    StartArchiver(run, *entry, archivePath, kReportOnConsole);  // the log's line stays open
 
   // Which of two spellings is the archive's own cannot be told: it is left alone.
-  if (kCaseSensitiveNames && !NoCaseTwins(scratch, "archive")) return true;
+  if (kCaseSensitiveNames && !NoCaseTwins(run.log, scratch, "archive")) return true;
   if (!EntryExists(scratch, kAttrArchive)) {
     CheckScratchTakesFile(scratch);
     return false;
   }
   CheckResult(EraseFile(scratch));
-  LogRawLine(Log, Str(" ....skip"));
+  LogRawLine(run.log, Str(" ....skip"));
   return true;
 }
 
-void Bbs2DizPass(const ShortString& text) {
+void Bbs2DizPass(Run& run, const ShortString& text) {
   ShortString directory;
-  if (!BeginPass(text, directory)) return;
+  if (!BeginPass(run.log, text, directory)) return;
   PassHold hold;
-  if (!HoldPass(directory, hold)) return;
+  if (!HoldPass(run, directory, hold)) return;
   // A cut path would name another file: a directory whose paths do not fit is left alone.
   ShortString listPath, scratch;
-  if (!JoinPath(DirectoryPart(directory), Settings.FILESBBS, listPath) ||
-      !JoinPath(ScratchPrefix(), Settings.TMPNAME, scratch)) {
-    LogError(Log, Str("Path too long, directory left alone: ") + directory);
-    ReleasePass(hold);
+  if (!JoinPath(DirectoryPart(directory), run.settings.FILESBBS, listPath) ||
+      !JoinPath(ScratchPrefix(run.settings), run.settings.TMPNAME, scratch)) {
+    LogError(run.log, Str("Path too long, directory left alone: ") + directory);
+    ReleasePass(run, hold);
     return;
   }
-  if (kCaseSensitiveNames && !NoCaseTwins(listPath, "directory")) {
-    ReleasePass(hold);
+  if (kCaseSensitiveNames && !NoCaseTwins(run.log, listPath, "directory")) {
+    ReleasePass(run, hold);
     return;
   }
   ListLookup lookup;
-  StartListLookup(lookup, listPath);
-  if (!UpdateSideBySide(directory, PassJobs(true), lookup)) {
+  StartListLookup(lookup, run, listPath);
+  if (!UpdateSideBySide(run, directory, PassJobs(run, true), lookup)) {
     AreaWalk walk;
     BeginWalk(walk, directory, 0);
     while (NextFile(walk)) {
       DirectoryLock here;
       if (Length(walk.trouble) > 0) {
-        LogError(Log, walk.trouble);
-      } else if (!HoldCurrentDirectory(directory, here)) {
+        LogError(run.log, walk.trouble);
+      } else if (!HoldCurrentDirectory(run.log, directory, here)) {
         break;  // another run keeps it: the rest of the directory is left alone
       } else {
-        if (!DescriptionPresent(walk.path)) UpdateArchiveDescription(walk.path, &lookup);
+        if (!DescriptionPresent(run, walk.path)) UpdateArchiveDescription(run, walk.path, &lookup);
         UnlockDirectory(here);
       }
     }
     EndWalk(walk);
   }
   DropListLookup(lookup);
-  ReleasePass(hold);
+  ReleasePass(run, hold);
 }

@@ -51,9 +51,9 @@ static bool FindEntryFromStart(ArchiveUpdate& update, const ShortString& name, L
   }
 }
 
-bool CollectDescription(ArchiveUpdate& update, ListLookup* lookup) {
+bool CollectDescription(Run& run, ArchiveUpdate& update, ListLookup* lookup) {
   ShortString listPath;
-  if (!JoinPath(DirectoryPart(update.archivePath), Settings.FILESBBS, listPath)) return false;
+  if (!JoinPath(DirectoryPart(update.archivePath), run.settings.FILESBBS, listPath)) return false;
   OpenList(lookup, update.list, listPath);
 
   ShortString name = NameOnly(update.archivePath);
@@ -68,20 +68,20 @@ bool CollectDescription(ArchiveUpdate& update, ListLookup* lookup) {
   }
 
   ShortString first = EntryText(update.currentLine, name);
-  if (!MatchesPattern(SkipLines, first)) {
+  if (!MatchesPattern(run.skipLines, first)) {
     ShortString* line = AddLine(update.lines, first);
     if (line) StripBracketPrefix(*line);
   }
 
   // Continuation lines begin with a blank; the description starts in column DESCPOS.
-  int32_t column = Settings.DESCPOS;
+  int32_t column = run.settings.DESCPOS;
   while (!ListAtEnd(update)) {
     update.currentLine = ReadLine(update.list);
     CheckFailure();
     if (lookup) lookup->linesRead++;
     const ShortString& current = update.currentLine;
     if (Length(current) == 0 || At(current, 1) != ' ') break;
-    if (MatchesPattern(SkipLines, current)) continue;
+    if (MatchesPattern(run.skipLines, current)) continue;
     ShortString text = current;
     if (column > Length(current)) text.len = 0;
     else if (column > 0) text = Copy(current, static_cast<int>(column), kShortCapacity);
@@ -93,12 +93,12 @@ bool CollectDescription(ArchiveUpdate& update, ListLookup* lookup) {
   return true;
 }
 
-void WriteDescriptionFile(ArchiveUpdate& update, const ShortString& name) {
+void WriteDescriptionFile(Run& run, ArchiveUpdate& update, const ShortString& name) {
   TextFile diz;
   AssignText(diz, name);
   CheckResult(CreateEmptyText(diz));
   if (update.lines.count == 0) {
-    WriteText(diz, Settings.DESCNOFOUND);
+    WriteText(diz, run.settings.DESCNOFOUND);
     WriteLineEnd(diz);
     CheckFailure();
   }
@@ -112,17 +112,17 @@ void WriteDescriptionFile(ArchiveUpdate& update, const ShortString& name) {
   EmptyLines(update.lines);
 }
 
-void AddDescriptionToArchive(ArchiveUpdate& update) {
-  WriteDescriptionFile(update, Settings.DIZNAME);
+void AddDescriptionToArchive(Run& run, ArchiveUpdate& update) {
+  WriteDescriptionFile(run, update, run.settings.DIZNAME);
   bool ran = false;
   KInt next = 0;
-  while (const ArchiverEntry* entry = NextFitting(Archivers, update.archivePath, next)) {
-    LogRawLine(Log, Str(kAddingDescriptionText));
-    ShowStatus(Log, Str("adding description to ") + update.archivePath);
-    StartArchiver(*entry, update.archivePath, kReportAsLine);
+  while (const ArchiverEntry* entry = NextFitting(run.archivers, update.archivePath, next)) {
+    LogRawLine(run.log, Str(kAddingDescriptionText));
+    ShowStatus(run.log, Str("adding description to ") + update.archivePath);
+    StartArchiver(run, *entry, update.archivePath, kReportAsLine);
     ran = true;
   }
-  if (!ran) LogRawLine(Log, Str(""));  // ends the line the presence check opened
+  if (!ran) LogRawLine(run.log, Str(""));  // ends the line the presence check opened
 }
 
 void StartUpdate(ArchiveUpdate& update, const ShortString& archivePath) {
@@ -131,12 +131,12 @@ void StartUpdate(ArchiveUpdate& update, const ShortString& archivePath) {
   update.lines.count = 0;
 }
 
-void UpdateArchiveDescription(const ShortString& archivePath, ListLookup* lookup) {
+void UpdateArchiveDescription(Run& run, const ShortString& archivePath, ListLookup* lookup) {
   ArchiveUpdate update;
   StartUpdate(update, archivePath);
-  if (!CollectDescription(update, lookup)) {  // a cut path would name another list
-    LogError(Log, Str("Path too long, file left alone: ") + archivePath);
+  if (!CollectDescription(run, update, lookup)) {  // a cut path would name another list
+    LogError(run.log, Str("Path too long, file left alone: ") + archivePath);
     return;
   }
-  AddDescriptionToArchive(update);
+  AddDescriptionToArchive(run, update);
 }

@@ -1,25 +1,23 @@
 // keys.cc — the table of configuration keys and the one rule by which a line is a key's.
 #include "config/keys.h"
 
-#include "config/settings.h"
-#include "config/tables.h"
 #include "text/toolkit.h"
 
 const KeyDefinition kKeys[] = {
-    {"FILESBBS", kTextKey, &Settings.FILESBBS, 0, "files.bbs", 0, 0, 0},
-    {"DESCNOFOUND", kTextKey, &Settings.DESCNOFOUND, 0, "", 0, 0, 0},
-    {"DIZNAME", kTextKey, &Settings.DIZNAME, 0, "file_id.diz", 0, 0, 0},
-    {"TMPDIR", kTextKey, &Settings.TMPDIR, 0, "", 0, 0, 0},
-    {"TMPNAME", kTextKey, &Settings.TMPNAME, 0, "file_id.diz", 0, 0, 0},
-    {"FBBSTMPNAME", kTextKey, &Settings.FBBSTMPNAME, 0, "falles.bbs", 0, 0, 0},
-    {"MAXDESCLEN", kNumberKey, 0, &Settings.MAXDESCLEN, 0, 240, 0, 0},
-    {"DESCPOS", kNumberKey, 0, &Settings.DESCPOS, 0, 14, 0, 0},
-    {"JOBS", kNumberKey, 0, &Settings.JOBS, 0, 1, 0, 0},
-    {"SELFLOG", kLogKey, &Settings.SELFLOG, 0, "kelmoor.log", 0, 0, 0},
-    {"ARCHIVER", kArchiverKey, 0, 0, 0, 0, &Archivers, 0},
-    {"DEARCHIVER", kArchiverKey, 0, 0, 0, 0, &Dearchivers, 0},
-    {"SKIPLINE", kPatternKey, 0, 0, 0, 0, 0, &SkipLines},
-    {"SKIPFILE", kPatternKey, 0, 0, 0, 0, 0, &SkipFiles},
+    {"FILESBBS", kTextKey, &SettingsRecord::FILESBBS, 0, "files.bbs", 0, 0, 0},
+    {"DESCNOFOUND", kTextKey, &SettingsRecord::DESCNOFOUND, 0, "", 0, 0, 0},
+    {"DIZNAME", kTextKey, &SettingsRecord::DIZNAME, 0, "file_id.diz", 0, 0, 0},
+    {"TMPDIR", kTextKey, &SettingsRecord::TMPDIR, 0, "", 0, 0, 0},
+    {"TMPNAME", kTextKey, &SettingsRecord::TMPNAME, 0, "file_id.diz", 0, 0, 0},
+    {"FBBSTMPNAME", kTextKey, &SettingsRecord::FBBSTMPNAME, 0, "falles.bbs", 0, 0, 0},
+    {"MAXDESCLEN", kNumberKey, 0, &SettingsRecord::MAXDESCLEN, 0, 240, 0, 0},
+    {"DESCPOS", kNumberKey, 0, &SettingsRecord::DESCPOS, 0, 14, 0, 0},
+    {"JOBS", kNumberKey, 0, &SettingsRecord::JOBS, 0, 1, 0, 0},
+    {"SELFLOG", kLogKey, &SettingsRecord::SELFLOG, 0, "kelmoor.log", 0, 0, 0},
+    {"ARCHIVER", kArchiverKey, 0, 0, 0, 0, &Configuration::archivers, 0},
+    {"DEARCHIVER", kArchiverKey, 0, 0, 0, 0, &Configuration::dearchivers, 0},
+    {"SKIPLINE", kPatternKey, 0, 0, 0, 0, 0, &Configuration::skipLines},
+    {"SKIPFILE", kPatternKey, 0, 0, 0, 0, 0, &Configuration::skipFiles},
 };
 const int kKeyCount = sizeof kKeys / sizeof kKeys[0];
 

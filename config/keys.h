@@ -2,6 +2,7 @@
 #ifndef KELMOOR_CONFIG_KEYS_H
 #define KELMOOR_CONFIG_KEYS_H
 
+#include "config/tables.h"
 #include "platform/platform.h"
 
 enum KeyKind {
@@ -12,18 +13,16 @@ enum KeyKind {
   kPatternKey    // a pattern of a pattern list
 };
 
-struct ArchiverTable;
-struct PatternList;
-
+// The fields are members of the configuration a line is read into.
 struct KeyDefinition {
-  const char* name;           // upper case, as written in kelmoor.cfg
+  const char* name;                       // upper case, as written in kelmoor.cfg
   KeyKind kind;
-  ShortString* text;          // kTextKey, kLogKey: the setting
-  int32_t* number;            // kNumberKey: the setting
-  const char* textDefault;    // kTextKey, kLogKey
-  int32_t numberDefault;      // kNumberKey
-  ArchiverTable* table;       // kArchiverKey
-  PatternList* list;          // kPatternKey
+  ShortString SettingsRecord::*text;      // kTextKey, kLogKey: the setting
+  int32_t SettingsRecord::*number;        // kNumberKey: the setting
+  const char* textDefault;                // kTextKey, kLogKey
+  int32_t numberDefault;                  // kNumberKey
+  ArchiverTable Configuration::*table;    // kArchiverKey
+  PatternList Configuration::*list;       // kPatternKey
 };
 
 // The keys in the order every key line is tested against them.

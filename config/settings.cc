@@ -1,21 +1,21 @@
-// settings.cc — the global settings and the line operations of configuration lines.
+// settings.cc — the defaults of the settings and the line operations of configuration lines.
 #include "config/settings.h"
 
 #include "config/keys.h"
 #include "text/toolkit.h"
 
-SettingsRecord Settings{};
+const ShortString& ScratchPrefix(const SettingsRecord& settings) {
+  return settings.Scratch ? *settings.Scratch : settings.TMPDIR;
+}
 
-const ShortString& ScratchPrefix() { return Settings.Scratch ? *Settings.Scratch : Settings.TMPDIR; }
-
-void DefaultSettings() {
-  Settings.ConfigFileName = Str("kelmoor.cfg");
+void DefaultSettings(SettingsRecord& settings) {
+  settings.ConfigFileName = Str("kelmoor.cfg");
   for (int i = 0; i < kKeyCount; ++i) {
     const KeyDefinition& key = kKeys[i];
-    if (key.text) *key.text = Str(key.textDefault);
-    if (key.number) *key.number = key.numberDefault;
+    if (key.text) settings.*key.text = Str(key.textDefault);
+    if (key.number) settings.*key.number = key.numberDefault;
   }
-  Settings.Scratch = 0;
+  settings.Scratch = 0;
 }
 
 // A quoted value is the text between the first two double quotes wherever

@@ -1,4 +1,4 @@
-// settings.h — the global settings and the configuration reader.
+// settings.h — the settings of a run and the line operations of configuration lines.
 #ifndef KELMOOR_CONFIG_SETTINGS_H
 #define KELMOOR_CONFIG_SETTINGS_H
 
@@ -19,13 +19,11 @@ struct SettingsRecord {
   const ShortString* Scratch;  // the pass's private directory inside TMPDIR; 0: none
 };
 
-extern SettingsRecord Settings;
-
 // What "@tmpDir" names and the scratch files are joined to: the private directory
 // of the pass under way, else TMPDIR itself.
-const ShortString& ScratchPrefix();
+const ShortString& ScratchPrefix(const SettingsRecord& settings);
 
-void DefaultSettings();  // the built-in defaults; the driver calls it at start
+void DefaultSettings(SettingsRecord& settings);  // the built-in defaults
 
 ShortString LineValue(const ShortString& text, int capacity);
 void ApplyTextSetting(const char* key, ShortString& setting, int capacity, const ShortString& line);

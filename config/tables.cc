@@ -4,10 +4,6 @@
 #include "config/settings.h"
 #include "text/toolkit.h"
 
-ArchiverTable Archivers;
-ArchiverTable Dearchivers;
-PatternList SkipLines;
-PatternList SkipFiles;
 
 static void ClearTable(ArchiverTable& table) {
   for (KInt i = 0; i < table.count; i++) {
@@ -25,11 +21,16 @@ static void ClearList(PatternList& list) {
   list.count = 0;
 }
 
-void ClearTables() {
-  ClearTable(Archivers);
-  ClearTable(Dearchivers);
-  ClearList(SkipLines);
-  ClearList(SkipFiles);
+void StartTables(Configuration& config) {
+  config.archivers.count = config.dearchivers.count = 0;
+  config.skipLines.count = config.skipFiles.count = 0;
+}
+
+void ClearTables(Configuration& config) {
+  ClearTable(config.archivers);
+  ClearTable(config.dearchivers);
+  ClearList(config.skipLines);
+  ClearList(config.skipFiles);
 }
 
 // key program extension "template"; other shapes give what the word

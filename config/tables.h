@@ -2,8 +2,8 @@
 #ifndef KELMOOR_CONFIG_TABLES_H
 #define KELMOOR_CONFIG_TABLES_H
 
+#include "config/settings.h"
 #include "platform/platform.h"
-#include "text/template.h"
 
 // One ARCHIVER or DEARCHIVER line; a memory block of 243 bytes.
 struct ArchiverEntry {
@@ -22,12 +22,17 @@ struct PatternList {
   ShortString* pattern[kTableCapacity];     // blocks of 256 bytes
 };
 
-extern ArchiverTable Archivers;    // ARCHIVER lines
-extern ArchiverTable Dearchivers;  // DEARCHIVER lines
-extern PatternList SkipLines;      // SKIPLINE lines
-extern PatternList SkipFiles;      // SKIPFILE lines
+// What kelmoor.cfg sets: the settings and the four tables.
+struct Configuration {
+  SettingsRecord settings;
+  ArchiverTable archivers;    // ARCHIVER lines
+  ArchiverTable dearchivers;  // DEARCHIVER lines
+  PatternList skipLines;      // SKIPLINE lines
+  PatternList skipFiles;      // SKIPFILE lines
+};
 
-void ClearTables();  // empty all four (the tables start empty; tests reuse them)
+void StartTables(Configuration& config);  // all four empty, as at the start of a run
+void ClearTables(Configuration& config);  // the same, their entries given back
 
 // False (and nothing added) when a field of the line does not fit in its 80
 // characters: cut, a program or template would run as another.

@@ -16,22 +16,22 @@ static void CloseChecked(TextFile& file) {
 
 // An entry goes into the list whole or not at all: a failed write cuts the list back
 // to its length before the entry, then the run ends with the failure, named in the log.
-[[noreturn]] static void EntryFailed(TextFile& list, ResultCode code) {
+[[noreturn]] static void EntryFailed(ActivityLog& log, TextFile& list, ResultCode code) {
   CutBackText(list);
   TakeFailure();
-  LogError(Log, Str("Error ") + NumberText(static_cast<unsigned>(code)) + Str(" writing ") + list.name +
+  LogError(log, Str("Error ") + NumberText(static_cast<unsigned>(code)) + Str(" writing ") + list.name +
                     Str(", entry not appended.."));
   RunError(code);
 }
 
 // A last line without its line end would take the entry as its own text: it is
 // ended first.
-static void WriteEntryLine(TextFile& list, const ShortString& line) {
+static void WriteEntryLine(ActivityLog& log, TextFile& list, const ShortString& line) {
   EndLastLine(list);
   WriteText(list, line);
   WriteLineEnd(list);
   ResultCode code = TakeFailure();
-  if (code != 0) EntryFailed(list, code);
+  if (code != 0) EntryFailed(log, list, code);
 }
 
 static void PadName(ShortString& line, int32_t width) {
@@ -50,8 +50,8 @@ static ShortString EntryStart(const ShortString& name, int32_t width) {
 
 // The entry from the description file: the name padded to DESCPOS + 1 characters and
 // the first line whole, then each later line behind DESCPOS blanks, cut to MAXDESCLEN.
-static void WriteExtractedEntry(TextFile& list, const ShortString& name, TextFile& diz) {
-  ShortString line = EntryStart(name, Settings.DESCPOS < kShortCapacity ? Settings.DESCPOS + 1
+static void WriteExtractedEntry(Run& run, TextFile& list, const ShortString& name, TextFile& diz) {
+  ShortString line = EntryStart(name, run.settings.DESCPOS < kShortCapacity ? run.settings.DESCPOS + 1
                                                                         : kShortCapacity);
   bool end = AtEnd(diz);
   CheckFailure();
@@ -59,10 +59,10 @@ static void WriteExtractedEntry(TextFile& list, const ShortString& name, TextFil
     line = line + ReadLine(diz);
     CheckFailure();
   }
-  WriteEntryLine(list, line);
+  WriteEntryLine(run.log, list, line);
 
-  KInt indent = static_cast<KInt>(Settings.DESCPOS);  // counts have the build's width
-  KInt taken = static_cast<KInt>(Settings.MAXDESCLEN);
+  KInt indent = static_cast<KInt>(run.settings.DESCPOS);  // counts have the build's width
+  KInt taken = static_cast<KInt>(run.settings.MAXDESCLEN);
   for (;;) {
     end = AtEnd(diz);
     CheckFailure();
@@ -73,7 +73,7 @@ static void WriteExtractedEntry(TextFile& list, const ShortString& name, TextFil
     else if (taken < Length(text)) Cut(text, taken);
     ShortString continuation;
     PadName(continuation, indent);
-    WriteEntryLine(list, continuation + text);
+    WriteEntryLine(run.log, list, continuation + text);
   }
 }
 
@@ -96,10 +96,10 @@ static bool ScratchHasRoom(const ShortString& scratch, bool extracted) {
   return room;
 }
 
-bool IsListed(const ShortString& name) {
+bool IsListed(const Run& run, const ShortString& name) {
   TextFile snapshot;
   ShortString snapshotPath;
-  if (!JoinPath(ScratchPrefix(), Settings.FBBSTMPNAME, snapshotPath)) return true;  // never appended
+  if (!JoinPath(ScratchPrefix(run.settings), run.settings.FBBSTMPNAME, snapshotPath)) return true;  // never appended
   AssignText(snapshot, snapshotPath);
   if (OpenTextForReading(snapshot) != 0) return false;  // no snapshot
   bool listed = false;
@@ -118,38 +118,38 @@ bool IsListed(const ShortString& name) {
   return listed;
 }
 
-void ImportDescription(const ShortString& path) {
+void ImportDescription(Run& run, const ShortString& path) {
   ListedNames listed;
   ShortString snapshot;
-  if (!JoinPath(ScratchPrefix(), Settings.FBBSTMPNAME, snapshot)) snapshot.len = 0;  // left alone below
+  if (!JoinPath(ScratchPrefix(run.settings), run.settings.FBBSTMPNAME, snapshot)) snapshot.len = 0;  // left alone below
   ReadListedNames(listed, snapshot, 0);
   if (listed.lost) NoListedNames(listed);  // no snapshot: nothing listed
-  ImportDescription(path, listed);
+  ImportDescription(run, path, listed);
   DropListedNames(listed);
 }
 
-void ImportDescription(const ShortString& path, ListedNames& listed) {
+void ImportDescription(Run& run, const ShortString& path, ListedNames& listed) {
   ShortString name = NameOnly(path);
-  if (MatchesPattern(SkipFiles, name)) return;
+  if (MatchesPattern(run.skipFiles, name)) return;
   ShortString trouble;
   if (!NameCanBeListed(name, trouble)) {
-    LogError(Log, trouble + PrintablePath(path));
+    LogError(run.log, trouble + PrintablePath(path));
     return;
   }
   ShortString listPath, scratch, snapshotPath;
-  if (!JoinPath(DirectoryPart(path), Settings.FILESBBS, listPath) ||
-      !JoinPath(ScratchPrefix(), Settings.DIZNAME, scratch) ||
-      !JoinPath(ScratchPrefix(), Settings.FBBSTMPNAME, snapshotPath)) {
-    LogError(Log, Str("Path too long, file left alone: ") + path);
+  if (!JoinPath(DirectoryPart(path), run.settings.FILESBBS, listPath) ||
+      !JoinPath(ScratchPrefix(run.settings), run.settings.DIZNAME, scratch) ||
+      !JoinPath(ScratchPrefix(run.settings), run.settings.FBBSTMPNAME, snapshotPath)) {
+    LogError(run.log, Str("Path too long, file left alone: ") + path);
     return;
   }
-  LogPartial(Log, Str(" [-] -> Searching for desc of ") + name);
-  ShowStatus(Log, Str(" [-] -> Searching for desc of ") + path);
+  LogPartial(run.log, Str(" [-] -> Searching for desc of ") + name);
+  ShowStatus(run.log, Str(" [-] -> Searching for desc of ") + path);
   if (NameListed(listed, name)) {
     // A snapshot lost in the middle of the pass lists nothing: then nothing more
     // is appended, or every listed file would be appended again.
-    if (listed.lost) LogError(Log, ResultMessage(listed.lost, listed.snapshot) + Str(", can't read list snapshot.."));
-    else LogRawLine(Log, Str(" - already existing..."));
+    if (listed.lost) LogError(run.log, ResultMessage(listed.lost, listed.snapshot) + Str(", can't read list snapshot.."));
+    else LogRawLine(run.log, Str(" - already existing..."));
     return;
   }
 
@@ -159,63 +159,63 @@ void ImportDescription(const ShortString& path, ListedNames& listed) {
   if (!FileExists(listPath)) {
     ResultCode code = CreateEmptyText(list);
     if (code != 0) {
-      LogError(Log, ResultMessage(code, listPath));
+      LogError(run.log, ResultMessage(code, listPath));
       return;
     }
     created = true;
   }
-  if (Dearchivers.count <= 0) {
+  if (run.dearchivers.count <= 0) {
     if (created) CloseChecked(list);
     return;
   }
 
-  if (!ClearScratchFile(scratch)) {  // left out: a later run imports the file
+  if (!ClearScratchFile(run.log, scratch)) {  // left out: a later run imports the file
     if (created) CloseChecked(list);
     return;
   }
   KInt next = 0;
-  while (const ArchiverEntry* entry = NextFitting(Dearchivers, path, next))
-    StartArchiver(*entry, path, kReportAsError);
+  while (const ArchiverEntry* entry = NextFitting(run.dearchivers, path, next))
+    StartArchiver(run, *entry, path, kReportAsError);
   // Two extracted files of one name in two letter cases: which one is the archive's
   // own cannot be told, so neither is taken and a later run tries again.
-  if (kCaseSensitiveNames && !NoCaseTwins(scratch, "file")) {
+  if (kCaseSensitiveNames && !NoCaseTwins(run.log, scratch, "file")) {
     if (created) CloseChecked(list);
     return;
   }
 
-  AppendEntry(list, name, scratch);
+  AppendEntry(run, list, name, scratch);
 }
 
-void AppendEntry(TextFile& list, const ShortString& name, const ShortString& scratch) {
+void AppendEntry(Run& run, TextFile& list, const ShortString& name, const ShortString& scratch) {
   CheckResult(OpenTextForAppending(list));
   MarkText(list);  // from here on, a stop leaves the list as it was
   CheckFailure();
   bool found = EntryExists(scratch, kAttrArchive);
-  bool entry = found || Length(Settings.DESCNOFOUND) > 0;
+  bool entry = found || Length(run.settings.DESCNOFOUND) > 0;
   if (found) {
     TextFile diz;
     AssignText(diz, scratch);
     CheckResult(OpenTextForReading(diz));
-    WriteExtractedEntry(list, name, diz);
+    WriteExtractedEntry(run, list, name, diz);
     CloseChecked(diz);
   } else if (entry) {
-    WriteEntryLine(list, EntryStart(name, Settings.DESCPOS) + Settings.DESCNOFOUND);
+    WriteEntryLine(run.log, list, EntryStart(name, run.settings.DESCPOS) + run.settings.DESCNOFOUND);
   }
   bool room = !entry || ScratchHasRoom(scratch, found);
   if (found) CheckResult(EraseFile(scratch));
   if (!room) {
     ResultCode code = CutBackText(list);
     if (code != 0) RunError(code);
-    LogError(Log, Str("No room for ") + scratch + Str(", file left for a later run.."));
+    LogError(run.log, Str("No room for ") + scratch + Str(", file left for a later run.."));
     return;
   }
   CloseText(list);
   ResultCode code = TakeFailure();
-  if (code != 0) EntryFailed(list, code);
+  if (code != 0) EntryFailed(run.log, list, code);
   if (found) {
-    LogRawLine(Log, Str(" - ok"));
+    LogRawLine(run.log, Str(" - ok"));
   } else {
-    LogText(Log, Str(" - not found"));
-    LogRawLine(Log, entry ? Str(", using default description") : Str(""));
+    LogText(run.log, Str(" - not found"));
+    LogRawLine(run.log, entry ? Str(", using default description") : Str(""));
   }
 }

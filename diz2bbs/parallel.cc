@@ -8,8 +8,6 @@
 #include "text/message.h"
 #include "text/toolkit.h"
 
-static JobQueue& Queue = Jobs;
-
 enum { kWholeTurn = 0, kNotesOnly = 1 };  // Job.stage: whether the turn opens a log line
 
 static void LeaveAlone(Job& job, const ShortString& line) {
@@ -19,12 +17,13 @@ static void LeaveAlone(Job& job, const ShortString& line) {
 
 // The matching dearchivers of a file run one after another, as both extract into the
 // same scratch directory; a start that fails is noted and the next one tried.
-static void StartNextDearchiver(Job& job) {
-  while (const ArchiverEntry* entry = NextFitting(Dearchivers, job.path, job.nextEntry))
-    if (StartInScratch(*entry, Queue, job, false, kReportAsError)) return;  // its end comes back here
+static void StartNextDearchiver(JobQueue& queue, Job& job) {
+  Run& run = *queue.run;
+  while (const ArchiverEntry* entry = NextFitting(run.dearchivers, job.path, job.nextEntry))
+    if (StartInScratch(*entry, queue, job, false, kReportAsError)) return;  // its end comes back here
   // Two extracted files of one name in two letter cases: neither is taken.
   ShortString twins;
-  if (FindCaseTwins(job.scratch + Settings.DIZNAME, "file", twins)) {
+  if (FindCaseTwins(job.scratch + run.settings.DIZNAME, "file", twins)) {
     AddNote(job, kNoteError, twins);
     job.finish = false;
   }
@@ -33,7 +32,8 @@ static void StartNextDearchiver(Job& job) {
 
 // What a run of one file at a time does before its dearchivers, with the lines it
 // would write kept for the file's turn.
-static void BeginImport(Job& job, ListedNames& listed) {
+static void BeginImport(JobQueue& queue, Job& job, ListedNames& listed) {
+  Run& run = *queue.run;
   if (NameListed(listed, NameOnly(job.path))) {
     // A snapshot lost in the middle lists nothing: the pass then takes no more files.
     if (listed.lost)
@@ -44,8 +44,8 @@ static void BeginImport(Job& job, ListedNames& listed) {
     return;
   }
   ShortString listPath, scratch;
-  if (!JoinPath(DirectoryPart(job.path), Settings.FILESBBS, listPath) ||
-      !JoinPath(job.scratch, Settings.DIZNAME, scratch)) {  // cut, it would name another file
+  if (!JoinPath(DirectoryPart(job.path), run.settings.FILESBBS, listPath) ||
+      !JoinPath(job.scratch, run.settings.DIZNAME, scratch)) {  // cut, it would name another file
     EndJob(job, kNoteError, Str("Path too long, file left alone: ") + job.path);
     return;
   }
@@ -66,50 +66,52 @@ static void BeginImport(Job& job, ListedNames& listed) {
     return;
   }
   job.finish = true;
-  StartNextDearchiver(job);
+  StartNextDearchiver(queue, job);
 }
 
-static void FinishImport(Job& job) {
+static void FinishImport(JobQueue& queue, Job& job) {
+  Run& run = *queue.run;
   if (job.stage == kWholeTurn) {
-    LogPartial(Log, Str(" [-] -> Searching for desc of ") + NameOnly(job.path));
-    ShowStatus(Log, Str(" [-] -> Searching for desc of ") + job.path);
+    LogPartial(run.log, Str(" [-] -> Searching for desc of ") + NameOnly(job.path));
+    ShowStatus(run.log, Str(" [-] -> Searching for desc of ") + job.path);
   }
-  WriteNotes(job);
+  WriteNotes(run.log, job);
   if (!job.finish) return;
   ShortString listPath, scratch;  // both fit: BeginImport made sure
-  JoinPath(DirectoryPart(job.path), Settings.FILESBBS, listPath);
-  JoinPath(job.scratch, Settings.DIZNAME, scratch);
+  JoinPath(DirectoryPart(job.path), run.settings.FILESBBS, listPath);
+  JoinPath(job.scratch, run.settings.DIZNAME, scratch);
   TextFile list;
   AssignText(list, listPath);
-  AppendEntry(list, NameOnly(job.path), scratch);
+  AppendEntry(run, list, NameOnly(job.path), scratch);
 }
 
 // Finishes the files whose turn came and continues those whose child ended, until.
-static void TakeSteps(int until) {
+static void TakeSteps(JobQueue& queue, int until) {
   bool turn;
-  while (Job* job = NextJobStep(Queue, until, turn)) {
+  while (Job* job = NextJobStep(queue, until, turn)) {
     if (!turn) {
-      StartNextDearchiver(*job);
+      StartNextDearchiver(queue, *job);
       continue;
     }
-    FinishImport(*job);
-    DropFirstJob(Queue);
+    FinishImport(queue, *job);
+    DropFirstJob(queue);
   }
 }
 
-bool ImportSideBySide(const ShortString& directory, int jobs, ListedNames& listed) {
-  if (jobs <= 1 || !OpenJobs(Queue, jobs)) return false;
+bool ImportSideBySide(Run& run, const ShortString& directory, int jobs, ListedNames& listed) {
+  static JobQueue queue{};  // static: the jobs' paths are kept off the stack
+  if (jobs <= 1 || !OpenJobs(queue, run, jobs)) return false;
   AreaWalk walk;
-  BeginWalk(walk, directory, &SkipFiles);
+  BeginWalk(walk, directory, &run.skipFiles);
   while (!listed.lost && NextFile(walk)) {
-    TakeSteps(kUntilRoom);
-    Job& job = AddJob(Queue, walk.path);
+    TakeSteps(queue, kUntilRoom);
+    Job& job = AddJob(queue, walk.path);
     if (Length(walk.trouble) > 0) LeaveAlone(job, walk.trouble);
-    else BeginImport(job, listed);
-    TakeSteps(kUntilTurnsTaken);
+    else BeginImport(queue, job, listed);
+    TakeSteps(queue, kUntilTurnsTaken);
   }
   EndWalk(walk);
-  TakeSteps(kUntilEmpty);
-  CloseJobs(Queue);
+  TakeSteps(queue, kUntilEmpty);
+  CloseJobs(queue);
   return true;
 }

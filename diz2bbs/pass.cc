@@ -53,28 +53,28 @@ ResultCode CopyFileInBlocks(const ShortString& source, const ShortString& target
   return CopyBlocks(source, target, sourceFailed, endsEarly);
 }
 
-void Diz2BbsPass(const ShortString& text) {
+void Diz2BbsPass(Run& run, const ShortString& text) {
   ShortString directory;
-  if (!BeginPass(text, directory)) return;
+  if (!BeginPass(run.log, text, directory)) return;
   PassHold hold;
-  if (!HoldPass(directory, hold)) return;
+  if (!HoldPass(run, directory, hold)) return;
   // A cut path would name another file: a directory whose paths do not fit is left alone.
   ShortString listPath, snapshot, scratch;
-  if (!JoinPath(DirectoryPart(directory), Settings.FILESBBS, listPath) ||
-      !JoinPath(ScratchPrefix(), Settings.FBBSTMPNAME, snapshot) ||
-      !JoinPath(ScratchPrefix(), Settings.DIZNAME, scratch)) {
-    LogError(Log, Str("Path too long, directory left alone: ") + directory);
-    ReleasePass(hold);
+  if (!JoinPath(DirectoryPart(directory), run.settings.FILESBBS, listPath) ||
+      !JoinPath(ScratchPrefix(run.settings), run.settings.FBBSTMPNAME, snapshot) ||
+      !JoinPath(ScratchPrefix(run.settings), run.settings.DIZNAME, scratch)) {
+    LogError(run.log, Str("Path too long, directory left alone: ") + directory);
+    ReleasePass(run, hold);
     return;
   }
   // A snapshot of the list's own file would empty the list, and its removal delete it.
   if (SameText(snapshot, listPath) || (kRunsMeet && SameFile(snapshot, listPath))) {
-    LogError(Log, Str("Snapshot ") + snapshot + Str(" names the list itself, directory left alone.."));
-    ReleasePass(hold);
+    LogError(run.log, Str("Snapshot ") + snapshot + Str(" names the list itself, directory left alone.."));
+    ReleasePass(run, hold);
     return;
   }
-  if (kCaseSensitiveNames && !NoCaseTwins(listPath, "directory")) {
-    ReleasePass(hold);
+  if (kCaseSensitiveNames && !NoCaseTwins(run.log, listPath, "directory")) {
+    ReleasePass(run, hold);
     return;
   }
 
@@ -83,12 +83,12 @@ void Diz2BbsPass(const ShortString& text) {
   bool sourceFailed, endsEarly;
   ResultCode copied = CopyBlocks(listPath, snapshot, sourceFailed, endsEarly);
   if (copied != 0 && FileExists(listPath)) {
-    LogError(Log, ResultMessage(copied, sourceFailed ? listPath : snapshot) +
+    LogError(run.log, ResultMessage(copied, sourceFailed ? listPath : snapshot) +
                       Str(", can't make list snapshot.."));
   } else if (endsEarly) {
     // Every reader stops at that character: entries appended behind it are never
     // read back, so every file would get a new one on every pass.
-    LogError(Log, Str("List ") + listPath + Str(" ends at character 26 before its end, directory left alone.."));
+    LogError(run.log, Str("List ") + listPath + Str(" ends at character 26 before its end, directory left alone.."));
   } else {
     // The snapshot is read once, here: what it lists stays what the list held when
     // the pass began, whatever happens to the file meanwhile.
@@ -96,15 +96,15 @@ void Diz2BbsPass(const ShortString& text) {
     if (copied != 0) NoListedNames(listed);  // no list: nothing is listed
     else ReadListedNames(listed, snapshot, kIndexBlocks);
     if (listed.lost) {
-      LogError(Log, ResultMessage(listed.lost, snapshot) + Str(", can't read list snapshot.."));
-    } else if (!ImportSideBySide(directory, PassJobs(false), listed)) {
+      LogError(run.log, ResultMessage(listed.lost, snapshot) + Str(", can't read list snapshot.."));
+    } else if (!ImportSideBySide(run, directory, PassJobs(run, false), listed)) {
       AreaWalk walk;
-      BeginWalk(walk, directory, &SkipFiles);
+      BeginWalk(walk, directory, &run.skipFiles);
       while (!listed.lost && NextFile(walk)) {
         if (Length(walk.trouble) > 0)
-          LogError(Log, walk.trouble);
+          LogError(run.log, walk.trouble);
         else
-          ImportDescription(walk.path, listed);
+          ImportDescription(run, walk.path, listed);
       }
       EndWalk(walk);
     }
@@ -113,6 +113,6 @@ void Diz2BbsPass(const ShortString& text) {
 
   ResultCode erased = EraseFile(snapshot);
   if (erased != 0)
-    LogError(Log, ResultMessage(erased, snapshot) + Str(", can't erase file.."));
-  ReleasePass(hold);
+    LogError(run.log, ResultMessage(erased, snapshot) + Str(", can't erase file.."));
+  ReleasePass(run, hold);
 }

@@ -1,34 +1,76 @@
-// driver.cc — the run: banner, command line, configuration, one pass, the end of the log.
+// driver.cc — the run: banner, command line, configuration and its sections, one pass,
+// the end of the log.
 #include "driver/driver.h"
 
 #include "bbs2diz/bbs2diz.h"
-#include "config/settings.h"
+#include "config/reader.h"
 #include "diz2bbs/diz2bbs.h"
-#include "jobs/jobs.h"
 #include "log/log.h"
 #include "text/toolkit.h"
 
-ShortString CommandLineDirectory{};
+static Run TheRun{};  // static: keeps the DOS stack small
+static ConfigReader Reader{};
+
+static void OpenLogIfClosed(Run& run) {
+  if (!IsLogOpen(run.log)) OpenLog(run.log, run.settings.SELFLOG);
+}
+
+static void RunPass(Run& run, bool bbs2diz, const ShortString& directory) {
+  if (bbs2diz) Bbs2DizPass(run, directory);
+  else Diz2BbsPass(run, directory);
+}
+
+static void TakeKeyLine(Run& run, const ConfigLine& line) {
+  switch (ApplyKeyLine(run, line.text, line.cut)) {
+    case kKeyTaken: break;
+    case kLogNamed: OpenLog(run.log, run.settings.SELFLOG); break;
+    case kArchiverLineCut: LogError(run.log, Str("Line longer than 255 characters, ignored: ") + line.text); break;
+    case kArchiverFieldLong:
+      LogError(run.log, Str("Field longer than 80 characters, line ignored: ") + line.text);
+      break;
+  }
+}
+
+ResultCode ReadConfiguration(Run& run) {
+  ShortString trouble;
+  // Sections run only when no directory was named on the command line.
+  ResultCode opened = OpenConfiguration(Reader, run.settings.ConfigFileName,
+                                        Length(run.commandLineDirectory) == 0, trouble);
+  if (Length(trouble) > 0) {
+    OpenLogIfClosed(run);  // the error line goes into the log
+    LogError(run.log, trouble);
+  }
+  if (opened != 0) return opened;  // the run goes on with the defaults
+  ConfigLine line;
+  for (NextConfigLine(Reader, line); line.kind != kConfigEnd; NextConfigLine(Reader, line)) {
+    switch (line.kind) {
+      case kKeyLine: TakeKeyLine(run, line); break;
+      case kSectionHeader: OpenLogIfClosed(run); break;
+      case kDirectoryLine:
+        if (line.cut)  // cut, it would name another directory
+          LogError(run.log, Str("Path too long, directory left alone: ") + line.text);
+        else
+          RunPass(run, line.section == kBbs2DizSection, line.text);
+        break;
+    }
+  }
+  CloseConfiguration(Reader);
+  return 0;
+}
 
 int KelmoorMain() {
   if (AnswerInfoRequest(ProgramArgument(1))) return 0;  // no configuration, no log
-  DefaultSettings();
-  ForgetJobsNotices();
-  Log.configuration = Settings.ConfigFileName;
-  Log.title = Str(KEL_BANNER);
-  Log.unavailable = true;
-  Log.holding = false;
-  CommandLineDirectory = ProgramArgument(1);
-  ReadConfiguration();  // a missing configuration leaves the defaults
-  if (!IsLogOpen(Log)) OpenLog(Log, Settings.SELFLOG);
-  if (ProgramArgumentCut(1)) {  // cut, it would name another directory
-    LogError(Log, Str("Path too long, directory left alone: ") + CommandLineDirectory);
-  } else if (Length(CommandLineDirectory) != 0) {
-    if (UpperCase866(ProgramArgument(2)) == Str("-BBS2DIZ"))
-      Bbs2DizPass(CommandLineDirectory);
-    else
-      Diz2BbsPass(CommandLineDirectory);
-  }
-  CloseLog(Log);
+  Run& run = TheRun;
+  StartRun(run);
+  run.log.title = Str(KEL_BANNER);
+  run.commandLineDirectory = ProgramArgument(1);
+  ReadConfiguration(run);  // a missing configuration leaves the defaults
+  OpenLogIfClosed(run);
+  const ShortString& directory = run.commandLineDirectory;
+  if (ProgramArgumentCut(1))  // cut, it would name another directory
+    LogError(run.log, Str("Path too long, directory left alone: ") + directory);
+  else if (Length(directory) != 0)
+    RunPass(run, UpperCase866(ProgramArgument(2)) == Str("-BBS2DIZ"), directory);
+  CloseLog(run.log);
   return 0;
 }

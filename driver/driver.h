@@ -2,14 +2,14 @@
 #ifndef KELMOOR_DRIVER_DRIVER_H
 #define KELMOOR_DRIVER_DRIVER_H
 
+#include "area/run.h"
 #include "platform/platform.h"
 
 #define KEL_BANNER "-= kelmoor =- [v0.1." KEL_TAG "]"
 
-extern ShortString CommandLineDirectory;  // first argument; empty in section mode
-
-// Reads kelmoor.cfg: key lines take effect at once, section lines run their passes.
-ResultCode ReadConfiguration();  // 0 when the file opened
+// Reads kelmoor.cfg into run: key lines take effect at once, the directory lines of
+// the sections run their passes as they are read. 0 when the file opened.
+ResultCode ReadConfiguration(Run& run);
 
 // The whole run after the platform's start-up; returns the exit code (0).
 int KelmoorMain();

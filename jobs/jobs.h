@@ -39,6 +39,7 @@ struct Job {
 };
 
 struct JobQueue {
+  Run* run;                     // the run whose pass it serves, from OpenJobs on
   int jobs;                     // children running at most
   int running;                  // children running now
   int slots;                    // files in flight at most
@@ -47,19 +48,16 @@ struct JobQueue {
   int first, count;
 };
 
-extern JobQueue Jobs;  // the pass's; static, which keeps the DOS stack small
-
 // The files a pass may have in flight: JOBS within 1 and kChildCapacity, or 1 when
 // the tables cannot run side by side (then said once per run and direction).
-int PassJobs(bool bbs2diz);
-void ForgetJobsNotices();     // a fresh run: the fallback may be said again
+int PassJobs(Run& run, bool bbs2diz);
 
 // Makes the scratch directories in the pass's scratch place for up to jobs children
 // (private ones, MakeScratchDirectory): twice as many
 // files may be in flight, so that a slow file holds up the finished ones behind it
 // and not the starts. False (with a log line) when one cannot be made: the pass then
 // runs one file at a time.
-bool OpenJobs(JobQueue& queue, int jobs);
+bool OpenJobs(JobQueue& queue, Run& run, int jobs);
 // Whether another file may be taken: a free slot and fewer than jobs children.
 bool RoomForJob(const JobQueue& queue);
 void CloseJobs(JobQueue& queue);                  // removes the scratch directories
@@ -80,14 +78,15 @@ Job* NextJobStep(JobQueue& queue, int until, bool& turn);
 
 void AddNote(Job& job, int kind, const ShortString& text);
 void EndJob(Job& job, int kind, const ShortString& text);  // a last note, and the job is done
-void WriteNotes(Job& job);                        // in the order they were added
+void WriteNotes(ActivityLog& log, Job& job);      // in the order they were added
 
 // Starts entry for job's file with its scratch directory as @tmpDir and, for an
 // ARCHIVER, file (the description file written there) as @FDiz. False when it did
 // not start, noted to be told as how says.
 bool StartInScratch(const ArchiverEntry& entry, JobQueue& queue, Job& job, bool archiver,
                     FailureReport how);
-ShortString JobDescriptionFile(const Job& job);   // scratch + DIZNAME, "./"-led when relative
+// scratch + DIZNAME, "./"-led when relative
+ShortString JobDescriptionFile(const SettingsRecord& settings, const Job& job);
 
 // Whether an entry runs side by side safely: a DEARCHIVER that extracts into @tmpDir,
 // an ARCHIVER that stores the description file under its bare name wherever it lies.
@@ -98,7 +97,7 @@ bool StoresBareName(const ArchiverEntry& entry);
 // it cannot run so (nothing visited): then the files go one after another.
 struct ListedNames;
 struct ListLookup;
-bool UpdateSideBySide(const ShortString& directory, int jobs, ListLookup& lookup);
-bool ImportSideBySide(const ShortString& directory, int jobs, ListedNames& listed);
+bool UpdateSideBySide(Run& run, const ShortString& directory, int jobs, ListLookup& lookup);
+bool ImportSideBySide(Run& run, const ShortString& directory, int jobs, ListedNames& listed);
 
 #endif

@@ -7,29 +7,28 @@
 #include "text/message.h"
 #include "text/toolkit.h"
 
-JobQueue Jobs{};
-
-bool OpenJobs(JobQueue& queue, int jobs) {
+bool OpenJobs(JobQueue& queue, Run& run, int jobs) {
+  queue.run = &run;
   int slots = 2 * jobs < kChildCapacity ? 2 * jobs : kChildCapacity;
   queue.jobs = jobs;
   queue.running = 0;
   queue.slots = 0;
   queue.first = queue.count = 0;
-  ShortString longest = Length(Settings.DIZNAME) > Length(Settings.TMPNAME) ? Settings.DIZNAME
-                                                                              : Settings.TMPNAME;
+  const SettingsRecord& settings = run.settings;
+  ShortString longest = Length(settings.DIZNAME) > Length(settings.TMPNAME) ? settings.DIZNAME : settings.TMPNAME;
   for (int i = 0; i < slots; ++i) {
     Job& job = queue.job[i];
     ShortString room;
     // Each file its own private directory inside the pass's scratch place.
-    ResultCode code = MakeScratchDirectory(ScratchPrefix(), job.scratch);
+    ResultCode code = MakeScratchDirectory(ScratchPrefix(settings), job.scratch);
     if (code == 0) queue.slots = i + 1;
     // A layer that gives the place itself has no directory of one's own to give.
-    bool own = code == 0 && job.scratch != ScratchPrefix();
+    bool own = code == 0 && job.scratch != ScratchPrefix(settings);
     // Room for a "./" in front and the longest scratch file name.
     if (!own || !JoinPath(job.scratch, Str("./") + longest, room)) {
       CloseJobs(queue);
-      LogLine(Log, (code != 0 ? ResultMessage(code, ScratchPrefix())
-                              : Str("No scratch directory of its own in ") + ScratchPrefix()) +
+      LogLine(run.log, (code != 0 ? ResultMessage(code, ScratchPrefix(settings))
+                              : Str("No scratch directory of its own in ") + ScratchPrefix(settings)) +
                        Str(", JOBS runs one file at a time"));
       return false;
     }
@@ -43,7 +42,7 @@ void CloseJobs(JobQueue& queue) {
   for (int i = 0; i < queue.slots; ++i) {
     ResultCode removed = RemoveScratchDirectory(queue.job[i].scratch);  // with what is left in it
     if (removed != 0)
-      LogError(Log, ResultMessage(removed, queue.job[i].scratch) + Str(", can't erase directory.."));
+      LogError(queue.run->log, ResultMessage(removed, queue.job[i].scratch) + Str(", can't erase directory.."));
   }
   queue.slots = 0;
 }
@@ -96,7 +95,7 @@ int WaitForJob(JobQueue& queue) {
     return -1;
   }
   --queue.running;
-  EndRunIfStopped(Log);  // nothing of what the ended one left is taken in
+  EndRunIfStopped(queue.run->log);  // nothing of what the ended one left is taken in
   return tag;
 }
 
@@ -128,18 +127,18 @@ void EndJob(Job& job, int kind, const ShortString& text) {
   job.state = kJobDone;
 }
 
-void WriteNotes(Job& job) {
+void WriteNotes(ActivityLog& log, Job& job) {
   for (JobNote* note = job.notes; note; note = note->next) {
     switch (note->kind) {
-      case kNoteRaw: LogRawLine(Log, note->text); break;
-      case kNoteStatus: ShowStatus(Log, note->text); break;
-      default: ReportFailure(static_cast<FailureReport>(note->kind), note->text); break;
+      case kNoteRaw: LogRawLine(log, note->text); break;
+      case kNoteStatus: ShowStatus(log, note->text); break;
+      default: ReportFailure(log, static_cast<FailureReport>(note->kind), note->text); break;
     }
   }
 }
 
-ShortString JobDescriptionFile(const Job& job) {
-  ShortString file = job.scratch + Settings.DIZNAME;
+ShortString JobDescriptionFile(const SettingsRecord& settings, const Job& job) {
+  ShortString file = job.scratch + settings.DIZNAME;
   bool absolute = Length(file) > 0 && (At(file, 1) == kNameSeparator ||
                                        (Length(file) > 1 && At(file, 2) == ':'));
   // An archiver that drops the directories of a relative name may keep a "./".
@@ -150,15 +149,16 @@ ShortString JobDescriptionFile(const Job& job) {
 // so that every macro keeps its one expansion rule.
 bool StartInScratch(const ArchiverEntry& entry, JobQueue& queue, Job& job, bool archiver,
                     FailureReport how) {
-  const ShortString* scratch = Settings.Scratch;
-  ShortString dizName = Settings.DIZNAME;
-  Settings.Scratch = &job.scratch;
-  if (archiver) Settings.DIZNAME = JobDescriptionFile(job);
+  SettingsRecord& settings = queue.run->settings;
+  const ShortString* scratch = settings.Scratch;
+  ShortString dizName = settings.DIZNAME;
+  settings.Scratch = &job.scratch;
+  if (archiver) settings.DIZNAME = JobDescriptionFile(settings, job);
   ShortString failure;
-  bool started = StartArchiverChild(entry, job.path, JobIndex(queue, job), failure);
+  bool started = StartArchiverChild(*queue.run, entry, job.path, JobIndex(queue, job), failure);
   if (started) ++queue.running;
   else AddNote(job, how, failure);
-  Settings.Scratch = scratch;
-  Settings.DIZNAME = dizName;
+  settings.Scratch = scratch;
+  settings.DIZNAME = dizName;
   return started;
 }

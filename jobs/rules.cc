@@ -1,13 +1,8 @@
 // rules.cc — when the archivers of a pass may run side by side, and how many.
 #include "jobs/jobs.h"
 
-#include "config/settings.h"
 #include "log/log.h"
 #include "text/toolkit.h"
-
-static bool fallbackSaid[2];
-
-void ForgetJobsNotices() { fallbackSaid[0] = fallbackSaid[1] = false; }
 
 static bool HasMacro(const ShortString& templateText, const char* macro) {
   return Pos(UpperCase866(Str(macro)), UpperCase866(templateText)) > 0;
@@ -66,10 +61,10 @@ bool StoresBareName(const ArchiverEntry& entry) {
   return false;
 }
 
-static bool Fallback(bool bbs2diz, int32_t jobs, const ShortString& reason) {
-  if (!fallbackSaid[bbs2diz]) {
-    fallbackSaid[bbs2diz] = true;
-    LogLine(Log, Str("JOBS ") + NumberText(static_cast<unsigned>(jobs)) + Str(": ") + reason +
+static bool Fallback(Run& run, bool bbs2diz, int32_t jobs, const ShortString& reason) {
+  if (!run.jobsFallbackTold[bbs2diz]) {
+    run.jobsFallbackTold[bbs2diz] = true;
+    LogLine(run.log, Str("JOBS ") + NumberText(static_cast<unsigned>(jobs)) + Str(": ") + reason +
                      Str(", one file at a time"));
   }
   return false;
@@ -79,27 +74,27 @@ static bool IsPlainName(const ShortString& name) {
   return PosChar(kNameSeparator, name) == 0 && PosChar(kDriveSeparator, name) == 0;
 }
 
-static bool TablesRunSideBySide(bool bbs2diz, int32_t jobs) {
+static bool TablesRunSideBySide(Run& run, bool bbs2diz, int32_t jobs) {
   // Each file's scratch names are its directory + DIZNAME or TMPNAME: names only.
-  if (!IsPlainName(Settings.DIZNAME) || !IsPlainName(Settings.TMPNAME))
-    return Fallback(bbs2diz, jobs, Str("DIZNAME or TMPNAME holds a directory"));
-  for (KInt i = 0; i < Dearchivers.count; ++i)
-    if (!ExtractsIntoScratch(*Dearchivers.entry[i]))
-      return Fallback(bbs2diz, jobs, Str("DEARCHIVER ") + From80(Dearchivers.entry[i]->program) +
+  if (!IsPlainName(run.settings.DIZNAME) || !IsPlainName(run.settings.TMPNAME))
+    return Fallback(run, bbs2diz, jobs, Str("DIZNAME or TMPNAME holds a directory"));
+  for (KInt i = 0; i < run.dearchivers.count; ++i)
+    if (!ExtractsIntoScratch(*run.dearchivers.entry[i]))
+      return Fallback(run, bbs2diz, jobs, Str("DEARCHIVER ") + From80(run.dearchivers.entry[i]->program) +
                                          Str(" does not extract into @tmpDir"));
   if (!bbs2diz) return true;
-  for (KInt i = 0; i < Archivers.count; ++i)
-    if (!StoresBareName(*Archivers.entry[i]))
-      return Fallback(bbs2diz, jobs, Str("ARCHIVER ") + From80(Archivers.entry[i]->program) +
+  for (KInt i = 0; i < run.archivers.count; ++i)
+    if (!StoresBareName(*run.archivers.entry[i]))
+      return Fallback(run, bbs2diz, jobs, Str("ARCHIVER ") + From80(run.archivers.entry[i]->program) +
                                          Str(" needs the description file under its bare name"));
   return true;
 }
 
-int PassJobs(bool bbs2diz) {
-  int32_t jobs = Settings.JOBS;
+int PassJobs(Run& run, bool bbs2diz) {
+  int32_t jobs = run.settings.JOBS;
   if (jobs <= 1 || kChildCapacity <= 1) return 1;
   if (jobs > kChildCapacity) jobs = kChildCapacity;
   // Nothing to start: the pass has no children to run side by side.
-  if (Dearchivers.count == 0 && (!bbs2diz || Archivers.count == 0)) return 1;
-  return TablesRunSideBySide(bbs2diz, jobs) ? static_cast<int>(jobs) : 1;
+  if (run.dearchivers.count == 0 && (!bbs2diz || run.archivers.count == 0)) return 1;
+  return TablesRunSideBySide(run, bbs2diz, jobs) ? static_cast<int>(jobs) : 1;
 }

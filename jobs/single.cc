@@ -2,7 +2,6 @@
 // pass visits its files one after another.
 #include "jobs/jobs.h"
 
-int PassJobs(bool) { return 1; }
-void ForgetJobsNotices() {}
-bool ImportSideBySide(const ShortString&, int, ListedNames&) { return false; }
-bool UpdateSideBySide(const ShortString&, int, ListLookup&) { return false; }
+int PassJobs(Run&, bool) { return 1; }
+bool ImportSideBySide(Run&, const ShortString&, int, ListedNames&) { return false; }
+bool UpdateSideBySide(Run&, const ShortString&, int, ListLookup&) { return false; }

@@ -3,8 +3,6 @@
 
 #include "text/toolkit.h"
 
-ActivityLog Log{};
-
 // Appends text, cut at the capacity.
 static void Append(ShortString& s, const ShortString& text) {
   int room = kShortCapacity - s.len, count = text.len < room ? text.len : room;

@@ -13,8 +13,6 @@ struct ActivityLog {
   ShortString configuration;  // the configuration file, which must never become the log
 };
 
-extern ActivityLog Log;  // the one log of a run
-
 void OpenLog(ActivityLog& log, const ShortString& name);
 bool IsLogOpen(const ActivityLog& log);
 void LogLine(ActivityLog& log, const ShortString& text);     // stamp + text + line end

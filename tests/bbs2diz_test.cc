@@ -26,8 +26,8 @@ class Bbs2DizTest : public PassTest {
       if (program == kUnzip) {
         for (const std::string& name : described)
           if (parameters.find(name) != std::string::npos) {
-            std::string scratch = std::string(Settings.TMPDIR.ch, Settings.TMPDIR.len) +
-                                  std::string(Settings.TMPNAME.ch, Settings.TMPNAME.len);
+            std::string scratch = std::string(run.settings.TMPDIR.ch, run.settings.TMPDIR.len) +
+                                  std::string(run.settings.TMPNAME.ch, run.settings.TMPNAME.len);
             fake::PutFile(scratch, "extracted\r\n");
           }
       } else {
@@ -41,8 +41,8 @@ class Bbs2DizTest : public PassTest {
 };
 
 TEST_F(Bbs2DizTest, PassSkipsDescribedArchivesAndAddsTheListEntryToTheOthers) {
-  Entry(Dearchivers, kUnzip, "zip", "-o @File @tmpName");
-  Entry(Archivers, kZip, "ZIP", "-j @File @FDiz");
+  Entry(run.dearchivers, kUnzip, "zip", "-o @File @tmpName");
+  Entry(run.archivers, kZip, "ZIP", "-j @File @FDiz");
   fake::PutFile("C:\\FILES\\A.ZIP", "PK");
   fake::PutFile("C:\\FILES\\B.ZIP", "PK");
   fake::PutFile("C:\\FILES\\C.ZIP", "PK");
@@ -54,7 +54,7 @@ TEST_F(Bbs2DizTest, PassSkipsDescribedArchivesAndAddsTheListEntryToTheOthers) {
                 "              second line\r\n"
                 "c.zip         Other\r\n");
   Programs({"A.ZIP"});
-  Bbs2DizPass(S("C:\\FILES\\"));
+  Bbs2DizPass(run, S("C:\\FILES\\"));
 
   // The description written for B.ZIP stands at the scratch name when C.ZIP is checked:
   // it is removed first and never makes C.ZIP look described.
@@ -92,13 +92,13 @@ TEST_F(Bbs2DizTest, PresenceCheckRunsEveryFittingDearchiverAndLooksOnce) {
   for (const Case& c : cases) {
     SetUp();
     fake::PutFile(other, "MZ");
-    Entry(Dearchivers, kUnzip, "ZIP", "@File");
-    Entry(Dearchivers, other, "tar", "@File");
-    Entry(Dearchivers, kUnzip, "gz", "@File");
-    Entry(Dearchivers, other, "zip", "x @File");
-    Entry(Dearchivers, kUnzip, "\x80\x90\x95", "@File");  // CP866 capitals
+    Entry(run.dearchivers, kUnzip, "ZIP", "@File");
+    Entry(run.dearchivers, other, "tar", "@File");
+    Entry(run.dearchivers, kUnzip, "gz", "@File");
+    Entry(run.dearchivers, other, "zip", "x @File");
+    Entry(run.dearchivers, kUnzip, "\x80\x90\x95", "@File");  // CP866 capitals
     Programs({});
-    EXPECT_FALSE(DescriptionPresent(S(c.path))) << c.path;
+    EXPECT_FALSE(DescriptionPresent(run, S(c.path))) << c.path;
     EXPECT_EQ(RunsText(), c.runs) << c.path;
     EXPECT_EQ(fake::Console(), kStamp + " [-] -> searching for desc of " + c.path) << c.path;
   }
@@ -128,12 +128,12 @@ TEST_F(Bbs2DizTest, ScratchFileLeftOverOrInTheWay) {
   for (const Case& c : cases) {
     SetUp();
     fake::MakeDirectory("C:\\TMP");
-    Settings.TMPDIR = S("C:\\TMP\\");
-    Settings.TMPNAME = S("SCRATCH.DIZ");
-    if (c.table) Entry(Dearchivers, kUnzip, c.dearchiver ? "zip" : "arj", "@File");
+    run.settings.TMPDIR = S("C:\\TMP\\");
+    run.settings.TMPNAME = S("SCRATCH.DIZ");
+    if (c.table) Entry(run.dearchivers, kUnzip, c.dearchiver ? "zip" : "arj", "@File");
     if (c.leftover >= 0) fake::PutFile(scratch, "old\r\n", c.leftover);
     Programs(c.extracts ? std::set<std::string>{"A.ZIP"} : std::set<std::string>{});
-    EXPECT_EQ(DescriptionPresent(S("C:\\FILES\\A.ZIP")), c.present) << c.what;
+    EXPECT_EQ(DescriptionPresent(run, S("C:\\FILES\\A.ZIP")), c.present) << c.what;
     EXPECT_EQ(fake::HasFile(scratch), c.scratchAfter) << c.what;
     EXPECT_EQ(fake::Console(), c.console) << c.what;
     EXPECT_EQ(!fake::Runs().empty(), c.ran) << c.what;
@@ -142,15 +142,15 @@ TEST_F(Bbs2DizTest, ScratchFileLeftOverOrInTheWay) {
 
 TEST_F(Bbs2DizTest, DearchiverThatCannotStartWritesToTheConsoleOnly) {
   fake::PutFile("kelmoor.log", "");
-  OpenLog(Log, S("kelmoor.log"));
+  OpenLog(run.log, S("kelmoor.log"));
   fake::ClearConsole();
-  Entry(Dearchivers, "C:\\UTIL\\NONE.EXE", "zip", "@File");
-  Entry(Dearchivers, kUnzip, "zip", "@File");
+  Entry(run.dearchivers, "C:\\UTIL\\NONE.EXE", "zip", "@File");
+  Entry(run.dearchivers, kUnzip, "zip", "@File");
   Programs({"A.ZIP"});
-  EXPECT_TRUE(DescriptionPresent(S("C:\\FILES\\A.ZIP")));
+  EXPECT_TRUE(DescriptionPresent(run, S("C:\\FILES\\A.ZIP")));
   const std::string line = kStamp + " [-] -> searching for desc of C:\\FILES\\A.ZIP";
   EXPECT_EQ(fake::Console(), line + "File C:\\UTIL\\NONE.EXE not found\r\n ....skip\r\n");
-  CloseLog(Log);
+  CloseLog(run.log);
   std::string log = fake::FileBytes("kelmoor.log");
   EXPECT_NE(log.find(line + " ....skip\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("not found"), std::string::npos) << log;
@@ -191,14 +191,14 @@ TEST_F(Bbs2DizTest, LookupInMadeUpLists) {
   };
   for (const Case& c : cases) {
     SetUp();
-    Settings.DESCPOS = c.descpos;
-    Settings.DESCNOFOUND = S(c.descnofound);
-    for (const std::string& p : c.skiplines) AddPattern(SkipLines, S("SKIPLINE " + p));
+    run.settings.DESCPOS = c.descpos;
+    run.settings.DESCNOFOUND = S(c.descnofound);
+    for (const std::string& p : c.skiplines) AddPattern(run.skipLines, S("SKIPLINE " + p));
     fake::PutFile("C:\\FILES\\files.bbs", c.list);
-    UpdateArchiveDescription(S("C:\\FILES\\" + c.archive));
+    UpdateArchiveDescription(run, S("C:\\FILES\\" + c.archive));
     EXPECT_EQ(fake::FileBytes("file_id.diz"), c.diz) << c.what;
     EXPECT_EQ(fake::Console(), "\r\n") << c.what;  // no archiver: a bare line end
-    EXPECT_EQ(fake::BlocksHeld(), SkipLines.count) << c.what;
+    EXPECT_EQ(fake::BlocksHeld(), run.skipLines.count) << c.what;
   }
 }
 
@@ -238,7 +238,7 @@ TEST_F(Bbs2DizTest, LookupInRealLists) {
     SetUp();
     const std::string list = RealList(c.list);
     fake::PutFile("C:\\FILES\\FILES.BBS", list);
-    UpdateArchiveDescription(S("C:\\FILES\\" + c.archive));
+    UpdateArchiveDescription(run, S("C:\\FILES\\" + c.archive));
     std::string diz = c.diz;
     // A list with LF line ends where a CR alone ends a line (the DOS program): its first
     // line is the whole list, cut at 255 characters, and the first entry's text is the
@@ -255,7 +255,7 @@ TEST_F(Bbs2DizTest, LongLinesAndLongDescriptions) {
   // A line of thousands of characters is cut at 255; the next line is read whole.
   std::string list = "FOO.ZIP " + std::string(3000, 'a') + "\r\n" + B(14) + std::string(3000, 'b') + "\r\n";
   fake::PutFile("C:\\FILES\\files.bbs", list);
-  UpdateArchiveDescription(S("C:\\FILES\\FOO.ZIP"));
+  UpdateArchiveDescription(run, S("C:\\FILES\\FOO.ZIP"));
   EXPECT_EQ(fake::FileBytes("file_id.diz"),
             std::string(247, 'a') + "\r\n " + std::string(241, 'b') + "\r\n");
 
@@ -267,19 +267,19 @@ TEST_F(Bbs2DizTest, LongLinesAndLongDescriptions) {
   }
   many += "BAR.ZIP x\r\n";
   fake::PutFile("C:\\FILES\\files.bbs", many);
-  UpdateArchiveDescription(S("C:\\FILES\\FOO.ZIP"));
+  UpdateArchiveDescription(run, S("C:\\FILES\\FOO.ZIP"));
   EXPECT_EQ(fake::FileBytes("file_id.diz"), expected);
   EXPECT_EQ(fake::BlocksHeld(), 0);
 }
 
 TEST_F(Bbs2DizTest, ArchiverStartsAndTheirLogLines) {
   fake::PutFile("C:\\FILES\\files.bbs", "A.ZIP x\r\nB.TXT y\r\n");
-  Entry(Archivers, "C:\\UTIL\\NONE.EXE", "zip", "a @File");
-  Entry(Archivers, kZip, "ZIP", "b @File @FDiz @fBBS @tmpDir @tmpName");
-  Entry(Archivers, kZip, "arj", "c @File");
+  Entry(run.archivers, "C:\\UTIL\\NONE.EXE", "zip", "a @File");
+  Entry(run.archivers, kZip, "ZIP", "b @File @FDiz @fBBS @tmpDir @tmpName");
+  Entry(run.archivers, kZip, "arj", "c @File");
   Programs({});
-  UpdateArchiveDescription(S("C:\\FILES\\A.ZIP"));
-  UpdateArchiveDescription(S("C:\\FILES\\B.TXT"));
+  UpdateArchiveDescription(run, S("C:\\FILES\\A.ZIP"));
+  UpdateArchiveDescription(run, S("C:\\FILES\\B.TXT"));
   EXPECT_EQ(fake::Console(),
             ", adding desctiption\r\n" +
             kStamp + "File C:\\UTIL\\NONE.EXE not found\r\n"
@@ -294,8 +294,8 @@ TEST_F(Bbs2DizTest, ArchiverStartsAndTheirLogLines) {
 }
 
 TEST_F(Bbs2DizTest, ArchiveNamesReachTheProgramsAsOneArgumentEach) {
-  Entry(Dearchivers, kUnzip, "zip", "-o @File @tmpName");
-  Entry(Archivers, kZip, "zip", "-j @File @FDiz");
+  Entry(run.dearchivers, kUnzip, "zip", "-o @File @tmpName");
+  Entry(run.archivers, kZip, "zip", "-j @File @FDiz");
   const std::vector<std::string> names = {
       "MY GAME.ZIP", "SAY \"HI\".ZIP", "A;B.ZIP", "-X.ZIP", "\x8f\xe0\xa8\xa2\xa5\xe2.ZIP", "TAB\tA.ZIP"};
   std::string list;
@@ -305,7 +305,7 @@ TEST_F(Bbs2DizTest, ArchiveNamesReachTheProgramsAsOneArgumentEach) {
   }
   fake::PutFile("C:\\FILES\\files.bbs", list);
   Programs({});
-  Bbs2DizPass(S("C:\\FILES\\"));
+  Bbs2DizPass(run, S("C:\\FILES\\"));
   std::vector<fake::ProgramRun> runs = fake::Runs();
   ASSERT_EQ(runs.size(), 2 * names.size());
   for (size_t i = 0; i < names.size(); ++i) {
@@ -322,12 +322,12 @@ TEST_F(Bbs2DizTest, ArchiveNamesReachTheProgramsAsOneArgumentEach) {
 }
 
 TEST_F(Bbs2DizTest, NameWithALeadingDashNeverReachesAProgramAsAnOption) {
-  Entry(Dearchivers, kUnzip, "zip", "-o @File @tmpName");
-  Entry(Archivers, kZip, "zip", "-j @File @FDiz");
+  Entry(run.dearchivers, kUnzip, "zip", "-o @File @tmpName");
+  Entry(run.archivers, kZip, "zip", "-j @File @FDiz");
   fake::PutFile("-X.ZIP", "PK");  // in the current directory
   fake::PutFile("files.bbs", "-x.zip  dash\r\n");
   Programs({});
-  Bbs2DizPass(S(""));
+  Bbs2DizPass(run, S(""));
   EXPECT_EQ(RunsText(), kUnzip + " -o .\\-X.ZIP file_id.diz\n" + kZip + " -j .\\-X.ZIP file_id.diz\n");
   EXPECT_EQ(added, std::vector<std::string>{"dash\r\n"});
   EXPECT_NE(fake::Console().find("searching for desc of -X.ZIP, adding desctiption\r\n"), std::string::npos);
@@ -355,13 +355,13 @@ TEST_F(Bbs2DizTest, FailuresEndTheRunBeforeTheArchiveIsTouched) {
   };
   for (const Case& c : cases) {
     SetUp();  // also forgets the files the stop left open
-    Entry(Dearchivers, kUnzip, "zip", "@File");
-    Entry(Archivers, kZip, "zip", "@File");
+    Entry(run.dearchivers, kUnzip, "zip", "@File");
+    Entry(run.archivers, kZip, "zip", "@File");
     if (c.list) fake::PutFile("C:\\FILES\\files.bbs", "A.ZIP one\r\n              two\r\n");
     fake::PutFile("C:\\FILES\\A.ZIP", "PK");
     Programs({});
     c.fault();
-    EXPECT_EQ(fake::RunGuarded([] { Bbs2DizPass(S("C:\\FILES\\")); }), c.code) << c.what;
+    EXPECT_EQ(fake::RunGuarded([this] { Bbs2DizPass(run, S("C:\\FILES\\")); }), c.code) << c.what;
     EXPECT_NE(fake::Console().find("Runtime error " + std::to_string(c.code) + " at "),
               std::string::npos) << c.what << fake::Console();
     for (const fake::ProgramRun& run : fake::Runs()) EXPECT_EQ(run.program, kUnzip) << c.what;
@@ -382,15 +382,15 @@ TEST_F(Bbs2DizTest, PendingFailureEndsTheRunAtTheNextCheckedStep) {
   };
   for (const Case& c : cases) {
     SetUp();
-    if (c.missingFirst) Entry(Dearchivers, "C:\\UTIL\\NONE.EXE", "zip", "@File");
-    Entry(Dearchivers, kUnzip, "zip", "@File");
-    Entry(Archivers, kZip, "zip", "@File");
+    if (c.missingFirst) Entry(run.dearchivers, "C:\\UTIL\\NONE.EXE", "zip", "@File");
+    Entry(run.dearchivers, kUnzip, "zip", "@File");
+    Entry(run.archivers, kZip, "zip", "@File");
     fake::PutFile("C:\\FILES\\A.ZIP", "PK");
     fake::PutFile("C:\\FILES\\B.ZIP", "PK");
     fake::PutFile("C:\\FILES\\files.bbs", "A.ZIP one\r\nB.ZIP two\r\n");
     Programs({"A.ZIP", "B.ZIP"});
     SetFailure(101);
-    EXPECT_EQ(fake::RunGuarded([] { Bbs2DizPass(S("C:\\FILES\\")); }), 101) << c.what;
+    EXPECT_EQ(fake::RunGuarded([this] { Bbs2DizPass(run, S("C:\\FILES\\")); }), 101) << c.what;
     EXPECT_EQ(fake::Runs().size(), c.runs) << c.what << RunsText();
   }
 }
@@ -399,7 +399,7 @@ TEST_F(Bbs2DizTest, PendingFailureEndsTheRunAtTheNextCheckedStep) {
 // without its separator; any other text is a prefix joined to the names as given,
 // and a prefix whose directory part is not there gets one error line.
 TEST_F(Bbs2DizTest, DirectoryTextIsADirectoryOrAPrefix) {
-  Settings.FILESBBS = S("LIST.BBS");
+  run.settings.FILESBBS = S("LIST.BBS");
   fake::PutFile("C:\\FILESX.ZIP", "PK");  // what the prefix "C:\FIL" + "*.*" names
   fake::PutFile("C:\\LIST.BBS", "");
   fake::PutFile("C:\\FILES\\A.ZIP", "PK");
@@ -423,7 +423,7 @@ TEST_F(Bbs2DizTest, DirectoryTextIsADirectoryOrAPrefix) {
   };
   for (const Case& c : cases) {
     fake::ClearConsole();
-    Bbs2DizPass(S(c.text));
+    Bbs2DizPass(run, S(c.text));
     EXPECT_EQ(fake::Console(), c.console) << c.text;
   }
 }
@@ -433,15 +433,15 @@ TEST_F(Bbs2DizTest, DirectoryTextIsADirectoryOrAPrefix) {
 // A name that does not fit behind its directory in 255 characters would reach the
 // archivers cut, naming another file: it is left alone with an error line.
 TEST_F(Bbs2DizTest, PathTooLongForATextIsLeftAlone) {
-  Entry(Dearchivers, kUnzip, "zip", "-o @File @tmpName");
-  Entry(Archivers, kZip, "zip", "-j @File @FDiz");
+  Entry(run.dearchivers, kUnzip, "zip", "-o @File @tmpName");
+  Entry(run.archivers, kZip, "zip", "-j @File @FDiz");
   const std::string longName = std::string(243, 'L') + ".ZIP";  // 9 + 247 = 256 characters
   const std::string fits = std::string(200, 'F') + ".ZIP";
   fake::PutFile("C:\\FILES\\" + longName, "PK");
   fake::PutFile("C:\\FILES\\" + fits, "PK");
   fake::PutFile("C:\\FILES\\files.bbs", fits + " described\r\n");
   Programs({});
-  Bbs2DizPass(S("C:\\FILES\\"));
+  Bbs2DizPass(run, S("C:\\FILES\\"));
   for (const fake::ProgramRun& run : fake::Runs())
     EXPECT_EQ(run.parameters.find("LLLL"), std::string::npos) << run.parameters;
   EXPECT_EQ(fake::Runs().size(), 2u) << RunsText();  // the one that fits: unzip, zip
@@ -453,8 +453,8 @@ TEST_F(Bbs2DizTest, PathTooLongForATextIsLeftAlone) {
 // Names no list line can hold, and names the archivers would expand, never reach a
 // program: one error line each; the other archives get their entries.
 TEST_F(Bbs2DizTest, NamesNoListLineCanHoldAreLeftAlone) {
-  Entry(Dearchivers, kUnzip, "zip", "-o @File @tmpName");
-  Entry(Archivers, kZip, "zip", "-j @File @FDiz");
+  Entry(run.dearchivers, kUnzip, "zip", "-o @File @tmpName");
+  Entry(run.archivers, kZip, "zip", "-j @File @FDiz");
   const std::vector<std::string> odd = {"A\rB.ZIP", "A\nB.ZIP", " LEAD.ZIP", "EOF\x1a.ZIP",
                                         "Q?.ZIP", "*.ZIP", "[AB].ZIP"};
   std::string list = "QA.ZIP qa\r\n";
@@ -465,7 +465,7 @@ TEST_F(Bbs2DizTest, NamesNoListLineCanHoldAreLeftAlone) {
   fake::PutFile("C:\\FILES\\QA.ZIP", "PK");
   fake::PutFile("C:\\FILES\\files.bbs", list);
   Programs({});
-  Bbs2DizPass(S("C:\\FILES\\"));
+  Bbs2DizPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(RunsText(), kUnzip + " -o C:\\FILES\\QA.ZIP file_id.diz\n" +
                             kZip + " -j C:\\FILES\\QA.ZIP file_id.diz\n") << fake::Console();
   EXPECT_EQ(added[0], "qa\r\n");
@@ -506,8 +506,8 @@ TEST_F(Bbs2DizTest, FailingFileOperationsStopTheRunBeforeAnArchiveIsTouched) {
     int completed = 0;
     for (int nth = 1; nth <= 40 && completed == 0; ++nth) {
       SetUp();
-      Entry(Dearchivers, kUnzip, "zip", "@File");
-      Entry(Archivers, kZip, "zip", "@File");
+      Entry(run.dearchivers, kUnzip, "zip", "@File");
+      Entry(run.archivers, kZip, "zip", "@File");
       fake::PutFile("C:\\FILES\\A.ZIP", "PK");
       fake::PutFile("C:\\FILES\\B.ZIP", "PK");
       fake::PutFile("C:\\FILES\\files.bbs", list);
@@ -517,7 +517,7 @@ TEST_F(Bbs2DizTest, FailingFileOperationsStopTheRunBeforeAnArchiveIsTouched) {
         return ResultCode(0);
       });
       fake::FailOperation(c.op, nth, c.code);
-      int stop = fake::RunGuarded([] { Bbs2DizPass(S("C:\\FILES\\")); });
+      int stop = fake::RunGuarded([this] { Bbs2DizPass(run, S("C:\\FILES\\")); });
       const std::string what = "operation " + std::to_string(c.op) + " #" + std::to_string(nth);
       EXPECT_EQ(fake::FileBytes("C:\\FILES\\files.bbs"), list) << what;
       for (int a = 0; a < 2; ++a) {
@@ -556,16 +556,16 @@ TEST_F(Bbs2DizTest, DirectoryWhosePathsDoNotFitIsLeftAlone) {
     SetUp();
     fake::MakeDirectory(c.directory);
     if (!c.tmpdir.empty()) fake::MakeDirectory(c.tmpdir);
-    Settings.TMPDIR = S(c.tmpdir);
-    Entry(Dearchivers, kUnzip, "zip", "@File");
-    Entry(Archivers, kZip, "zip", "@File");
+    run.settings.TMPDIR = S(c.tmpdir);
+    Entry(run.dearchivers, kUnzip, "zip", "@File");
+    Entry(run.archivers, kZip, "zip", "@File");
     fake::PutFile(c.directory + "A.ZIP", "PK");
     // A list under the name a cut path would give, which must never be read.
     std::string cut = (c.directory + "files.bbs").substr(0, 255);
     if (cut != c.directory + "files.bbs" && cut.size() > c.directory.size())
       fake::PutFile(cut, "A.ZIP wrong\r\n");
     Programs({});
-    EXPECT_EQ(fake::RunGuarded([&c] { Bbs2DizPass(S(c.directory)); }), -1) << c.what;
+    EXPECT_EQ(fake::RunGuarded([&c, this] { Bbs2DizPass(run, S(c.directory)); }), -1) << c.what;
     EXPECT_TRUE(fake::Runs().empty()) << c.what << RunsText();
     EXPECT_EQ(fake::FileBytes(c.directory + "A.ZIP"), "PK") << c.what;
     EXPECT_NE(fake::Console().find("[err] Path too long, directory left alone: C:\\"), std::string::npos)
@@ -582,10 +582,10 @@ TEST_F(Bbs2DizTest, FullScratchDiskNeverTakesADescribedArchiveForAnUndescribedOn
   for (int jobs : {1, 8}) {
     SetUp();
     fake::MakeDirectory("C:\\TMP");
-    Settings.TMPDIR = S("C:\\TMP\\");
-    Settings.JOBS = jobs;
-    Entry(Dearchivers, kUnzip, "zip", "-o -j @File @FDiz -d @tmpDir");
-    Entry(Archivers, kZip, "zip", "-q -j @File @FDiz");
+    run.settings.TMPDIR = S("C:\\TMP\\");
+    run.settings.JOBS = jobs;
+    Entry(run.dearchivers, kUnzip, "zip", "-o -j @File @FDiz -d @tmpDir");
+    Entry(run.archivers, kZip, "zip", "-q -j @File @FDiz");
     fake::PutFile("C:\\FILES\\A.ZIP", "PK");
     fake::PutFile("C:\\FILES\\B.ZIP", "PK");
     fake::PutFile("C:\\FILES\\files.bbs", "A.ZIP  From the list\r\nB.ZIP  Also listed\r\n");
@@ -600,12 +600,12 @@ TEST_F(Bbs2DizTest, FullScratchDiskNeverTakesADescribedArchiveForAnUndescribedOn
       return ResultCode(0);
     });
     fake::LimitRoom("C:\\TMP\\", 0);
-    EXPECT_EQ(fake::RunGuarded([] { Bbs2DizPass(S("C:\\FILES\\")); }), 101) << jobs;
+    EXPECT_EQ(fake::RunGuarded([this] { Bbs2DizPass(run, S("C:\\FILES\\")); }), 101) << jobs;
     EXPECT_TRUE(added.empty()) << jobs << ": no archiver may run\n" << fake::Console();
 
     full = false;
     fake::LimitRoom("C:\\TMP\\", -1);
-    EXPECT_EQ(fake::RunGuarded([] { Bbs2DizPass(S("C:\\FILES\\")); }), -1) << jobs << fake::Console();
+    EXPECT_EQ(fake::RunGuarded([this] { Bbs2DizPass(run, S("C:\\FILES\\")); }), -1) << jobs << fake::Console();
     EXPECT_TRUE(added.empty()) << jobs << fake::Console();
     EXPECT_EQ(Count(fake::Console(), " ....skip\r\n"), 2u) << jobs << fake::Console();
   }

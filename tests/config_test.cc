@@ -14,6 +14,7 @@
 #include "config/tables.h"
 #include "driver/driver.h"
 #include "fake_platform.h"
+#include "tests/testrun.h"
 #include "log/log.h"
 #include "tests/testutil.h"
 
@@ -31,9 +32,10 @@ void MakeArea() {
 
 class ConfigTest : public ::testing::Test {
  protected:
+  ::Run run{};  // the run under test, fresh in SetUp (::, as a test has a Run of its own)
   void SetUp() override {
-    fake::Reset();
-    Log.title = Str("-= kelmoor =- [v0.1.W32]");
+    FreshRun(run);
+    run.log.title = Str("-= kelmoor =- [v0.1.W32]");
   }
 };
 
@@ -161,23 +163,23 @@ std::map<std::string, std::string> ManPageDefaults() {
 }
 
 TEST_F(ConfigTest, DefaultsWithoutConfigurationFileAreTheManPages) {
-  EXPECT_NE(ReadConfiguration(), 0);
+  EXPECT_NE(ReadConfiguration(run), 0);
   EXPECT_EQ(fake::Console(), "");
   std::map<std::string, std::string> documented = ManPageDefaults();
   ASSERT_GE(documented.size(), 10u) << "kelmoor.cfg(5) not found or not understood";
   std::map<std::string, std::string> program;  // every setting of the key table, as it stands now
   for (int i = 0; i < kKeyCount; ++i) {
     const KeyDefinition& key = kKeys[i];
-    if (key.text) program[key.name] = T(*key.text);
-    if (key.number) program[key.name] = std::to_string(*key.number);
+    if (key.text) program[key.name] = T(run.settings.*key.text);
+    if (key.number) program[key.name] = std::to_string(run.settings.*key.number);
   }
   ASSERT_EQ(program.size(), 10u);
   for (const auto& setting : program) {
     ASSERT_TRUE(documented.count(setting.first)) << setting.first << " has no default in kelmoor.cfg(5)";
     EXPECT_EQ(setting.second, documented[setting.first]) << setting.first;
   }
-  EXPECT_EQ(T(Settings.ConfigFileName), "kelmoor.cfg");  // the page's own name
-  EXPECT_EQ(Archivers.count + Dearchivers.count + SkipLines.count + SkipFiles.count, 0);
+  EXPECT_EQ(T(run.settings.ConfigFileName), "kelmoor.cfg");  // the page's own name
+  EXPECT_EQ(run.archivers.count + run.dearchivers.count + run.skipLines.count + run.skipFiles.count, 0);
   EXPECT_TRUE(fake::Files().empty());
 }
 
@@ -215,8 +217,8 @@ TEST(KeyOf, OneRuleForEveryKey) {
 
 TEST_F(ConfigTest, ConfigurationThatIsADirectoryLeavesTheDefaults) {
   fake::MakeDirectory("kelmoor.cfg");
-  EXPECT_NE(ReadConfiguration(), 0);
-  EXPECT_EQ(T(Settings.FILESBBS), "files.bbs");
+  EXPECT_NE(ReadConfiguration(run), 0);
+  EXPECT_EQ(T(run.settings.FILESBBS), "files.bbs");
 }
 
 TEST_F(ConfigTest, KeyLinesTakeEffect) {
@@ -241,21 +243,21 @@ TEST_F(ConfigTest, KeyLinesTakeEffect) {
       "UNKNOWN key",
       "\x01\xff\"[",
   }));
-  EXPECT_EQ(ReadConfiguration(), 0);
-  EXPECT_EQ(T(Settings.FILESBBS), "Files.Lst");
-  EXPECT_EQ(T(Settings.DIZNAME), "file_id.txt");
-  EXPECT_EQ(T(Settings.TMPDIR), "C:\\TMP\\  ");
-  EXPECT_EQ(T(Settings.DESCNOFOUND), "No description");
-  EXPECT_EQ(T(Settings.FBBSTMPNAME), "falles.bbs");
-  EXPECT_EQ(T(Settings.TMPNAME), "file_id.diz");
-  EXPECT_EQ(Settings.DESCPOS, 16);
-  EXPECT_EQ(Settings.MAXDESCLEN, 0);
-  EXPECT_EQ(Settings.JOBS, 8);
-  ASSERT_EQ(Archivers.count, 1);
-  ASSERT_EQ(Dearchivers.count, 1);
-  EXPECT_EQ(T(From80(Dearchivers.entry[0]->parameterTemplate)), "e @File @tmpDir");
-  EXPECT_EQ(SkipLines.count, 1);
-  EXPECT_EQ(SkipFiles.count, 2);
+  EXPECT_EQ(ReadConfiguration(run), 0);
+  EXPECT_EQ(T(run.settings.FILESBBS), "Files.Lst");
+  EXPECT_EQ(T(run.settings.DIZNAME), "file_id.txt");
+  EXPECT_EQ(T(run.settings.TMPDIR), "C:\\TMP\\  ");
+  EXPECT_EQ(T(run.settings.DESCNOFOUND), "No description");
+  EXPECT_EQ(T(run.settings.FBBSTMPNAME), "falles.bbs");
+  EXPECT_EQ(T(run.settings.TMPNAME), "file_id.diz");
+  EXPECT_EQ(run.settings.DESCPOS, 16);
+  EXPECT_EQ(run.settings.MAXDESCLEN, 0);
+  EXPECT_EQ(run.settings.JOBS, 8);
+  ASSERT_EQ(run.archivers.count, 1);
+  ASSERT_EQ(run.dearchivers.count, 1);
+  EXPECT_EQ(T(From80(run.dearchivers.entry[0]->parameterTemplate)), "e @File @tmpDir");
+  EXPECT_EQ(run.skipLines.count, 1);
+  EXPECT_EQ(run.skipFiles.count, 2);
   EXPECT_EQ(fake::Console(), "");  // no section and no SELFLOG: nothing opens the log
   EXPECT_FALSE(fake::HasFile("kelmoor.log"));
 }
@@ -275,17 +277,17 @@ TEST_F(ConfigTest, SelflogNamesTheLogAndOpensItAtOnce) {
       {"SELFLOG .\\KELMOOR.CFG", ".\\KELMOOR.CFG", ""},
   };
   for (const Case& c : cases) {
-    fake::Reset();
-    Log.title = Str("-= kelmoor =- [v0.1.W32]");
+    FreshRun(run);
+    run.log.title = Str("-= kelmoor =- [v0.1.W32]");
     fake::MakeDirectory("C:\\LOG");
     fake::PutFile("kelmoor.cfg", Lines({c.line}));
-    ReadConfiguration();
-    EXPECT_EQ(T(Settings.SELFLOG), c.setting) << c.line;
+    ReadConfiguration(run);
+    EXPECT_EQ(T(run.settings.SELFLOG), c.setting) << c.line;
     EXPECT_FALSE(fake::HasFile("kelmoor.log")) << c.line;
     EXPECT_EQ(fake::FileBytes("kelmoor.cfg"), Lines({c.line})) << c.line;
-    EXPECT_EQ(IsLogOpen(Log), !c.file.empty()) << c.line;
+    EXPECT_EQ(IsLogOpen(run.log), !c.file.empty()) << c.line;
     if (!c.file.empty()) {
-      CloseLog(Log);
+      CloseLog(run.log);
       EXPECT_EQ(fake::FileBytes(c.file),
                 " 07.03.24 09:05:03  * Made new log file\r\n"
                 " 07.03.24 09:05:03 -= kelmoor =- [v0.1.W32]: started..\r\n"
@@ -312,11 +314,11 @@ TEST_F(ConfigTest, SectionsRunTheirPassesInOrder) {
       {{"[BBS2DIZ]"}, ""},
   };
   for (const Case& c : cases) {
-    fake::Reset();
-    Log.title = Str("-= kelmoor =- [v0.1.W32]");
+    FreshRun(run);
+    run.log.title = Str("-= kelmoor =- [v0.1.W32]");
     MakeArea();
     fake::PutFile("kelmoor.cfg", Lines(c.lines));
-    ASSERT_EQ(fake::RunGuarded([] { ReadConfiguration(); }), -1) << c.lines[0];
+    ASSERT_EQ(fake::RunGuarded([this] { ReadConfiguration(run); }), -1) << c.lines[0];
     EXPECT_EQ(PassesIn(fake::Console()), c.passes) << c.lines[0] << " ... " << c.lines.back();
   }
 }
@@ -324,8 +326,8 @@ TEST_F(ConfigTest, SectionsRunTheirPassesInOrder) {
 TEST_F(ConfigTest, SectionOpensTheLogBeforeItsFirstPass) {
   MakeArea();
   fake::PutFile("kelmoor.cfg", Lines({"[DIZ2BBS]", "B\\"}));
-  ReadConfiguration();
-  ASSERT_TRUE(IsLogOpen(Log));
+  ReadConfiguration(run);
+  ASSERT_TRUE(IsLogOpen(run.log));
   const std::string console = fake::Console();
   size_t started = console.find("-= kelmoor =- [v0.1.W32]: started..");
   ASSERT_NE(started, std::string::npos);
@@ -342,38 +344,38 @@ TEST_F(ConfigTest, PassesSeeOnlyTheLinesAboveThem) {
       "C\\",
   }));
   fake::PutFile("UNPACK.EXE", "");
-  ReadConfiguration();
+  ReadConfiguration(run);
   std::vector<fake::ProgramRun> runs = fake::Runs();
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].program, "UNPACK.EXE");
   EXPECT_EQ(runs[0].parameters, "e B\\X.ZIP");
   EXPECT_EQ(runs[1].parameters, "e C\\X.ZIP");
-  EXPECT_EQ(Dearchivers.count, 1);
+  EXPECT_EQ(run.dearchivers.count, 1);
   EXPECT_EQ(PassesIn(fake::Console()), "D:A\\ D:B\\ ?:DEARCHIVER INBODY.EXE ZIP \"x\" D:C\\ ");
 }
 
 TEST_F(ConfigTest, SingleDirectoryModeReadsSectionsAsKeyLines) {
   MakeArea();
-  CommandLineDirectory = Str("A\\");
+  run.commandLineDirectory = Str("A\\");
   fake::PutFile("kelmoor.cfg", Lines({
       "DESCPOS 20",
       "[BBS2DIZ]", "B\\", "FILESBBS files.lst",
       "[DIZ2BBS]", "C\\", "SKIPFILE X.ZIP",
       "[END]", "MAXDESCLEN 60",
   }));
-  ReadConfiguration();
+  ReadConfiguration(run);
   EXPECT_EQ(PassesIn(fake::Console()), "");
-  EXPECT_FALSE(IsLogOpen(Log));
-  EXPECT_EQ(Settings.DESCPOS, 20);
-  EXPECT_EQ(T(Settings.FILESBBS), "files.lst");
-  EXPECT_EQ(SkipFiles.count, 1);
-  EXPECT_EQ(Settings.MAXDESCLEN, 60);
+  EXPECT_FALSE(IsLogOpen(run.log));
+  EXPECT_EQ(run.settings.DESCPOS, 20);
+  EXPECT_EQ(T(run.settings.FILESBBS), "files.lst");
+  EXPECT_EQ(run.skipFiles.count, 1);
+  EXPECT_EQ(run.settings.MAXDESCLEN, 60);
 }
 
 TEST_F(ConfigTest, FailedReadOfTheConfigurationStopsTheRun) {
   fake::PutFile("kelmoor.cfg", Lines({"DESCPOS 20", "MAXDESCLEN 60"}));
   fake::FailOperation(fake::kRead, 1, kErrRead);
-  EXPECT_EQ(fake::RunGuarded([] { ReadConfiguration(); }), kErrRead);
+  EXPECT_EQ(fake::RunGuarded([this] { ReadConfiguration(run); }), kErrRead);
 }
 
 TEST_F(ConfigTest, LongLinesAreCutAndTheRestSkipped) {
@@ -382,10 +384,10 @@ TEST_F(ConfigTest, LongLinesAreCutAndTheRestSkipped) {
       "DIZNAME \"" + std::string(250, 'd') + "\" DESCPOS 5",
       "DESCPOS 7",
   }));
-  ReadConfiguration();
-  EXPECT_EQ(T(Settings.FILESBBS), std::string(246, 'f'));
-  EXPECT_EQ(T(Settings.DIZNAME), std::string(246, 'd'));  // its closing quote was cut off
-  EXPECT_EQ(Settings.DESCPOS, 7);
+  ReadConfiguration(run);
+  EXPECT_EQ(T(run.settings.FILESBBS), std::string(246, 'f'));
+  EXPECT_EQ(T(run.settings.DIZNAME), std::string(246, 'd'));  // its closing quote was cut off
+  EXPECT_EQ(run.settings.DESCPOS, 7);
 }
 
 // Lines made of key words, quotes, blanks, tabs, signs and stray bytes never
@@ -398,8 +400,8 @@ TEST_F(ConfigTest, JunkLinesAreTakenWithoutHarm) {
       "\\\\", "\x1a", "\r", "\xff\xa0\xf1", std::string(200, 'z'), std::string(1, '\0')};
   std::mt19937 random(12345);
   for (int round = 0; round < 200; round++) {
-    fake::Reset();
-    CommandLineDirectory = Str("Q\\");
+    FreshRun(run);
+    run.commandLineDirectory = Str("Q\\");
     std::string text;
     for (int line = 0; line < 30; line++) {
       int count = static_cast<int>(random() % 8);
@@ -407,8 +409,8 @@ TEST_F(ConfigTest, JunkLinesAreTakenWithoutHarm) {
       text += random() % 2 ? "\r\n" : "\n";
     }
     fake::PutFile("kelmoor.cfg", text);
-    ASSERT_EQ(fake::RunGuarded([] { ReadConfiguration(); }), -1) << round;
-    ASSERT_LE(Archivers.count, kTableCapacity);
+    ASSERT_EQ(fake::RunGuarded([this] { ReadConfiguration(run); }), -1) << round;
+    ASSERT_LE(run.archivers.count, kTableCapacity);
   }
 }
 
@@ -427,11 +429,11 @@ TEST_F(ConfigTest, ArchiverLinesThatDoNotFitAreIgnoredWithAnErrorLine) {
                        "ARCHIVER C:\\" + std::string(80, 'P') + ".EXE zip \"@File\"",
                        "ARCHIVER C:\\UTIL\\ZIP.EXE " + std::string(81, 'z') + " \"@File\"",
                        cutLine, "ARCHIVER C:\\UTIL\\ZIP.EXE zip \"-j @File @FDiz\""}));
-  EXPECT_EQ(fake::RunGuarded([] { ReadConfiguration(); }), -1);
-  ASSERT_EQ(Dearchivers.count, 1);
-  EXPECT_EQ(T(From80(Dearchivers.entry[0]->parameterTemplate)), t79);
-  ASSERT_EQ(Archivers.count, 1);
-  EXPECT_EQ(T(From80(Archivers.entry[0]->parameterTemplate)), "-j @File @FDiz");
+  EXPECT_EQ(fake::RunGuarded([this] { ReadConfiguration(run); }), -1);
+  ASSERT_EQ(run.dearchivers.count, 1);
+  EXPECT_EQ(T(From80(run.dearchivers.entry[0]->parameterTemplate)), t79);
+  ASSERT_EQ(run.archivers.count, 1);
+  EXPECT_EQ(T(From80(run.archivers.entry[0]->parameterTemplate)), "-j @File @FDiz");
   const std::string console = fake::Console();
   const std::string field = kStamp + "[err] Field longer than 80 characters, line ignored: ";
   EXPECT_NE(console.find(field + "DEARCHIVER C:\\UTIL\\UNZIP.EXE zip \"" + t79 + "X\"\r\n"), std::string::npos)
@@ -448,7 +450,7 @@ TEST_F(ConfigTest, SectionDirectoryLineTooLongIsLeftAlone) {
   MakeArea();
   const std::string longDir = "C:\\" + std::string(270, 'D') + "\\";
   fake::PutFile("kelmoor.cfg", Lines({"[BBS2DIZ]", longDir, "A\\", "[DIZ2BBS]", longDir}));
-  ASSERT_EQ(fake::RunGuarded([] { ReadConfiguration(); }), -1);
+  ASSERT_EQ(fake::RunGuarded([this] { ReadConfiguration(run); }), -1);
   EXPECT_EQ(PassesIn(fake::Console()), "B:A\\ ");
   EXPECT_EQ(Count(fake::Console(), "[err] Path too long, directory left alone: C:\\DDD"), 2u) << fake::Console();
 }

@@ -21,12 +21,12 @@ class Diz2BbsTest : public PassTest {
  protected:
   // Each dearchiver start extracts the description of the archive it names, if it has one.
   void Descriptions(const std::map<std::string, std::string>& dizOf) {
-    fake::OnRun([dizOf](const std::string& program, const std::string& parameters) {
+    fake::OnRun([dizOf, this](const std::string& program, const std::string& parameters) {
       if (!fake::HasFile(program)) return ResultCode(2);
       for (const auto& archive : dizOf)
         if (parameters.find(archive.first) != std::string::npos)
-          fake::PutFile(std::string(Settings.TMPDIR.ch, Settings.TMPDIR.len) +
-                            std::string(Settings.DIZNAME.ch, Settings.DIZNAME.len),
+          fake::PutFile(std::string(run.settings.TMPDIR.ch, run.settings.TMPDIR.len) +
+                            std::string(run.settings.DIZNAME.ch, run.settings.DIZNAME.len),
                         archive.second);
       return ResultCode(0);
     });
@@ -45,10 +45,10 @@ TEST_F(Diz2BbsTest, PassAppendsNewFilesToARealList) {
   fake::MakeDirectory("C:\\FILES\\SUB.ZIP");
   fake::PutFile("C:\\FILES\\|", "");  // the first word of every continuation line, no entry
   Dearchiver("zip");
-  AddPattern(SkipFiles, S("SKIPFILE files.bbs"));
-  Settings.DESCNOFOUND = S("No description");
+  AddPattern(run.skipFiles, S("SKIPFILE files.bbs"));
+  run.settings.DESCNOFOUND = S("No description");
   Descriptions({{"NEW.ZIP", "New game\r\nsecond\r\n"}});
-  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
 
   const std::string line = kStamp + " [-] -> Searching for desc of ";
   EXPECT_EQ(fake::Console(), kStamp + " [-] -> Parsing C:\\FILES\\\r\n" +
@@ -71,7 +71,7 @@ TEST_F(Diz2BbsTest, PassAppendsNewFilesToARealList) {
   // A second pass finds everything listed and changes nothing.
   fake::ClearConsole();
   const std::string after = fake::FileBytes(kList);
-  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::FileBytes(kList), after);
   EXPECT_EQ(Count(fake::Console(), "already existing"), 5u);
 }
@@ -120,15 +120,15 @@ TEST_F(Diz2BbsTest, EntryLayout) {
   for (const Case& c : cases) {
     SetUp();
     Dearchiver("zip");
-    Settings.DESCPOS = c.descpos;
-    Settings.MAXDESCLEN = c.maxdesclen;
-    Settings.DESCNOFOUND = S(c.descnofound);
+    run.settings.DESCPOS = c.descpos;
+    run.settings.MAXDESCLEN = c.maxdesclen;
+    run.settings.DESCNOFOUND = S(c.descnofound);
     const std::string old = "OLD.ZIP old entry\r\n";
     fake::PutFile(kList, old + "\x1a");
     const std::string path = "C:\\FILES\\" + c.name;
     if (c.diz == none) Descriptions({});
     else Descriptions({{path, c.diz}});
-    ImportDescription(S(path));
+    ImportDescription(run, S(path));
     EXPECT_EQ(fake::FileBytes(kList), old + (kCrAloneEndsLine && !c.dosEntry.empty() ? c.dosEntry : c.entry)) << c.what;
     EXPECT_EQ(fake::Console(), kStamp + " [-] -> Searching for desc of " + c.name + c.logEnd) << c.what;
     EXPECT_FALSE(fake::HasFile("file_id.diz")) << c.what;
@@ -140,9 +140,9 @@ TEST_F(Diz2BbsTest, NamesLongerThanTheColumnAreListedOnce) {
   const std::string name = "A_VERY_LONG_NAME.ZIP";  // longer than DESCPOS
   fake::PutFile("C:\\FILES\\" + name, "PK");
   Descriptions({{"C:\\FILES\\" + name, "Long one\r\n"}});
-  AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
-  Diz2BbsPass(S("C:\\FILES\\"));
-  Diz2BbsPass(S("C:\\FILES\\"));
+  AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::FileBytes(kList), name + " Long one\r\n");
   EXPECT_NE(fake::Console().find(name + " - already existing..."), std::string::npos);
 }
@@ -172,17 +172,17 @@ TEST_F(Diz2BbsTest, WhatTheSnapshotLists) {
   };
   for (const Case& c : cases) {
     fake::PutFile("falles.bbs", c.snapshot);
-    EXPECT_EQ(IsListed(S(c.name)), c.listed) << c.snapshot.substr(0, 40);
+    EXPECT_EQ(IsListed(run, S(c.name)), c.listed) << c.snapshot.substr(0, 40);
   }
   fake::RemoveFile("falles.bbs");
-  EXPECT_FALSE(IsListed(S("FOO.ZIP")));
+  EXPECT_FALSE(IsListed(run, S("FOO.ZIP")));
 }
 
 TEST_F(Diz2BbsTest, ScratchFileLeftBeforeTheDearchiversRun) {
   fake::MakeDirectory("C:\\TMP");
-  Settings.TMPDIR = S("C:\\TMP\\");
+  run.settings.TMPDIR = S("C:\\TMP\\");
   const std::string scratch = "C:\\TMP\\file_id.diz";
-  Settings.DESCNOFOUND = S("-");
+  run.settings.DESCNOFOUND = S("-");
   Dearchiver("zip");
   Dearchiver("zip", "@File", "C:\\UTIL\\OTHER.EXE");  // extracts to another name
   fake::PutFile("C:\\UTIL\\OTHER.EXE", "MZ");
@@ -195,16 +195,16 @@ TEST_F(Diz2BbsTest, ScratchFileLeftBeforeTheDearchiversRun) {
 
   // A leftover is removed before the dearchivers run and is never taken as a description.
   fake::PutFile(scratch, "someone else's\r\n");
-  ImportDescription(S("C:\\FILES\\EMPTY.ZIP"));
+  ImportDescription(run, S("C:\\FILES\\EMPTY.ZIP"));
   fake::PutFile(scratch, "someone else's\r\n");
-  ImportDescription(S("C:\\FILES\\GOOD.ZIP"));
+  ImportDescription(run, S("C:\\FILES\\GOOD.ZIP"));
   EXPECT_EQ(fake::FileBytes(kList), "EMPTY.ZIP     -\r\nGOOD.ZIP       good\r\n");
   EXPECT_EQ(fake::Runs().size(), 4u);
 
   // One that cannot be removed: the file is left for a later run, the list is untouched.
   fake::PutFile(scratch, "someone else's\r\n", kAttrArchive | kAttrReadOnly);
   fake::ClearConsole();
-  ImportDescription(S("C:\\FILES\\GOOD.ZIP"));
+  ImportDescription(run, S("C:\\FILES\\GOOD.ZIP"));
   EXPECT_EQ(fake::Console(), line + "GOOD.ZIP" + kStamp +
                                  "[err] Access to file C:\\TMP\\file_id.diz denied, can't erase file..\r\n");
   EXPECT_EQ(fake::FileBytes(kList), "EMPTY.ZIP     -\r\nGOOD.ZIP       good\r\n");
@@ -239,15 +239,15 @@ TEST_F(Diz2BbsTest, SnapshotThatCannotBeMade) {
   };
   for (const Case& c : cases) {
     SetUp();
-    Settings.TMPDIR = S(c.tmpdir);
-    Settings.DESCNOFOUND = S("-");
-    AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+    run.settings.TMPDIR = S(c.tmpdir);
+    run.settings.DESCNOFOUND = S("-");
+    AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
     Dearchiver("zip", "@File");
     fake::PutFile("C:\\FILES\\A.ZIP", "PK");
     fake::PutFile("C:\\FILES\\B.ZIP", "PK");
     if (c.hasList) fake::PutFile(kList, list, c.listAttributes);
     if (c.snapshotAttributes >= 0) fake::PutFile("falles.bbs", "old", c.snapshotAttributes);
-    Diz2BbsPass(S("C:\\FILES\\"));
+    Diz2BbsPass(run, S("C:\\FILES\\"));
     EXPECT_EQ(fake::Console(), c.console) << c.what;
     EXPECT_EQ(fake::FileBytes("C:\\FILES\\files.bbs"), c.listAfter) << c.what;
     EXPECT_EQ(fake::Runs().size(), c.runs) << c.what;
@@ -265,17 +265,17 @@ TEST_F(Diz2BbsTest, PendingFailureIsNeverTakenForAnOpenThatWorked) {
   } cases[] = {{"the pass making its snapshot", false}, {"the import reading the snapshot", true}};
   for (const Case& c : cases) {
     SetUp();
-    Settings.DESCNOFOUND = S("-");
-    AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+    run.settings.DESCNOFOUND = S("-");
+    AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
     Dearchiver("zip", "@File");
     fake::PutFile("C:\\FILES\\A.ZIP", "PK");
     fake::PutFile("C:\\FILES\\B.ZIP", "PK");
     fake::PutFile(kList, list);
     if (c.snapshot) fake::PutFile("falles.bbs", list);
     SetFailure(101);
-    int stop = fake::RunGuarded([&c] {
-      if (c.snapshot) ImportDescription(S("C:\\FILES\\A.ZIP"));
-      else Diz2BbsPass(S("C:\\FILES\\"));
+    int stop = fake::RunGuarded([&c, this] {
+      if (c.snapshot) ImportDescription(run, S("C:\\FILES\\A.ZIP"));
+      else Diz2BbsPass(run, S("C:\\FILES\\"));
     });
     EXPECT_EQ(stop, 101) << c.what << fake::Console();
     EXPECT_EQ(fake::FileBytes(kList), list) << c.what;
@@ -296,9 +296,9 @@ TEST_F(Diz2BbsTest, PendingFailureOutlivesTheOpensOfAMissingList) {
     Dearchiver("zip", "@File");
     fake::PutFile("C:\\FILES\\A.ZIP", "PK");
     SetFailure(101);
-    int stop = fake::RunGuarded([&c] {
-      if (c.pass) Diz2BbsPass(S("C:\\FILES\\"));
-      else ImportDescription(S("C:\\FILES\\A.ZIP"));
+    int stop = fake::RunGuarded([&c, this] {
+      if (c.pass) Diz2BbsPass(run, S("C:\\FILES\\"));
+      else ImportDescription(run, S("C:\\FILES\\A.ZIP"));
     });
     EXPECT_EQ(stop, 101) << c.what;
     EXPECT_EQ(fake::Console(), "Runtime error 101 at 0000:0000.\r\n") << c.what;
@@ -312,7 +312,7 @@ TEST_F(Diz2BbsTest, ListCreationAndDearchiverStarts) {
   // The list cannot be created: the file is left out.
   Dearchiver("zip");
   fake::FailOperation(fake::kCreate, 1, 5);
-  ImportDescription(S("C:\\FILES\\A.ZIP"));
+  ImportDescription(run, S("C:\\FILES\\A.ZIP"));
   EXPECT_EQ(fake::Console(), line + "A.ZIP" + kStamp + "[err] Access to file C:\\FILES\\files.bbs denied\r\n");
   EXPECT_FALSE(fake::HasFile(kList));
   EXPECT_TRUE(fake::Runs().empty());
@@ -324,7 +324,7 @@ TEST_F(Diz2BbsTest, ListCreationAndDearchiverStarts) {
   Dearchiver("ZIP", "@File");
   Dearchiver("arj", "@File");
   Descriptions({{"C:\\FILES\\A.ZIP", "text\r\n"}});
-  ImportDescription(S("C:\\FILES\\A.ZIP"));
+  ImportDescription(run, S("C:\\FILES\\A.ZIP"));
   EXPECT_EQ(fake::Console(), line + "A.ZIP" + kStamp + "[err] File C:\\UTIL\\NONE.EXE not found\r\n - ok\r\n");
   EXPECT_EQ(fake::FileBytes(kList), "A.ZIP" + B(10) + "text\r\n");
   EXPECT_EQ(fake::Runs().size(), 2u);
@@ -334,7 +334,7 @@ TEST_F(Diz2BbsTest, ListCreationAndDearchiverStarts) {
   SetUp();
   fake::PutFile("C:\\FILES\\A.ZIP", "PK");
   fake::PutFile("C:\\FILES\\B.ZIP", "PK");
-  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console(), kStamp + " [-] -> Parsing C:\\FILES\\\r\n" + line + "A.ZIP" + line + "B.ZIP");
   EXPECT_EQ(fake::FileBytes(kList), "");
   EXPECT_TRUE(fake::HasFile(kList));
@@ -363,10 +363,10 @@ TEST_F(Diz2BbsTest, FailedListWritesNeverTruncateNorDouble) {
       Dearchiver("zip");
       fake::PutFile(kList, old + "\x1a");
       fake::PutFile("C:\\FILES\\NEW.ZIP", "PK");
-      AddPattern(SkipFiles, S("SKIPFILE files.bbs"));
+      AddPattern(run.skipFiles, S("SKIPFILE files.bbs"));
       Descriptions({{"C:\\FILES\\NEW.ZIP", diz}});
       fake::FailOperation(c.op, nth, c.code);
-      int stop = fake::RunGuarded([] { Diz2BbsPass(S("C:\\FILES\\")); });
+      int stop = fake::RunGuarded([this] { Diz2BbsPass(run, S("C:\\FILES\\")); });
       std::string after = fake::FileBytes(kList);
       std::string what = "operation " + std::to_string(c.op) + " #" + std::to_string(nth);
       EXPECT_EQ(after.compare(0, old.size(), old), 0) << what;
@@ -414,10 +414,10 @@ TEST_F(Diz2BbsTest, NamesAsTheyStandOnTheEntryLine) {
   const std::vector<std::string> names = {"MY GAME.ZIP", "SAY \"HI\".ZIP", "A;B.ZIP", "-X.ZIP",
                                           "\x8f\xe0\xa8\xa2\xa5\xe2.ZIP"};
   for (const std::string& name : names) fake::PutFile("C:\\FILES\\" + name, "PK");
-  AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
-  Settings.DESCNOFOUND = S("-");
-  Diz2BbsPass(S("C:\\FILES\\"));
-  Diz2BbsPass(S("C:\\FILES\\"));
+  AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
+  run.settings.DESCNOFOUND = S("-");
+  Diz2BbsPass(run, S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   // Every name is listed once: the second pass finds them all, the one with a blank too.
   EXPECT_EQ(fake::FileBytes(kList),
             "MY GAME.ZIP   -\r\nSAY \"HI\".ZIP  -\r\nA;B.ZIP       -\r\n-X.ZIP        -\r\n"
@@ -426,15 +426,15 @@ TEST_F(Diz2BbsTest, NamesAsTheyStandOnTheEntryLine) {
   SetUp();
   fake::PutFile("-X.ZIP", "PK");
   Dearchiver("zip", "-o @File");
-  Diz2BbsPass(S(""));
+  Diz2BbsPass(run, S(""));
   EXPECT_EQ(fake::Runs().at(0).parameters, "-o .\\-X.ZIP");
   EXPECT_EQ(fake::FileBytes("files.bbs"), "");
   // Drive-relative prefix: the names keep the drive and are never found listed.
   SetUp();
   fake::PutFile("C:FOO.ZIP", "PK");
-  Settings.DESCNOFOUND = S("-");
+  run.settings.DESCNOFOUND = S("-");
   Dearchiver("zip", "@File");
-  Diz2BbsPass(S("C:"));
+  Diz2BbsPass(run, S("C:"));
   EXPECT_EQ(fake::FileBytes("C:files.bbs"), "C:FOO.ZIP     -\r\n");
 }
 
@@ -447,10 +447,10 @@ TEST_F(Diz2BbsTest, PathTooLongForATextIsLeftAlone) {
   const std::string longName = std::string(243, 'L') + ".ZIP";  // 9 + 247 = 256 characters
   fake::PutFile("C:\\FILES\\" + longName, "PK");
   fake::PutFile(kList, "");
-  AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
-  Settings.DESCNOFOUND = S("-");
-  Diz2BbsPass(S("C:\\FILES\\"));
-  Diz2BbsPass(S("C:\\FILES\\"));
+  AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
+  run.settings.DESCNOFOUND = S("-");
+  Diz2BbsPass(run, S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_TRUE(fake::Runs().empty()) << RunsText();
   EXPECT_EQ(fake::FileBytes(kList), "");
   EXPECT_EQ(Count(fake::Console(), "[err] Path too long, file left alone: C:\\FILES\\LLL"), 2u);
@@ -461,11 +461,11 @@ TEST_F(Diz2BbsTest, PathTooLongForATextIsLeftAlone) {
 TEST_F(Diz2BbsTest, ParameterLineTooLongIsNotStarted) {
   const std::string name = std::string(230, 'N') + ".ZIP";  // fits as a path, not in the line
   Dearchiver("zip", "-o -qq -C -j @File @FDiz -d @tmpDir");
-  Settings.TMPDIR = S("C:\\TEMP\\");
+  run.settings.TMPDIR = S("C:\\TEMP\\");
   fake::MakeDirectory("C:\\TEMP");
   fake::PutFile("C:\\FILES\\" + name, "PK");
-  Settings.DESCNOFOUND = S("-");
-  ImportDescription(S("C:\\FILES\\" + name));
+  run.settings.DESCNOFOUND = S("-");
+  ImportDescription(run, S("C:\\FILES\\" + name));
   EXPECT_TRUE(fake::Runs().empty()) << RunsText();
   EXPECT_NE(fake::Console().find("[err] Parameters for C:\\UTIL\\UNZIP.EXE too long, not started\r\n"),
             std::string::npos) << fake::Console();
@@ -474,12 +474,12 @@ TEST_F(Diz2BbsTest, ParameterLineTooLongIsNotStarted) {
 
 // A snapshot that names the list itself would be created empty over it and then removed.
 TEST_F(Diz2BbsTest, SnapshotNamedAsTheListLeavesTheDirectoryAlone) {
-  Settings.TMPDIR = S("C:\\files\\");
-  Settings.FBBSTMPNAME = S("FILES.BBS");
+  run.settings.TMPDIR = S("C:\\files\\");
+  run.settings.FBBSTMPNAME = S("FILES.BBS");
   Dearchiver("zip", "@File");
   fake::PutFile("C:\\FILES\\A.ZIP", "PK");
   fake::PutFile(kList, "A.ZIP  listed\r\n");
-  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::FileBytes(kList), "A.ZIP  listed\r\n");
   EXPECT_TRUE(fake::Runs().empty());
   EXPECT_EQ(fake::Console(), kStamp + " [-] -> Parsing C:\\FILES\\\r\n" + kStamp +
@@ -514,16 +514,16 @@ TEST_F(Diz2BbsTest, UnfinishedLastLineIsEndedBeforeTheEntry) {
   for (const Case& c : cases) {
     SetUp();
     Dearchiver("zip");
-    AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+    AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
     fake::PutFile(kList, c.list);
     fake::PutFile("C:\\FILES\\OLD.ZIP", "PK");
     fake::PutFile("C:\\FILES\\NEW.ZIP", "PK");
     Descriptions({{"NEW.ZIP", "New\r\n"}});
-    Diz2BbsPass(S("C:\\FILES\\"));
+    Diz2BbsPass(run, S("C:\\FILES\\"));
     EXPECT_EQ(fake::FileBytes(kList), c.after) << c.what;
     // The next pass finds both listed where the old one was listed before.
     fake::ClearConsole();
-    Diz2BbsPass(S("C:\\FILES\\"));
+    Diz2BbsPass(run, S("C:\\FILES\\"));
     EXPECT_EQ(fake::FileBytes(kList), c.after) << c.what;
     EXPECT_EQ(Count(fake::Console(), "NEW.ZIP - already existing"), 1u) << c.what << fake::Console();
   }
@@ -533,11 +533,11 @@ TEST_F(Diz2BbsTest, UnfinishedLastLineIsEndedBeforeTheEntry) {
   Dearchiver("zip");
   fake::PutFile(kList, "OLD.ZIP old\x1a");
   Descriptions({});
-  ImportDescription(S("C:\\FILES\\NEW.ZIP"));
+  ImportDescription(run, S("C:\\FILES\\NEW.ZIP"));
   EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP old");
   // The default description is an entry as well.
-  Settings.DESCNOFOUND = S("-");
-  ImportDescription(S("C:\\FILES\\NEW.ZIP"));
+  run.settings.DESCNOFOUND = S("-");
+  ImportDescription(run, S("C:\\FILES\\NEW.ZIP"));
   EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP old\r\nNEW.ZIP       -\r\n");
 }
 
@@ -553,8 +553,8 @@ TEST_F(Diz2BbsTest, NamesNoListLineCanHoldAreLeftAlone) {
       {"Q?.ZIP", "Q?.ZIP", true}, {"*.ZIP", "*.ZIP", true}, {"[AB].ZIP", "[AB].ZIP", true},
   };
   Dearchiver("zip");
-  AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
-  Settings.DESCNOFOUND = S("-");
+  AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
+  run.settings.DESCNOFOUND = S("-");
   std::map<std::string, std::string> dizOf;
   for (const Case& c : cases) {
     fake::PutFile("C:\\FILES\\" + c.name, "PK");
@@ -565,8 +565,8 @@ TEST_F(Diz2BbsTest, NamesNoListLineCanHoldAreLeftAlone) {
   fake::PutFile("C:\\FILES\\B.ZIP", "PK");
   dizOf["QA.ZIP"] = "qa\r\n";
   Descriptions(dizOf);
-  Diz2BbsPass(S("C:\\FILES\\"));
-  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::FileBytes(kList), "QA.ZIP         qa\r\nA.ZIP         -\r\nB.ZIP         -\r\n");
   for (const fake::ProgramRun& run : fake::Runs())
     EXPECT_TRUE(run.parameters.find("QA.ZIP") != std::string::npos ||
@@ -607,16 +607,16 @@ TEST_F(Diz2BbsTest, FullListDiskAppendsAnEntryWholeOrNotAtAll) {
     for (long room = 0; room <= needed + 1; ++room) {
       SetUp();
       Dearchiver("zip");
-      AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
-      Settings.DESCNOFOUND = S("-");
+      AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
+      run.settings.DESCNOFOUND = S("-");
       fake::PutFile(kList, c.list);
       fake::PutFile("C:\\FILES\\NEW.ZIP", "PK");
       fake::PutFile("kelmoor.log", "");
-      OpenLog(Log, S("kelmoor.log"));
+      OpenLog(run.log, S("kelmoor.log"));
       Descriptions(c.extracted ? std::map<std::string, std::string>{{"NEW.ZIP", diz}}
                                : std::map<std::string, std::string>{});
       fake::LimitRoom("C:\\FILES\\", room);
-      int stop = fake::RunGuarded([] { Diz2BbsPass(S("C:\\FILES\\")); });
+      int stop = fake::RunGuarded([this] { Diz2BbsPass(run, S("C:\\FILES\\")); });
       const std::string what = std::string(c.what) + ", room " + std::to_string(room);
       const std::string log = fake::FileBytes("kelmoor.log");
       if (room >= needed) {
@@ -634,12 +634,12 @@ TEST_F(Diz2BbsTest, FullListDiskAppendsAnEntryWholeOrNotAtAll) {
       // Room again: the next run appends the entry once, on a line of its own.
       ResetFileLayer();  // as a new process: nothing open, nothing pending
       fake::LimitRoom("C:\\FILES\\", -1);
-      Log.unavailable = true;
-      Log.file.mode = kFileClosed;
-      ClearTables();
+      run.log.unavailable = true;
+      run.log.file.mode = kFileClosed;
+      ClearTables(run);
       Dearchiver("zip");
-      AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
-      EXPECT_EQ(fake::RunGuarded([] { Diz2BbsPass(S("C:\\FILES\\")); }), -1) << what;
+      AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
+      EXPECT_EQ(fake::RunGuarded([this] { Diz2BbsPass(run, S("C:\\FILES\\")); }), -1) << what;
       EXPECT_EQ(fake::FileBytes(kList), full) << what;
     }
   }
@@ -666,10 +666,10 @@ TEST_F(Diz2BbsTest, FullScratchDiskNeverListsACutDescription) {
   for (const Case& c : cases) {
     SetUp();
     fake::MakeDirectory("C:\\TMP");
-    Settings.TMPDIR = S("C:\\TMP\\");
-    Settings.DESCNOFOUND = S(c.descnofound);
+    run.settings.TMPDIR = S("C:\\TMP\\");
+    run.settings.DESCNOFOUND = S(c.descnofound);
     Dearchiver("zip");
-    AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+    AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
     fake::PutFile(kList, "OLD.ZIP old\r\n");
     fake::PutFile("C:\\FILES\\NEW.ZIP", "PK");
     bool full = true;
@@ -679,7 +679,7 @@ TEST_F(Diz2BbsTest, FullScratchDiskNeverListsACutDescription) {
       return ResultCode(0);
     });
     fake::LimitRoom("C:\\TMP\\", 13);  // what the list snapshot takes, and no more
-    Diz2BbsPass(S("C:\\FILES\\"));
+    Diz2BbsPass(run, S("C:\\FILES\\"));
     EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP old\r\n") << c.what;
     EXPECT_EQ(Count(fake::Console(), "[err] No room for C:\\TMP\\file_id.diz, file left for a later run..\r\n"),
               c.errorLine ? 1u : 0u) << c.what << fake::Console();
@@ -689,7 +689,7 @@ TEST_F(Diz2BbsTest, FullScratchDiskNeverListsACutDescription) {
     // With room again the whole description goes in.
     full = false;
     fake::LimitRoom("C:\\TMP\\", -1);
-    Diz2BbsPass(S("C:\\FILES\\"));
+    Diz2BbsPass(run, S("C:\\FILES\\"));
     EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP old\r\nNEW.ZIP        First line\r\n" + B(14) +
                                           std::string(240, 'x') + "\r\n" + B(14) + "last\r\n") << c.what;
   }
@@ -697,7 +697,7 @@ TEST_F(Diz2BbsTest, FullScratchDiskNeverListsACutDescription) {
   // A really empty description file, with room left: an entry with an empty description.
   SetUp();
   fake::MakeDirectory("C:\\TMP");
-  Settings.TMPDIR = S("C:\\TMP\\");
+  run.settings.TMPDIR = S("C:\\TMP\\");
   Dearchiver("zip");
   fake::PutFile(kList, "");
   fake::OnRun([&](const std::string&, const std::string&) {
@@ -705,7 +705,7 @@ TEST_F(Diz2BbsTest, FullScratchDiskNeverListsACutDescription) {
     return ResultCode(0);
   });
   fake::LimitRoom("C:\\TMP\\", 4096);
-  ImportDescription(S("C:\\FILES\\NEW.ZIP"));
+  ImportDescription(run, S("C:\\FILES\\NEW.ZIP"));
   EXPECT_EQ(fake::FileBytes(kList), "NEW.ZIP" + B(8) + "\r\n");
   EXPECT_EQ(fake::Console(), kStamp + " [-] -> Searching for desc of NEW.ZIP - ok\r\n");
 }
@@ -727,12 +727,12 @@ TEST_F(Diz2BbsTest, DirectoryWhosePathsDoNotFitIsLeftAlone) {
     SetUp();
     fake::MakeDirectory(c.directory);
     if (!c.tmpdir.empty()) fake::MakeDirectory(c.tmpdir);
-    Settings.TMPDIR = S(c.tmpdir);
-    Settings.DESCNOFOUND = S("-");
+    run.settings.TMPDIR = S(c.tmpdir);
+    run.settings.DESCNOFOUND = S("-");
     Dearchiver("zip");
     fake::PutFile(c.directory + "A.ZIP", "PK");
     const size_t before = fake::Files().size();
-    Diz2BbsPass(S(c.directory));
+    Diz2BbsPass(run, S(c.directory));
     EXPECT_TRUE(fake::Runs().empty()) << c.what;
     EXPECT_EQ(fake::Files().size(), before) << c.what;  // no list, no snapshot, cut or whole
     EXPECT_NE(fake::Console().find("[err] Path too long, directory left alone: C:\\"), std::string::npos)
@@ -757,12 +757,12 @@ TEST_F(Diz2BbsTest, ListEndingBeforeItsEndIsLeftAlone) {
   for (const Case& c : cases) {
     SetUp();
     Dearchiver("zip");
-    AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
-    Settings.DESCNOFOUND = S("-");
+    AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
+    run.settings.DESCNOFOUND = S("-");
     fake::PutFile(kList, c.list);
     fake::PutFile("C:\\FILES\\NEW.ZIP", "PK");
-    Diz2BbsPass(S("C:\\FILES\\"));
-    Diz2BbsPass(S("C:\\FILES\\"));
+    Diz2BbsPass(run, S("C:\\FILES\\"));
+    Diz2BbsPass(run, S("C:\\FILES\\"));
     const std::string error = kStamp + "[err] List C:\\FILES\\files.bbs ends at character 26 before its end, "
                                        "directory left alone..\r\n";
     if (c.leftAlone) {

@@ -8,6 +8,7 @@
 #include "config/tables.h"
 #include "driver/driver.h"
 #include "fake_platform.h"
+#include "tests/testrun.h"
 #include "log/log.h"
 #include "tests/testutil.h"
 
@@ -26,13 +27,14 @@ int RunKelmoor() {
 
 class DriverTest : public ::testing::Test {
  protected:
+  ::Run run{};  // the run under test, fresh in SetUp (::, as a test has a Run of its own)
   // Every search the core starts it also ends (a stop ends the program instead).
   void TearDown() override {
     if (!fake::Stopped()) EXPECT_EQ(0, fake::OpenSearches()) << "searches left open";
   }
 
   void SetUp() override {
-    fake::Reset();
+    FreshRun(run);
     // each directory holds an archive and a description list (BBS2DIZ stops without one)
     for (const std::string d : {"C:\\FILES\\", "A\\", "B\\"}) {
       fake::MakeDirectory(d);
@@ -95,13 +97,19 @@ TEST_F(DriverTest, SingleDirectoryModeTakesEveryKeyLineAndRunsNoSection) {
   fake::SetArguments({"C:\\FILES\\"});
   EXPECT_EQ(RunKelmoor(), 0);
   EXPECT_EQ(PassesIn(fake::Console()), "D:C:\\FILES\\ ");
-  EXPECT_EQ(Settings.DESCPOS, 20);
-  EXPECT_EQ(Settings.MAXDESCLEN, 60);
-  EXPECT_EQ(std::string(Settings.FILESBBS.ch, Settings.FILESBBS.len), "files.lst");
   // the pass saw the dearchiver written below the sections
   ASSERT_EQ(fake::Runs().size(), 1u);
   EXPECT_EQ(fake::Runs()[0].parameters, "e C:\\FILES\\ARC.ZIP");
   EXPECT_EQ(fake::FileBytes("kelmoor.log").substr(0, kMade.size() + kStarted.size()), kMade + kStarted);
+  // the same configuration read into a run of the test's own, as the driver reads it
+  run.commandLineDirectory = S("C:\\FILES\\");
+  fake::ClearConsole();
+  EXPECT_EQ(ReadConfiguration(run), 0);
+  EXPECT_EQ(fake::Console(), "");  // no section ran
+  EXPECT_EQ(run.settings.DESCPOS, 20);
+  EXPECT_EQ(run.settings.MAXDESCLEN, 60);
+  EXPECT_EQ(std::string(run.settings.FILESBBS.ch, run.settings.FILESBBS.len), "files.lst");
+  EXPECT_EQ(run.dearchivers.count, 1);
 }
 
 TEST_F(DriverTest, SectionModeRunsTheSectionsAndNothingElse) {
@@ -256,7 +264,11 @@ TEST_F(DriverTest, UnreadableConfigurationIsNamedInAnErrorLine) {
     std::string error = c.error.empty() || !kRunsMeet ? "" : kStamp + "[err] " + c.error + "\r\n";
     EXPECT_EQ(fake::FileBytes("kelmoor.log"), kMade + kStarted + error + kEnd) << c.label;
     EXPECT_EQ(fake::Console(), kMade + kStarted + error + kEnd) << c.label;
-    EXPECT_EQ(Settings.DESCPOS, 14) << c.label;
+    // read into a run of the test's own: the defaults stand
+    SetUp();
+    c.arrange();
+    EXPECT_NE(ReadConfiguration(run), 0) << c.label;
+    EXPECT_EQ(run.settings.DESCPOS, 14) << c.label;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "config/tables.h"
 #include "driver/driver.h"
 #include "fake_platform.h"
+#include "tests/testrun.h"
 #include "jobs/jobs.h"
 #include "log/log.h"
 #include "tests/testutil.h"
@@ -158,7 +159,7 @@ std::string Config(const Area& area, int jobs) {
 }
 
 void Lay(const Area& area, int jobs) {
-  fake::Reset();
+  fake::Reset();  // the driver starts its run afresh
   fake::PrivateScratch(true);  // as the systems where runs meet: a directory of its own each
   fake::MakeDirectory("C:\\BIN");
   fake::MakeDirectory("C:\\TMP");
@@ -347,26 +348,27 @@ TEST(Jobs, AnUnsafeTableRunsOneAtATimeAndSaysSoOnce) {
 }
 
 TEST(Jobs, JobsOutOfRangeAreOneOrTheChildCapacity) {
+  ::Run run{};
   struct Case { int32_t jobs; int pass; } cases[] = {
       {-3, 1}, {0, 1}, {1, 1}, {2, 2}, {kChildCapacity, kChildCapacity}, {100000, kChildCapacity}};
   for (const Case& c : cases) {
-    fake::Reset();
-    AddArchiverEntry(Dearchivers, S("DEARCHIVER C:\\UNPACK.EXE zip \"x @File @tmpDir\""));
-    Settings.JOBS = c.jobs;
-    EXPECT_EQ(c.pass, PassJobs(false)) << c.jobs;
+    FreshRun(run);
+    AddArchiverEntry(run.dearchivers, S("DEARCHIVER C:\\UNPACK.EXE zip \"x @File @tmpDir\""));
+    run.settings.JOBS = c.jobs;
+    EXPECT_EQ(c.pass, PassJobs(run, false)) << c.jobs;
   }
-  fake::Reset();
-  Settings.JOBS = 8;
-  EXPECT_EQ(1, PassJobs(false));  // no dearchiver: nothing to start
-  AddArchiverEntry(Dearchivers, S("DEARCHIVER C:\\UNPACK.EXE zip \"x @File @tmpDir\""));
-  EXPECT_EQ(8, PassJobs(false));
+  FreshRun(run);
+  run.settings.JOBS = 8;
+  EXPECT_EQ(1, PassJobs(run, false));  // no dearchiver: nothing to start
+  AddArchiverEntry(run.dearchivers, S("DEARCHIVER C:\\UNPACK.EXE zip \"x @File @tmpDir\""));
+  EXPECT_EQ(8, PassJobs(run, false));
   for (const char* name : {"C:\\DIZ\\FILE_ID.DIZ", "SUB\\FILE_ID.DIZ", "A:FILE_ID.DIZ"}) {
-    Settings.DIZNAME = S(name);  // each file's own would lie in a directory not made
-    EXPECT_EQ(1, PassJobs(false)) << name;
+    run.settings.DIZNAME = S(name);  // each file's own would lie in a directory not made
+    EXPECT_EQ(1, PassJobs(run, false)) << name;
   }
-  Settings.DIZNAME = S("file_id.diz");
-  Settings.TMPNAME = S("X\\file_id.diz");
-  EXPECT_EQ(1, PassJobs(true));
+  run.settings.DIZNAME = S("file_id.diz");
+  run.settings.TMPNAME = S("X\\file_id.diz");
+  EXPECT_EQ(1, PassJobs(run, true));
 }
 
 }  // namespace

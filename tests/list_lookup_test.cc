@@ -11,6 +11,7 @@
 #include "config/settings.h"
 #include "config/tables.h"
 #include "fake_platform.h"
+#include "tests/testrun.h"
 #include "log/log.h"
 #include "tests/testutil.h"
 
@@ -147,9 +148,10 @@ std::string RandomList(std::mt19937& rng) {
 
 class ListLookupTest : public ::testing::Test {
  protected:
+  ::Run run{};  // the run under test, fresh in SetUp (::, as a test has a Run of its own)
   void SetUp() override {
-    fake::Reset();
-    Log.title = S("-= kelmoor =- [v0.1.W32]");
+    FreshRun(run);
+    run.log.title = S("-= kelmoor =- [v0.1.W32]");
     fake::MakeDirectory("C:\\FILES");
     fake::MakeDirectory("C:\\UTIL");
     fake::PutFile(kZip, "MZ");
@@ -159,8 +161,8 @@ class ListLookupTest : public ::testing::Test {
   std::string Looked(const std::string& name, ListLookup* lookup) {
     ArchiveUpdate update;
     StartUpdate(update, S(kDir + name));
-    EXPECT_TRUE(CollectDescription(update, lookup));
-    WriteDescriptionFile(update, S("file_id.diz"));
+    EXPECT_TRUE(CollectDescription(run, update, lookup));
+    WriteDescriptionFile(run, update, S("file_id.diz"));
     return fake::FileBytes("file_id.diz");
   }
 };
@@ -172,14 +174,14 @@ TEST_F(ListLookupTest, IndexedLookupAnswersAsTheListReadFromItsStart) {
     SetUp();
     std::string list = RandomList(rng);
     const int positions[] = {14, 1, 0, 40};
-    Settings.DESCPOS = positions[Roll(rng, 4)];
-    Settings.DESCNOFOUND = S("-");
+    run.settings.DESCPOS = positions[Roll(rng, 4)];
+    run.settings.DESCNOFOUND = S("-");
     fake::PutFile(kList, list);
     ListLookup lookup;
-    StartListLookup(lookup, S(kList));
+    StartListLookup(lookup, run, S(kList));
     for (int ask = 0; ask < 24; ++ask) {
       std::string name = Pick(rng, kNames);
-      std::string want = Description(list, name, Settings.DESCPOS, "-");
+      std::string want = Description(list, name, run.settings.DESCPOS, "-");
       found += want != "-\r\n";
       EXPECT_EQ(Looked(name, &lookup), want) << "round " << round << " name " << name;
       EXPECT_EQ(Looked(name, nullptr), want) << "round " << round << " name " << name << " read from the start";
@@ -212,9 +214,9 @@ TEST_F(ListLookupTest, PassGivesEveryArchiveWhatTheListThenGives) {
   for (const Case& c : cases)
     for (int round = 0; round < 40; ++round) {
       SetUp();
-      Settings.DIZNAME = S(c.diz);
-      Settings.DESCNOFOUND = S("-");
-      AddArchiverEntry(Archivers, S("X " + kZip + " zip \"" + c.tmpl + "\""));
+      run.settings.DIZNAME = S(c.diz);
+      run.settings.DESCNOFOUND = S("-");
+      AddArchiverEntry(run.archivers, S("X " + kZip + " zip \"" + c.tmpl + "\""));
       std::string list = RandomList(rng);
       fake::PutFile(kList, list, kAttrArchive | kAttrHidden);  // not visited itself
       std::vector<std::string> archives;  // one spelling each, as a directory holds them
@@ -232,7 +234,7 @@ TEST_F(ListLookupTest, PassGivesEveryArchiveWhatTheListThenGives) {
         std::string archive;  // the longest archive path the parameters hold
         for (const std::string& a : archives)
           if (parameters.find(kDir + a) != std::string::npos && a.size() > archive.size()) archive = a;
-        EXPECT_EQ(fake::FileBytes(c.diz), Description(before, archive, Settings.DESCPOS, "-"))
+        EXPECT_EQ(fake::FileBytes(c.diz), Description(before, archive, run.settings.DESCPOS, "-"))
             << c.what << ", round " << round << ", " << archive;
         done.push_back(archive);
         before = fake::FileBytes(kList);
@@ -242,7 +244,7 @@ TEST_F(ListLookupTest, PassGivesEveryArchiveWhatTheListThenGives) {
         }
         return ResultCode(0);
       });
-      Bbs2DizPass(S(kDir));
+      Bbs2DizPass(run, S(kDir));
       EXPECT_EQ(done.size(), archives.size()) << c.what;
       EXPECT_FALSE(fake::Stopped()) << c.what;
     }
@@ -265,14 +267,14 @@ TEST_F(ListLookupTest, WhereThePassMayWriteTheListEveryLookupReadsItFromItsStart
   };
   for (const Case& c : cases) {
     SetUp();
-    Settings.DIZNAME = S(c.diz);
-    Settings.TMPDIR = S(c.tmpdir);
-    Settings.TMPNAME = S(c.tmpname);
-    if (!c.archiver.empty()) AddArchiverEntry(Archivers, S(c.archiver));
+    run.settings.DIZNAME = S(c.diz);
+    run.settings.TMPDIR = S(c.tmpdir);
+    run.settings.TMPNAME = S(c.tmpname);
+    if (!c.archiver.empty()) AddArchiverEntry(run.archivers, S(c.archiver));
     fake::PutFile("file_id.diz", "");
     fake::PutFile(kList, "A.ZIP one\r\n");
     ListLookup lookup;
-    StartListLookup(lookup, S(kList));
+    StartListLookup(lookup, run, S(kList));
     EXPECT_EQ(Looked("A.ZIP", &lookup), "one\r\n") << c.what;
     EXPECT_EQ(lookup.state, kIndexBlocks != 0 ? c.state : kLookupFromStart) << c.what;  // DOS: no index
     DropListLookup(lookup);
@@ -288,7 +290,7 @@ TEST_F(ListLookupTest, LinesReadPerPass) {
   }
   fake::PutFile(kList, list);
   ListLookup lookup;
-  StartListLookup(lookup, S(kList));
+  StartListLookup(lookup, run, S(kList));
   std::vector<std::string> names;
   for (int i = 0; i < 200; ++i) names.push_back("F" + std::to_string(1000 + i) + ".ZIP");
   for (const std::string& name : names) EXPECT_EQ(Looked(name, &lookup), Description(list, name, 14, ""));
@@ -305,7 +307,7 @@ TEST_F(ListLookupTest, LinesReadPerPass) {
   DropListLookup(lookup);
 
   ListLookup fromStart;
-  StartListLookup(fromStart, S(kList));
+  StartListLookup(fromStart, run, S(kList));
   fromStart.state = kLookupFromStart;
   for (const std::string& name : names) Looked(name, &fromStart);
   EXPECT_EQ(fromStart.linesRead, fromStartLines);

@@ -24,8 +24,8 @@ class ListedTest : public PassTest {
   void SetUp() override {
     PassTest::SetUp();
     Dearchiver("zip", "@File");
-    AddPattern(SkipFiles, S("SKIPFILE files.bbs"));
-    Settings.DESCNOFOUND = S("-");
+    AddPattern(run.skipFiles, S("SKIPFILE files.bbs"));
+    run.settings.DESCNOFOUND = S("-");
   }
 };
 
@@ -114,7 +114,7 @@ TEST_F(ListedTest, IndexAndScanAnswerAsTheRule) {
     if (lines > 100) names.push_back("N" + std::to_string(random() % lines) + ".ZIP");
     names.push_back(names[0]);
     std::vector<bool> rule;
-    for (const std::string& name : names) rule.push_back(IsListed(S(name)));
+    for (const std::string& name : names) rule.push_back(IsListed(run, S(name)));
     for (unsigned share : kShares) {
       std::vector<bool> got = Answers(names, share);
       for (size_t i = 0; i < names.size(); ++i)
@@ -185,7 +185,7 @@ TEST_F(ListedTest, SnapshotLostInTheMiddleOfAPass) {
       struck = true;
       return ResultCode(0);
     });
-    int stop = fake::RunGuarded([] { Diz2BbsPass(S("C:\\FILES\\")); });
+    int stop = fake::RunGuarded([this] { Diz2BbsPass(run, S("C:\\FILES\\")); });
     const std::string after = fake::FileBytes(kList);
     EXPECT_EQ(after.substr(0, list.size()), list) << c.what;
     for (int i = 0; i < 20; ++i)
@@ -213,7 +213,7 @@ TEST_F(ListedTest, ScanThatLosesItsSnapshot) {
   EXPECT_TRUE(NameListed(listed, S("A.ZIP")));  // wrapped round: the file is gone
   EXPECT_EQ(listed.lost, 2);
   fake::PutFile("C:\\FILES\\C.ZIP", "PK");
-  ImportDescription(S("C:\\FILES\\C.ZIP"), listed);
+  ImportDescription(run, S("C:\\FILES\\C.ZIP"), listed);
   EXPECT_EQ(fake::Console(), kStamp + " [-] -> Searching for desc of C.ZIP" + kStamp +
                                  "[err] File falles.bbs not found, can't read list snapshot..\r\n");
   DropListedNames(listed);
@@ -237,7 +237,7 @@ TEST_F(ListedTest, ScanThatLosesItsSnapshot) {
   fake::PutFile("C:\\FILES\\A.ZIP", "PK");
   fake::PutFile("C:\\FILES\\B.ZIP", "PK");
   fake::FailOperation(fake::kOpen, 2, 5);  // the list's, then the snapshot's for reading
-  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console(), kStamp + " [-] -> Parsing C:\\FILES\\\r\n" + kStamp +
                                  "[err] Access to file falles.bbs denied, can't read list snapshot..\r\n");
   EXPECT_TRUE(fake::Runs().empty());

@@ -6,6 +6,7 @@
 #include "area/area.h"
 #include "config/tables.h"
 #include "fake_platform.h"
+#include "tests/testrun.h"
 #include "log/log.h"
 #include "tests/testutil.h"
 
@@ -15,15 +16,16 @@ const std::string kBanner = "-= kelmoor =- [v0.1.W32]";
 
 class LogTest : public ::testing::Test {
  protected:
+  ::Run run{};  // the run under test, fresh in SetUp (::, as a test has a Run of its own)
   void SetUp() override {
-    fake::Reset();
-    Log.title = Str(kBanner.c_str());
+    FreshRun(run);
+    run.log.title = Str(kBanner.c_str());
   }
 };
 
 TEST_F(LogTest, LineKindsGiveTheSameBytesOnConsoleAndInFile) {
   fake::PutFile("kelmoor.log", "");
-  OpenLog(Log, S("kelmoor.log"));
+  OpenLog(run.log, S("kelmoor.log"));
   fake::ClearConsole();
   const std::string long240(240, 'x');
   struct Case {
@@ -43,11 +45,11 @@ TEST_F(LogTest, LineKindsGiveTheSameBytesOnConsoleAndInFile) {
   };
   std::string expected;
   for (const Case& c : cases) {
-    c.op(Log, S(c.text));
+    c.op(run.log, S(c.text));
     expected += c.expected;
   }
   EXPECT_EQ(fake::Console(), expected);
-  CloseLog(Log);
+  CloseLog(run.log);
   EXPECT_EQ(fake::FileBytes("kelmoor.log"),
             kStamp + kBanner + ": started..\r\n" + expected + kStamp + "End..\r\n\r\n");
 }
@@ -57,13 +59,13 @@ TEST_F(LogTest, LineKindsGiveTheSameBytesOnConsoleAndInFile) {
 TEST_F(LogTest, StampsFollowTheClockAndComeOffWhole) {
   fake::PutFile("kelmoor.log", "");
   fake::SetClock(1999, 12, 31, 23, 59, 58);
-  OpenLog(Log, S("kelmoor.log"));
-  LogPartial(Log, S(" [-] -> searching for desc of A.ZIP"));
-  LogRawLine(Log, S(" ....skip"));
+  OpenLog(run.log, S("kelmoor.log"));
+  LogPartial(run.log, S(" [-] -> searching for desc of A.ZIP"));
+  LogRawLine(run.log, S(" ....skip"));
   fake::SetClock(2000, 1, 1, 0, 0, 1);
-  LogError(Log, S("File X not found"));
-  LogLine(Log, S("12.34.56 78:90:12 is text"));
-  CloseLog(Log);
+  LogError(run.log, S("File X not found"));
+  LogLine(run.log, S("12.34.56 78:90:12 is text"));
+  CloseLog(run.log);
   const std::string unstamped = kBanner + ": started..\r\n" + " [-] -> searching for desc of A.ZIP ....skip\r\n" +
                                 "[err] File X not found\r\n" + "12.34.56 78:90:12 is text\r\n" +
                                 "End..\r\n\r\n";
@@ -82,26 +84,26 @@ TEST_F(LogTest, DateUsesTheLastTwoDigitsOfTheYear) {
 }
 
 TEST_F(LogTest, FirstRunCreatesTheLogAndSecondRunAppends) {
-  OpenLog(Log, S("kelmoor.log"));
-  LogLine(Log, S("one"));
-  CloseLog(Log);
+  OpenLog(run.log, S("kelmoor.log"));
+  LogLine(run.log, S("one"));
+  CloseLog(run.log);
   const std::string first = kStamp + " * Made new log file\r\n" + kStamp + kBanner +
                             ": started..\r\n" + kStamp + "one\r\n" + kStamp + "End..\r\n\r\n";
   EXPECT_EQ(fake::FileBytes("kelmoor.log"), first);
   EXPECT_EQ(fake::Console(), first);
 
-  Log.unavailable = true;
-  OpenLog(Log, S("KELMOOR.LOG"));  // the same file, in other letter case
-  CloseLog(Log);
+  run.log.unavailable = true;
+  OpenLog(run.log, S("KELMOOR.LOG"));  // the same file, in other letter case
+  CloseLog(run.log);
   EXPECT_EQ(fake::FileBytes("kelmoor.log"),
             first + kStamp + kBanner + ": started..\r\n" + kStamp + "End..\r\n\r\n");
 }
 
 TEST_F(LogTest, LogThatCannotBeMadeLeavesTheConsoleOnly) {
-  OpenLog(Log, S("C:\\NOWHERE\\RUN.LOG"));
-  EXPECT_FALSE(IsLogOpen(Log));
-  LogLine(Log, S("still shown"));
-  CloseLog(Log);  // writes nothing at all
+  OpenLog(run.log, S("C:\\NOWHERE\\RUN.LOG"));
+  EXPECT_FALSE(IsLogOpen(run.log));
+  LogLine(run.log, S("still shown"));
+  CloseLog(run.log);  // writes nothing at all
   EXPECT_EQ(fake::Console(),
             kStamp + " ! I can't make log file!!!..\r\n" + kStamp + "still shown\r\n");
   EXPECT_TRUE(fake::Files().empty());
@@ -109,31 +111,31 @@ TEST_F(LogTest, LogThatCannotBeMadeLeavesTheConsoleOnly) {
 
 TEST_F(LogTest, DirectoryAsLogNameIsUnavailable) {
   fake::MakeDirectory("C:\\LOGS");
-  OpenLog(Log, S("C:\\LOGS"));
-  EXPECT_FALSE(IsLogOpen(Log));
+  OpenLog(run.log, S("C:\\LOGS"));
+  EXPECT_FALSE(IsLogOpen(run.log));
 }
 
 TEST_F(LogTest, ReadOnlyExistingLogStopsTheRun) {
   fake::PutFile("kelmoor.log", "old\r\n", kAttrArchive | kAttrReadOnly);
-  int stop = fake::RunGuarded([] { OpenLog(Log, S("kelmoor.log")); });
+  int stop = fake::RunGuarded([this] { OpenLog(run.log, S("kelmoor.log")); });
   EXPECT_EQ(stop, kErrAccessDenied);
   EXPECT_EQ(fake::FileBytes("kelmoor.log"), "old\r\n");
 }
 
 TEST_F(LogTest, AppendingReplacesAnEndOfFileCharacter) {
   fake::PutFile("kelmoor.log", std::string("old\r\n\x1a", 6));
-  OpenLog(Log, S("kelmoor.log"));
-  CloseLog(Log);
+  OpenLog(run.log, S("kelmoor.log"));
+  CloseLog(run.log);
   EXPECT_EQ(fake::FileBytes("kelmoor.log"),
             "old\r\n" + kStamp + kBanner + ": started..\r\n" + kStamp + "End..\r\n\r\n");
 }
 
 TEST_F(LogTest, RebindingKeepsEveryLineOfTheEarlierFile) {
-  OpenLog(Log, S("FIRST.LOG"));
-  LogLine(Log, S("for the first"));
-  OpenLog(Log, S("SECOND.LOG"));
-  LogLine(Log, S("for the second"));
-  CloseLog(Log);
+  OpenLog(run.log, S("FIRST.LOG"));
+  LogLine(run.log, S("for the first"));
+  OpenLog(run.log, S("SECOND.LOG"));
+  LogLine(run.log, S("for the second"));
+  CloseLog(run.log);
   // the earlier file gets no End.., but nothing written to it is lost
   EXPECT_EQ(fake::FileBytes("FIRST.LOG"), kStamp + " * Made new log file\r\n" + kStamp +
                                               kBanner + ": started..\r\n" + kStamp +
@@ -144,10 +146,10 @@ TEST_F(LogTest, RebindingKeepsEveryLineOfTheEarlierFile) {
 }
 
 TEST_F(LogTest, RebindingToTheSameFileLosesNothing) {
-  OpenLog(Log, S("RUN.LOG"));
-  LogLine(Log, S("before"));
-  OpenLog(Log, S("run.log"));
-  CloseLog(Log);
+  OpenLog(run.log, S("RUN.LOG"));
+  LogLine(run.log, S("before"));
+  OpenLog(run.log, S("run.log"));
+  CloseLog(run.log);
   EXPECT_EQ(fake::FileBytes("RUN.LOG"), kStamp + " * Made new log file\r\n" + kStamp + kBanner +
                                             ": started..\r\n" + kStamp + "before\r\n" + kStamp +
                                             kBanner + ": started..\r\n" + kStamp +
@@ -155,19 +157,19 @@ TEST_F(LogTest, RebindingToTheSameFileLosesNothing) {
 }
 
 TEST_F(LogTest, FailedLogWriteStopsTheRunAtTheClose) {
-  OpenLog(Log, S("kelmoor.log"));
+  OpenLog(run.log, S("kelmoor.log"));
   fake::FailOperation(fake::kWrite, 1, kErrWrite);
-  int stop = fake::RunGuarded([] {
-    LogLine(Log, S("lost"));
-    CloseLog(Log);
+  int stop = fake::RunGuarded([this] {
+    LogLine(run.log, S("lost"));
+    CloseLog(run.log);
   });
   EXPECT_EQ(stop, kErrWrite);
 }
 
 TEST_F(LogTest, FailedCloseOfTheEarlierLogStopsTheRun) {
-  OpenLog(Log, S("FIRST.LOG"));
+  OpenLog(run.log, S("FIRST.LOG"));
   fake::FailOperation(fake::kClose, 1, kErrWrite);
-  EXPECT_EQ(fake::RunGuarded([] { OpenLog(Log, S("SECOND.LOG")); }), kErrWrite);
+  EXPECT_EQ(fake::RunGuarded([this] { OpenLog(run.log, S("SECOND.LOG")); }), kErrWrite);
 }
 
 // A run that ended in mid-line (killed, or stopped where the log could not take
@@ -190,11 +192,11 @@ TEST_F(LogTest, RunOpeningALogWithAnUnfinishedLastLineBeginsOnANewLine) {
       {std::string("old\r\n\x1a", 6), "old\r\n"},
   };
   for (const Case& c : cases) {
-    fake::Reset();
-    Log.title = Str(kBanner.c_str());
+    FreshRun(run);
+    run.log.title = Str(kBanner.c_str());
     fake::PutFile("kelmoor.log", c.before);
-    OpenLog(Log, S("kelmoor.log"));
-    CloseLog(Log);
+    OpenLog(run.log, S("kelmoor.log"));
+    CloseLog(run.log);
     EXPECT_EQ(fake::FileBytes("kelmoor.log"), c.kept + start + kStamp + "End..\r\n\r\n") << c.before;
   }
 }
@@ -203,16 +205,16 @@ TEST_F(LogTest, RunOpeningALogWithAnUnfinishedLastLineBeginsOnANewLine) {
 // program runs shows what it was working on. (Where runs share a log, every
 // finished line goes out at its end as well; the fake keeps its log buffered.)
 TEST_F(LogTest, BegunLineIsWrittenOutBeforeAProgramStarts) {
-  OpenLog(Log, S("kelmoor.log"));
+  OpenLog(run.log, S("kelmoor.log"));
   const std::string made = kStamp + " * Made new log file\r\n" + kStamp + kBanner + ": started..\r\n";
-  LogLine(Log, S(" [-] -> Parsing C:\\FILES\\"));
-  LogPartial(Log, S(" [-] -> Searching for desc of A.ZIP"));
-  WriteOutLog(Log);
+  LogLine(run.log, S(" [-] -> Parsing C:\\FILES\\"));
+  LogPartial(run.log, S(" [-] -> Searching for desc of A.ZIP"));
+  WriteOutLog(run.log);
   const std::string begun = made + kStamp + " [-] -> Parsing C:\\FILES\\\r\n" + kStamp +
                             " [-] -> Searching for desc of A.ZIP";
   EXPECT_EQ(fake::FileBytes("kelmoor.log"), begun);
-  LogRawLine(Log, S(" - ok"));
-  CloseLog(Log);
+  LogRawLine(run.log, S(" - ok"));
+  CloseLog(run.log);
   EXPECT_EQ(fake::FileBytes("kelmoor.log"), begun + " - ok\r\n" + kStamp + "End..\r\n\r\n");
 }
 
@@ -220,15 +222,15 @@ TEST_F(LogTest, BegunLineIsWrittenOutBeforeAProgramStarts) {
 TEST_F(LogTest, StartingAnArchiverWritesTheBegunLineOut) {
   fake::MakeDirectory("C:\\");
   fake::PutFile("C:\\UNZIP.EXE", "MZ");
-  OpenLog(Log, S("kelmoor.log"));
-  LogPartial(Log, S(" [-] -> Searching for desc of A.ZIP"));
+  OpenLog(run.log, S("kelmoor.log"));
+  LogPartial(run.log, S(" [-] -> Searching for desc of A.ZIP"));
   std::string atStart;
   fake::OnRun([&atStart](const std::string&, const std::string&) {
     atStart = fake::FileBytes("kelmoor.log");
     return ResultCode(0);
   });
-  AddArchiverEntry(Dearchivers, S("DEARCHIVER C:\\UNZIP.EXE zip \"@File\""));
-  EXPECT_TRUE(StartArchiver(*Dearchivers.entry[0], S("A.ZIP"), kReportAsError));
+  AddArchiverEntry(run.dearchivers, S("DEARCHIVER C:\\UNZIP.EXE zip \"@File\""));
+  EXPECT_TRUE(StartArchiver(run, *run.dearchivers.entry[0], S("A.ZIP"), kReportAsError));
   EXPECT_EQ(atStart, kStamp + " * Made new log file\r\n" + kStamp + kBanner + ": started..\r\n" + kStamp +
                          " [-] -> Searching for desc of A.ZIP");
 }
@@ -247,17 +249,17 @@ TEST_F(LogTest, FailedArchiverStartIsToldAsTheCallChooses) {
       {kReportAsError, kStamp + "[err] " + failed + "\r\n", kStamp + "[err] " + failed + "\r\n"},
   };
   for (const Case& c : cases) {
-    fake::Reset();
+    FreshRun(run);
     fake::MakeDirectory("C:\\");  // the program's directory is there, the program not
-    Log.title = Str(kBanner.c_str());
-    OpenLog(Log, S("kelmoor.log"));
-    LogPartial(Log, S(" [-] -> Searching for desc of A.ZIP"));
+    run.log.title = Str(kBanner.c_str());
+    OpenLog(run.log, S("kelmoor.log"));
+    LogPartial(run.log, S(" [-] -> Searching for desc of A.ZIP"));
     fake::ClearConsole();
-    AddArchiverEntry(Dearchivers, S("DEARCHIVER C:\\NONE.EXE zip \"@File\""));
-    EXPECT_FALSE(StartArchiver(*Dearchivers.entry[0], S("A.ZIP"), c.how)) << c.how;
+    AddArchiverEntry(run.dearchivers, S("DEARCHIVER C:\\NONE.EXE zip \"@File\""));
+    EXPECT_FALSE(StartArchiver(run, *run.dearchivers.entry[0], S("A.ZIP"), c.how)) << c.how;
     EXPECT_EQ(fake::Console(), c.console) << c.how;
-    LogRawLine(Log, S(" - end"));
-    CloseLog(Log);
+    LogRawLine(run.log, S(" - end"));
+    CloseLog(run.log);
     std::string log = fake::FileBytes("kelmoor.log");
     EXPECT_NE(log.find(begun + c.log + " - end\r\n"), std::string::npos) << c.how << "\n" << log;
   }
@@ -270,34 +272,34 @@ TEST_F(LogTest, RunTimeErrorStopEndsTheLogLineWithItsMessage) {
   const std::string opened = kStamp + kBanner + ": started..\r\n";
   struct Case {
     const char* label;
-    void (*before)();
+    void (*before)(::Run& run);
     std::string logged;
   } cases[] = {
-      {"open line", [] { LogPartial(Log, S(" [-] -> searching for desc of C:\\F\\A.ZIP")); },
+      {"open line", [](::Run& run) { LogPartial(run.log, S(" [-] -> searching for desc of C:\\F\\A.ZIP")); },
        opened + kStamp + " [-] -> searching for desc of C:\\F\\A.ZIP" + message},
-      {"after a whole line", [] { LogLine(Log, S(" [-] -> Parsing C:\\F\\")); },
+      {"after a whole line", [](::Run& run) { LogLine(run.log, S(" [-] -> Parsing C:\\F\\")); },
        opened + kStamp + " [-] -> Parsing C:\\F\\\r\n" + message},
-      {"log full", [] {
-         LogPartial(Log, S(" [-] -> x"));
+      {"log full", [](::Run& run) {
+         LogPartial(run.log, S(" [-] -> x"));
          fake::FailOperation(fake::kWrite, 1, kErrWrite);
          fake::FailOperation(fake::kWrite, 2, kErrWrite);
        },
        ""},  // nothing of the buffered lines could go out, and the stop still ends the run
   };
   for (const Case& c : cases) {
-    fake::Reset();
-    Log.title = Str(kBanner.c_str());
+    FreshRun(run);
+    run.log.title = Str(kBanner.c_str());
     fake::PutFile("kelmoor.log", "");
-    OpenLog(Log, S("kelmoor.log"));
+    OpenLog(run.log, S("kelmoor.log"));
     fake::ClearConsole();
-    c.before();
+    c.before(run);
     EXPECT_EQ(fake::RunGuarded([] { RunError(kErrFileNotFound); }), kErrFileNotFound) << c.label;
     EXPECT_EQ(fake::FileBytes("kelmoor.log"), c.logged) << c.label;
     EXPECT_EQ(fake::Console().substr(fake::Console().size() - message.size()), message) << c.label;
   }
   // no log open: the console only
-  fake::Reset();
-  OpenLog(Log, S("C:\\NOWHERE\\RUN.LOG"));
+  FreshRun(run);
+  OpenLog(run.log, S("C:\\NOWHERE\\RUN.LOG"));
   EXPECT_EQ(fake::RunGuarded([] { RunError(kErrWrite); }), kErrWrite);
   EXPECT_EQ(fake::Files().size(), 0u);
 }

@@ -1,5 +1,5 @@
-// pass_fixture.h — one area on the fake platform for the tests of both passes: C:\FILES,
-// a dearchiver and an archiver in C:\UTIL, the log's title, table lines and the starts made.
+// pass_fixture.h — one area on the fake platform for the tests of both passes: C:\FILES, a
+// dearchiver and an archiver in C:\UTIL, a fresh run with the log's title, table lines, the starts made.
 #ifndef KELMOOR_TESTS_PASS_FIXTURE_H
 #define KELMOOR_TESTS_PASS_FIXTURE_H
 
@@ -9,6 +9,7 @@
 
 #include "config/tables.h"
 #include "fake_platform.h"
+#include "tests/testrun.h"
 #include "log/log.h"
 #include "tests/testutil.h"
 
@@ -18,9 +19,10 @@ const std::string kList = "C:\\FILES\\FILES.BBS";
 
 class PassTest : public ::testing::Test {
  protected:
+  ::Run run{};  // the run under test, fresh in SetUp (::, as a test has a Run of its own)
   void SetUp() override {
-    fake::Reset();
-    Log.title = S("-= kelmoor =- [v0.1.W32]");
+    FreshRun(run);
+    run.log.title = S("-= kelmoor =- [v0.1.W32]");
     fake::MakeDirectory("C:\\FILES");
     fake::MakeDirectory("C:\\UTIL");
     fake::PutFile(kUnzip, "MZ");
@@ -37,9 +39,9 @@ class PassTest : public ::testing::Test {
                     const std::string& tmpl) {
     AddArchiverEntry(table, S("X " + program + " " + ext + " \"" + tmpl + "\""));
   }
-  static void Dearchiver(const std::string& ext, const std::string& tmpl = "-o @File @FDiz -d @tmpDir",
+  void Dearchiver(const std::string& ext, const std::string& tmpl = "-o @File @FDiz -d @tmpDir",
                          const std::string& program = kUnzip) {
-    Entry(Dearchivers, program, ext, tmpl);
+    Entry(run.dearchivers, program, ext, tmpl);
   }
 
   // The programs started, one "program parameters" line each.

@@ -31,8 +31,8 @@ class SafetyTest : public PassTest {
   void Arrange() {
     PassTest::SetUp();
     fake::MakeDirectory("C:\\TMP");
-    Settings.TMPDIR = S("C:\\TMP\\");
-    Settings.DESCNOFOUND = S("-");
+    run.settings.TMPDIR = S("C:\\TMP\\");
+    run.settings.DESCNOFOUND = S("-");
     Dearchiver("zip");
   }
 
@@ -65,10 +65,10 @@ TEST_F(SafetyTest, EachPassHasAPrivateScratchDirectory) {
   fake::PutFile("C:\\TMP\\falles.bbs", "A.ZIP planted listing\r\n");
   fake::PutFile("C:\\FILES\\A.ZIP", "PK");
   fake::PutFile(kList, "");
-  AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+  AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
   ExtractInto("Own text\r\n");
-  Diz2BbsPass(S("C:\\FILES\\"));
-  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
 
   EXPECT_EQ(fake::FileBytes(kList), "A.ZIP          Own text\r\n");
   ASSERT_EQ(fake::Runs().size(), 1u);
@@ -76,12 +76,12 @@ TEST_F(SafetyTest, EachPassHasAPrivateScratchDirectory) {
   EXPECT_TRUE(fake::ScratchDirectories().empty());
   EXPECT_EQ(FilesUnder("C:\\TMP\\"), (std::vector<std::string>{"C:\\TMP\\file_id.diz", "C:\\TMP\\falles.bbs"}));
   EXPECT_EQ(fake::FileBytes("C:\\TMP\\file_id.diz"), "planted\r\n");
-  EXPECT_EQ(T(ScratchPrefix()), "C:\\TMP\\");  // no pass under way: TMPDIR itself
+  EXPECT_EQ(T(ScratchPrefix(run.settings)), "C:\\TMP\\");  // no pass under way: TMPDIR itself
 
   // BBS2DIZ looks for TMPNAME in its own scratch directory too.
   fake::ClearConsole();
-  AddArchiverEntry(Archivers, S("ARCHIVER " + kZip + " zip \"-j @File @FDiz\""));
-  Bbs2DizPass(S("C:\\FILES\\"));
+  AddArchiverEntry(run.archivers, S("ARCHIVER " + kZip + " zip \"-j @File @FDiz\""));
+  Bbs2DizPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Runs().back().program, kUnzip);  // the extracted file made it count as described
   EXPECT_NE(fake::Console().find("A.ZIP ....skip"), std::string::npos) << fake::Console();
   EXPECT_TRUE(fake::ScratchDirectories().empty());
@@ -100,9 +100,9 @@ class SingleRunTest : public SafetyTest {
 TEST_F(SingleRunTest, PassWorksInTmpdirItself) {
   fake::PutFile("C:\\FILES\\A.ZIP", "PK");
   fake::PutFile(kList, "");
-  AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+  AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
   ExtractInto("Own text\r\n");
-  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::FileBytes(kList), "A.ZIP          Own text\r\n");
   ASSERT_EQ(fake::Runs().size(), 1u);
   EXPECT_EQ(fake::Runs()[0].parameters, "-o C:\\FILES\\A.ZIP file_id.diz -d C:\\TMP\\");
@@ -112,15 +112,15 @@ TEST_F(SingleRunTest, PassWorksInTmpdirItself) {
 
 TEST_F(SafetyTest, ScratchDirectoryThatCannotBeMadeLeavesTheDirectoryAlone) {
   fake::PrivateScratch(true);
-  Settings.TMPDIR = S("C:\\NOSUCH\\");
+  run.settings.TMPDIR = S("C:\\NOSUCH\\");
   fake::PutFile("C:\\FILES\\A.ZIP", "PK");
   fake::PutFile(kList, "OLD.ZIP  x\r\n");
   const std::string error = kStamp + "[err] Path to file C:\\NOSUCH\\ not found, can't make scratch "
                                      "directory, directory left alone..\r\n";
-  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console(), kParsing + error);
   fake::ClearConsole();
-  Bbs2DizPass(S("C:\\FILES\\"));
+  Bbs2DizPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console(), kParsing + error);
   EXPECT_TRUE(fake::Runs().empty());
   EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP  x\r\n");
@@ -140,7 +140,7 @@ TEST_F(SafetyTest, DirectoryHeldByAnotherRunIsLeftAlone) {
     for (bool bbs2diz : {false, true}) {
       fake::ClearConsole();
       fake::HoldDirectory("C:\\FILES\\", c.holder);
-      if (bbs2diz) Bbs2DizPass(S("C:\\FILES\\")); else Diz2BbsPass(S("C:\\FILES\\"));
+      if (bbs2diz) Bbs2DizPass(run, S("C:\\FILES\\")); else Diz2BbsPass(run, S("C:\\FILES\\"));
       EXPECT_EQ(fake::Console(), kParsing + kStamp + "[err] Directory C:\\FILES\\ is held by " +
                                      c.named + ", left alone..\r\n");
     }
@@ -159,20 +159,20 @@ TEST_F(SafetyTest, PassHoldsItsDirectoryOnlyWhileItRuns) {
     heldDuringRun = fake::DirectoriesLocked();
     return ResultCode(0);
   });
-  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(heldDuringRun, 1);
   EXPECT_EQ(fake::DirectoriesLocked(), 0);
   // With TMPDIR empty the scratch files lie in the current directory: it is held too.
-  Settings.TMPDIR = S("");
+  run.settings.TMPDIR = S("");
   heldDuringRun = -1;
   fake::PutFile("C:\\FILES\\B.ZIP", "PK");  // A.ZIP is listed now
-  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(heldDuringRun, 2);
   EXPECT_EQ(fake::DirectoriesLocked(), 0);
   // ... unless it is the directory of the pass itself.
   fake::PutFile("B.ZIP", "PK");
   heldDuringRun = -1;
-  Diz2BbsPass(S(""));
+  Diz2BbsPass(run, S(""));
   EXPECT_EQ(heldDuringRun, 1) << fake::Console();
   EXPECT_EQ(fake::DirectoriesLocked(), 0);
 }
@@ -184,11 +184,11 @@ TEST_F(SafetyTest, NamesInTwoLetterCasesAreLeftAlone) {
   fake::CaseTwin(kList, "files.bbs");
   const std::string error = kStamp + "[err] Files C:\\FILES\\FILES.BBS and C:\\FILES\\files.bbs differ "
                                      "only in letter case, directory left alone..\r\n";
-  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console(), kParsing + error);
   fake::ClearConsole();
-  AddArchiverEntry(Archivers, S("ARCHIVER " + kZip + " zip \"-j @File @FDiz\""));
-  Bbs2DizPass(S("C:\\FILES\\"));
+  AddArchiverEntry(run.archivers, S("ARCHIVER " + kZip + " zip \"-j @File @FDiz\""));
+  Bbs2DizPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console(), kParsing + error);
   EXPECT_TRUE(fake::Runs().empty());
   EXPECT_FALSE(fake::HasFile("file_id.diz"));
@@ -198,10 +198,10 @@ TEST_F(SafetyTest, NamesInTwoLetterCasesAreLeftAlone) {
 TEST_F(SafetyTest, ExtractedFileInTwoLetterCasesIsNotTaken) {
   fake::PutFile("C:\\FILES\\GAME.ZIP", "PK");
   fake::PutFile(kList, "");
-  AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
+  AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
   ExtractInto("one of two\r\n");
   fake::CaseTwin("C:\\TMP\\file_id.diz", "FILE_ID.DIZ");
-  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::FileBytes(kList), "");
   EXPECT_NE(fake::Console().find("GAME.ZIP" + kStamp + "[err] Files C:\\TMP\\file_id.diz and "
                                  "C:\\TMP\\FILE_ID.DIZ differ only in letter case, file left alone..\r\n"),
@@ -210,10 +210,10 @@ TEST_F(SafetyTest, ExtractedFileInTwoLetterCasesIsNotTaken) {
 
   // BBS2DIZ cannot tell whether the archive has its description: left alone.
   fake::ClearConsole();
-  Settings.TMPNAME = S("file_id.diz");
-  AddArchiverEntry(Archivers, S("ARCHIVER " + kZip + " zip \"-j @File @FDiz\""));
+  run.settings.TMPNAME = S("file_id.diz");
+  AddArchiverEntry(run.archivers, S("ARCHIVER " + kZip + " zip \"-j @File @FDiz\""));
   fake::PutFile(kList, "GAME.ZIP  text\r\n");
-  Bbs2DizPass(S("C:\\FILES\\"));
+  Bbs2DizPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Runs().back().program, kUnzip);
   EXPECT_NE(fake::Console().find("GAME.ZIP" + kStamp + "[err] Files C:\\TMP\\file_id.diz and "
                                  "C:\\TMP\\FILE_ID.DIZ differ only in letter case, archive left alone..\r\n"),
@@ -227,7 +227,7 @@ TEST_F(SafetyTest, ListThatIsNoRegularFileLeavesTheDirectoryAlone) {
   fake::PutFile("C:\\FILES\\GAME.ZIP", "PK");
   fake::PutFile(kList, "GAME.ZIP  x\r\n");
   fake::MakeSpecial(kList);
-  Diz2BbsPass(S("C:\\FILES\\"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console(), kParsing + kStamp + "[err] File C:\\FILES\\files.bbs" +
                                  " is not a regular file, can't make list snapshot..\r\n");
   EXPECT_TRUE(fake::Runs().empty());
@@ -236,8 +236,8 @@ TEST_F(SafetyTest, ListThatIsNoRegularFileLeavesTheDirectoryAlone) {
   fake::PutFile("C:\\FILES\\PIPE.ZIP", "");
   fake::MakeSpecial("C:\\FILES\\PIPE.ZIP");
   fake::RemoveFile(kList);
-  AddPattern(SkipFiles, S("SKIPFILE FILES.BBS"));
-  Diz2BbsPass(S("C:\\FILES\\"));
+  AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(Count(fake::Console(), "PIPE.ZIP"), 0u) << fake::Console();
 }
 
@@ -260,17 +260,17 @@ TEST_F(SafetyTest, UnusableConfigurationIsReportedAndPassedOver) {
     fake::PutFile("kelmoor.cfg", config);
     if (c.special) fake::MakeSpecial("kelmoor.cfg");
     if (c.twin) fake::CaseTwin("kelmoor.cfg", "KELMOOR.CFG");
-    Settings.TMPDIR = S("");
-    EXPECT_NE(ReadConfiguration(), 0) << c.why;
+    run.settings.TMPDIR = S("");
+    EXPECT_NE(ReadConfiguration(run), 0) << c.why;
     const std::string opened = kStamp + " * Made new log file\r\n" + kStamp + kProgramBanner + ": started..\r\n";
     EXPECT_EQ(fake::Console(), opened + kStamp + c.error) << c.why;
-    CloseLog(Log);
+    CloseLog(run.log);
     EXPECT_EQ(fake::FileBytes("kelmoor.log"), opened + kStamp + c.error + kStamp + "End..\r\n\r\n") << c.why;
-    EXPECT_EQ(T(Settings.TMPDIR), "") << c.why;
+    EXPECT_EQ(T(run.settings.TMPDIR), "") << c.why;
   }
   // A missing one is no error: the defaults, silently.
   SetUp();
-  EXPECT_EQ(ReadConfiguration(), kErrFileNotFound);
+  EXPECT_EQ(ReadConfiguration(run), kErrFileNotFound);
   EXPECT_EQ(fake::Console(), "");
 }
 
@@ -281,8 +281,8 @@ TEST_F(SafetyTest, AliasesAreComparedByIdentity) {
   fake::PutFile("kelmoor.cfg", "SELFLOG C:\\LOGS\\RUN.LOG\r\n");
   fake::PutFile("C:\\LOGS\\RUN.LOG", "");
   fake::Alias("C:\\LOGS\\RUN.LOG", "kelmoor.cfg");
-  OpenLog(Log, S("C:\\LOGS\\RUN.LOG"));
-  EXPECT_FALSE(IsLogOpen(Log));
+  OpenLog(run.log, S("C:\\LOGS\\RUN.LOG"));
+  EXPECT_FALSE(IsLogOpen(run.log));
   EXPECT_EQ(fake::Console(), kStamp + " ! I can't make log file!!!..\r\n");
   EXPECT_EQ(fake::FileBytes("kelmoor.cfg"), "SELFLOG C:\\LOGS\\RUN.LOG\r\n");
 
@@ -291,8 +291,8 @@ TEST_F(SafetyTest, AliasesAreComparedByIdentity) {
   fake::PutFile("C:\\FILES\\A.ZIP", "PK");
   fake::PutFile("C:\\TMP\\LINK.BBS", "");
   fake::Alias("C:\\TMP\\LINK.BBS", kList);
-  Settings.FBBSTMPNAME = S("LINK.BBS");
-  Diz2BbsPass(S("C:\\FILES\\"));
+  run.settings.FBBSTMPNAME = S("LINK.BBS");
+  Diz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console(), kParsing + kStamp +
                                  "[err] Snapshot C:\\TMP\\LINK.BBS names the list itself, directory left alone..\r\n");
   EXPECT_EQ(fake::FileBytes(kList), "A.ZIP  listed\r\n");
@@ -305,20 +305,20 @@ TEST_F(SafetyTest, Bbs2DizHoldsTheCurrentDirectoryForEachArchive) {
   fake::PutFile("C:\\FILES\\A.ZIP", "PK");
   fake::PutFile("C:\\FILES\\B.ZIP", "PK");
   fake::PutFile(kList, "A.ZIP  Alpha\r\nB.ZIP  Beta\r\n");
-  AddArchiverEntry(Archivers, S("ARCHIVER " + kZip + " zip \"-j @File @FDiz\""));
+  AddArchiverEntry(run.archivers, S("ARCHIVER " + kZip + " zip \"-j @File @FDiz\""));
   std::vector<int> held;
   fake::OnRun([&held](const std::string&, const std::string&) {
     held.push_back(fake::DirectoriesLocked());
     return ResultCode(0);
   });
-  Bbs2DizPass(S("C:\\FILES\\"));
+  Bbs2DizPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(held, (std::vector<int>{2, 2, 2, 2}));  // the pass's directory and the current one
   EXPECT_EQ(fake::DirectoriesLocked(), 0);
 
   fake::ClearConsole();
   size_t runs = fake::Runs().size();
   fake::HoldDirectory("", "process 77 (kelmoor)");
-  Bbs2DizPass(S("C:\\FILES\\"));
+  Bbs2DizPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Runs().size(), runs);
   EXPECT_EQ(fake::Console(), kParsing + kStamp +
                                  "[err] Current directory is held by process 77 (kelmoor), directory C:\\FILES\\ left "

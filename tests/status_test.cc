@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fake_platform.h"
+#include "tests/testrun.h"
 #include "tests/testutil.h"
 
 namespace {
@@ -64,7 +65,8 @@ TEST(ToWindowsCyrillic, LettersAsIconvAndGraphicsByTheirUnicodeShape) {
 
 class StatusTest : public testing::Test {
  protected:
-  void SetUp() override { fake::Reset(); }
+  ::Run run{};  // the run under test, fresh in SetUp (::, as a test has a Run of its own)
+  void SetUp() override { FreshRun(run); }
 };
 
 // The core hands the layer its own code page 866 text; the fake shows it as given.

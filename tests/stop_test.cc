@@ -6,6 +6,7 @@
 
 #include "driver/driver.h"
 #include "fake_platform.h"
+#include "tests/testrun.h"
 #include "platform/sys.h"
 #include "tests/testutil.h"
 
@@ -48,8 +49,9 @@ int RunWith(const std::vector<std::string>& arguments) {
 
 class StopTest : public ::testing::Test {
  protected:
+  ::Run run{};  // the run under test, fresh in SetUp (::, as a test has a Run of its own)
   void SetUp() override {
-    fake::Reset();
+    FreshRun(run);
     fake::MakeDirectory("C:\\F");
     fake::MakeDirectory("C:\\TMP");
     fake::PutFile("C:\\UNZIP.EXE", "MZ");

@@ -6,6 +6,7 @@
 #include "area/area.h"
 #include "config/tables.h"
 #include "fake_platform.h"
+#include "tests/testrun.h"
 #include "tests/testutil.h"
 
 namespace {
@@ -15,7 +16,8 @@ std::string T(const String80& s) { return std::string(s.ch, s.len); }
 
 class TablesTest : public ::testing::Test {
  protected:
-  void SetUp() override { fake::Reset(); }
+  ::Run run{};  // the run under test, fresh in SetUp (::, as a test has a Run of its own)
+  void SetUp() override { FreshRun(run); }
 };
 
 TEST_F(TablesTest, ArchiverLineShapes) {
@@ -36,10 +38,10 @@ TEST_F(TablesTest, ArchiverLineShapes) {
        std::string(80, 'p'), std::string(80, 'e'), std::string(80, 't')},
   };
   for (const Case& c : cases) {
-    ClearTables();
-    AddArchiverEntry(Archivers, S(c.line));
-    ASSERT_EQ(Archivers.count, 1) << c.line;
-    const ArchiverEntry& e = *Archivers.entry[0];
+    ClearTables(run);
+    AddArchiverEntry(run.archivers, S(c.line));
+    ASSERT_EQ(run.archivers.count, 1) << c.line;
+    const ArchiverEntry& e = *run.archivers.entry[0];
     EXPECT_EQ(T(e.program), c.program) << c.line;
     EXPECT_EQ(T(e.extension), c.extension) << c.line;
     EXPECT_EQ(T(e.parameterTemplate), c.parameters) << c.line;
@@ -55,23 +57,23 @@ TEST_F(TablesTest, ArchiverLineWithAFieldTooLongAddsNothing) {
       "ARCHIVER P E \"" + std::string(81, 't'),  // no closing quote
   };
   for (const std::string& line : lines) {
-    ClearTables();
-    EXPECT_FALSE(AddArchiverEntry(Archivers, S(line))) << line;
-    EXPECT_EQ(Archivers.count, 0) << line;
+    ClearTables(run);
+    EXPECT_FALSE(AddArchiverEntry(run.archivers, S(line))) << line;
+    EXPECT_EQ(run.archivers.count, 0) << line;
   }
-  EXPECT_TRUE(AddArchiverEntry(Archivers, S("ARCHIVER P E \"" + std::string(80, 't') + "\"")));
-  EXPECT_EQ(Archivers.count, 1);
+  EXPECT_TRUE(AddArchiverEntry(run.archivers, S("ARCHIVER P E \"" + std::string(80, 't') + "\"")));
+  EXPECT_EQ(run.archivers.count, 1);
 }
 
 TEST_F(TablesTest, EntriesKeepLineOrderAndFitByExtension) {
-  AddArchiverEntry(Archivers, S("ARCHIVER ONE.EXE ZIP \"1\""));
-  AddArchiverEntry(Archivers, S("ARCHIVER ARJ.EXE ARJ \"2\""));
-  AddArchiverEntry(Archivers, S("ARCHIVER TWO.EXE zip \"3\""));
-  ASSERT_EQ(Archivers.count, 3);
+  AddArchiverEntry(run.archivers, S("ARCHIVER ONE.EXE ZIP \"1\""));
+  AddArchiverEntry(run.archivers, S("ARCHIVER ARJ.EXE ARJ \"2\""));
+  AddArchiverEntry(run.archivers, S("ARCHIVER TWO.EXE zip \"3\""));
+  ASSERT_EQ(run.archivers.count, 3);
   std::string zipUsers, arjUsers;
-  for (KInt i = 0; i < Archivers.count; i++) {
-    if (EntryFits(*Archivers.entry[i], S("C:\\FILES\\a.zip"))) zipUsers += T(Archivers.entry[i]->program) + " ";
-    if (EntryFits(*Archivers.entry[i], S("C:\\FILES\\B.ARJ"))) arjUsers += T(Archivers.entry[i]->program) + " ";
+  for (KInt i = 0; i < run.archivers.count; i++) {
+    if (EntryFits(*run.archivers.entry[i], S("C:\\FILES\\a.zip"))) zipUsers += T(run.archivers.entry[i]->program) + " ";
+    if (EntryFits(*run.archivers.entry[i], S("C:\\FILES\\B.ARJ"))) arjUsers += T(run.archivers.entry[i]->program) + " ";
   }
   EXPECT_EQ(zipUsers, "ONE.EXE TWO.EXE ");
   EXPECT_EQ(arjUsers, "ARJ.EXE ");
@@ -95,10 +97,10 @@ TEST_F(TablesTest, EntryFitsComparesTheWholeExtension) {
       {"\xa0\xe0\xe5", "A.\x80\x90\x95", true},  // Cyrillic letters fold too
   };
   for (const Case& c : cases) {
-    ClearTables();
+    ClearTables(run);
     // only a line of the key and a blank gives an empty extension
-    AddArchiverEntry(Dearchivers, S(c.extension.empty() ? "DEARCHIVER " : "DEARCHIVER X.EXE " + c.extension + " \"t\""));
-    EXPECT_EQ(EntryFits(*Dearchivers.entry[0], S(c.path)), c.fits) << c.extension << " " << c.path;
+    AddArchiverEntry(run.dearchivers, S(c.extension.empty() ? "DEARCHIVER " : "DEARCHIVER X.EXE " + c.extension + " \"t\""));
+    EXPECT_EQ(EntryFits(*run.dearchivers.entry[0], S(c.path)), c.fits) << c.extension << " " << c.path;
   }
 }
 
@@ -125,43 +127,43 @@ TEST_F(TablesTest, PatternsMatchWholeTextsWithoutRegardToCase) {
       {"SKIPLINE \xf1", "\xf0", false},  // 241 is not folded
   };
   for (const Case& c : cases) {
-    ClearTables();
-    AddPattern(SkipLines, S(c.line));
-    EXPECT_EQ(MatchesPattern(SkipLines, S(c.text)), c.matches) << c.line << " / " << c.text;
+    ClearTables(run);
+    AddPattern(run.skipLines, S(c.line));
+    EXPECT_EQ(MatchesPattern(run.skipLines, S(c.text)), c.matches) << c.line << " / " << c.text;
   }
 }
 
 TEST_F(TablesTest, EmptyListMatchesNothing) {
-  EXPECT_FALSE(MatchesPattern(SkipFiles, S("")));
-  EXPECT_FALSE(MatchesPattern(SkipFiles, S("A.ZIP")));
+  EXPECT_FALSE(MatchesPattern(run.skipFiles, S("")));
+  EXPECT_FALSE(MatchesPattern(run.skipFiles, S("A.ZIP")));
 }
 
 TEST_F(TablesTest, LineBeyondTheCapacityIsIgnored) {
   for (int i = 1; i <= kTableCapacity + 1; i++) {
     std::string n = std::to_string(i);
-    AddArchiverEntry(Dearchivers, S("DEARCHIVER P" + n + " ZIP \"" + n + "\""));
-    AddPattern(SkipFiles, S("SKIPFILE F" + n));
+    AddArchiverEntry(run.dearchivers, S("DEARCHIVER P" + n + " ZIP \"" + n + "\""));
+    AddPattern(run.skipFiles, S("SKIPFILE F" + n));
   }
-  ASSERT_EQ(Dearchivers.count, kTableCapacity);
-  ASSERT_EQ(SkipFiles.count, kTableCapacity);
-  EXPECT_EQ(T(Dearchivers.entry[0]->program), "P1");
+  ASSERT_EQ(run.dearchivers.count, kTableCapacity);
+  ASSERT_EQ(run.skipFiles.count, kTableCapacity);
+  EXPECT_EQ(T(run.dearchivers.entry[0]->program), "P1");
   const std::string last = std::to_string(kTableCapacity), beyond = std::to_string(kTableCapacity + 1);
-  EXPECT_EQ(T(Dearchivers.entry[kTableCapacity - 1]->program), "P" + last);
-  EXPECT_EQ(T(*SkipFiles.pattern[kTableCapacity - 1]), "F" + last);
-  EXPECT_TRUE(MatchesPattern(SkipFiles, S("f" + last)));
-  EXPECT_FALSE(MatchesPattern(SkipFiles, S("F" + beyond)));
+  EXPECT_EQ(T(run.dearchivers.entry[kTableCapacity - 1]->program), "P" + last);
+  EXPECT_EQ(T(*run.skipFiles.pattern[kTableCapacity - 1]), "F" + last);
+  EXPECT_TRUE(MatchesPattern(run.skipFiles, S("f" + last)));
+  EXPECT_FALSE(MatchesPattern(run.skipFiles, S("F" + beyond)));
   EXPECT_EQ(fake::BlocksHeld(), 2 * kTableCapacity);
 }
 
 TEST_F(TablesTest, ExhaustedMemoryIsTheRunTimeErrorStop) {
   fake::LimitBlocks(2);
-  int stop = fake::RunGuarded([] {
-    AddArchiverEntry(Archivers, S("ARCHIVER A ZIP \"1\""));
-    AddPattern(SkipLines, S("SKIPLINE x"));
-    AddArchiverEntry(Archivers, S("ARCHIVER B ZIP \"2\""));
+  int stop = fake::RunGuarded([this] {
+    AddArchiverEntry(run.archivers, S("ARCHIVER A ZIP \"1\""));
+    AddPattern(run.skipLines, S("SKIPLINE x"));
+    AddArchiverEntry(run.archivers, S("ARCHIVER B ZIP \"2\""));
   });
   EXPECT_EQ(stop, kErrHeapOverflow);
-  EXPECT_EQ(Archivers.count, 1);
+  EXPECT_EQ(run.archivers.count, 1);
 }
 
 }  // namespace

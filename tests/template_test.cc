@@ -13,6 +13,7 @@
 
 #include "config/settings.h"
 #include "fake_platform.h"
+#include "tests/testrun.h"
 #include "tests/testutil.h"
 
 namespace {
@@ -92,13 +93,14 @@ TEST(ExpandTemplate, ReplaceMacroAndFormatFieldAlone) {
 
 class ArchiverTemplateTest : public testing::Test {
  protected:
-  void SetUp() override { fake::Reset(); }
-  static std::string Expanded(const char* templ, const std::string& path) {
-    return T(ExpandArchiverTemplate(S(templ), S(path)).text);
+  ::Run run{};  // the run under test, fresh in SetUp (::, as a test has a Run of its own)
+  void SetUp() override { FreshRun(run); }
+  std::string Expanded(const char* templ, const std::string& path) {
+    return T(ExpandArchiverTemplate(run.settings, S(templ), S(path)).text);
   }
-  static std::vector<std::string> ArgumentsOf(const char* templ, const std::string& path) {
+  std::vector<std::string> ArgumentsOf(const char* templ, const std::string& path) {
     ArgumentList arguments;
-    ArchiverArguments(S(templ), S(path), arguments);
+    ArchiverArguments(run.settings, S(templ), S(path), arguments);
     return Texts(arguments);
   }
 };
@@ -107,9 +109,9 @@ TEST_F(ArchiverTemplateTest, FiveStepsWithTheSettings) {
   EXPECT_EQ(Expanded("-a @File @FDiz", "D:\\FILES\\ARC.ZIP"), "-a D:\\FILES\\ARC.ZIP file_id.diz");
   EXPECT_EQ(ArgumentsOf("-a @File @FDiz", "D:\\FILES\\ARC.ZIP"),
             (std::vector<std::string>{"-a", "D:\\FILES\\ARC.ZIP", "file_id.diz"}));
-  Settings.TMPDIR = S("C:\\TMP\\");
-  Settings.TMPNAME = S("desc.txt");
-  Settings.FILESBBS = S("files.bbs");
+  run.settings.TMPDIR = S("C:\\TMP\\");
+  run.settings.TMPNAME = S("desc.txt");
+  run.settings.FILESBBS = S("files.bbs");
   const char* templ = "e -o @FILE @FDIZ @FBBS @TMPDIR@TMPNAME\\N@space.";
   EXPECT_EQ(Expanded(templ, "A.ZIP"), "e -o A.ZIP file_id.diz files.bbs C:\\TMP\\desc.txt\n\r .");
   // "@Space" is a blank of the template: it separates; a line break does not.
@@ -137,18 +139,18 @@ TEST_F(ArchiverTemplateTest, InsertedValuesStayAsTheyAre) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("template [") + c.templ + "] path [" + c.path + "]");
-    Settings.TMPDIR = S(c.tmpdir);
-    Settings.DIZNAME = S(c.diz);
+    run.settings.TMPDIR = S(c.tmpdir);
+    run.settings.DIZNAME = S(c.diz);
     EXPECT_EQ(Expanded(c.templ, c.path), c.expected);
   }
 }
 
 TEST_F(ArchiverTemplateTest, LongValuesAreCutAndStillEnd) {
   std::string path = std::string(200, 'p') + "@File";
-  Settings.DIZNAME = S(std::string(100, 'd'));
+  run.settings.DIZNAME = S(std::string(100, 'd'));
   ArgumentList arguments;
-  EXPECT_FALSE(ArchiverArguments(S("@File @File @FDiz"), S(path), arguments));  // never to be started
-  Expansion e = ExpandArchiverTemplate(S("@File @File @FDiz"), S(path));
+  EXPECT_FALSE(ArchiverArguments(run.settings, S("@File @File @FDiz"), S(path), arguments));  // never to be started
+  Expansion e = ExpandArchiverTemplate(run.settings, S("@File @File @FDiz"), S(path));
   EXPECT_TRUE(e.cut);
   EXPECT_EQ(Length(e.text), 255);
   EXPECT_EQ(T(e.text), (path + " " + path).substr(0, 255));
@@ -170,9 +172,9 @@ TEST_F(ArchiverTemplateTest, TellsWhetherTheWholeExpansionFits) {
       {"padding past the end", "@File(255) x", "A.ZIP", "file_id.diz", false},
   };
   for (const Case& c : cases) {
-    Settings.TMPNAME = S(c.tmpname);
+    run.settings.TMPNAME = S(c.tmpname);
     ArgumentList arguments;
-    EXPECT_EQ(ArchiverArguments(S(c.templ.c_str()), S(c.path), arguments), c.fits) << c.what;
+    EXPECT_EQ(ArchiverArguments(run.settings, S(c.templ.c_str()), S(c.path), arguments), c.fits) << c.what;
   }
 }
 
@@ -182,8 +184,8 @@ TEST_F(ArchiverTemplateTest, EveryValueIsOneArgument) {
   const char* const paths[] = {"C:\\my files\\my game.zip", "a \"quoted\" name.zip", "odd\\\" \\\\.zip",
                                "semi;colon $(touch x).zip", "tab\there.zip", "end\\", "\"", "\\\\\"\"",
                                "line\n\rbreak.zip"};
-  Settings.TMPDIR = S("C:\\my tmp\\");
-  Settings.TMPNAME = S("file id.diz");
+  run.settings.TMPDIR = S("C:\\my tmp\\");
+  run.settings.TMPNAME = S("file id.diz");
   for (const char* path : paths) {
     SCOPED_TRACE(path);
     EXPECT_EQ(ArgumentsOf("-a @File @FDiz @tmpDir@tmpName", path),
@@ -200,7 +202,7 @@ struct SplitCase { const char* templ; std::vector<std::string> arguments; };
 // Widths: a field's blanks belong to its value (one argument), as a DOS command
 // tail shows them in its columns; "@Space" is template text and separates.
 TEST_F(ArchiverTemplateTest, FieldsAndBlanksOfTheTemplate) {
-  Settings.DIZNAME = S("file_id.diz");
+  run.settings.DIZNAME = S("file_id.diz");
   const SplitCase cases[] = {
       {"@File(12) @FDiz", {"     ARC.ZIP", "file_id.diz"}},
       {"@File(12,L)@FDiz(14,R)", {"ARC.ZIP        file_id.diz"}},

@@ -14,11 +14,6 @@
 #include <set>
 #include <string>
 
-#include "config/settings.h"
-#include "config/tables.h"
-#include "driver/driver.h"
-#include "jobs/jobs.h"
-#include "log/log.h"
 #include "platform/sys.h"
 
 namespace {
@@ -607,7 +602,6 @@ namespace fake {
 
 void Reset() {
   ResetFileLayer();
-  ClearTables();
   // What a run-time error stop left held, as the end of a real process frees it.
   for (void* block : world.blocks) std::free(block);
   world.blocks.clear();
@@ -644,18 +638,8 @@ void Reset() {
   world.locked.clear();
   world.aliases.clear();
   world.twins.clear();
-  DefaultSettings();
-  ForgetJobsNotices();
-  Log.configuration = Settings.ConfigFileName;
-  Log.unavailable = true;
-  Log.holding = false;
   world.stopRequest = 0;
   world.ended = false;
-  Log.lineOpen = false;
-  Log.title.len = 0;
-  Log.file.nextOpen = nullptr;
-  Log.file.mode = kFileClosed;
-  CommandLineDirectory.len = 0;
 }
 
 void MakeDirectory(const std::string& path) {

@@ -14,7 +14,6 @@ namespace fake {
 
 // Back to a fresh state: empty disk (the current directory "" always exists),
 // empty console, no arguments, no runs, clock at 07.03.2024 09:05:03, no faults.
-// Also resets the core's globals (settings, tables, log, command line).
 void Reset();
 
 // ---- disk ------------------------------------------------------------------

@@ -5,10 +5,13 @@
 #include "config/settings.h"
 #include "driver/driver.h"
 #include "fake_platform.h"
+#include "tests/testrun.h"
 #include "fuzz_util.h"
 
+static Run run{};  // the run under test; static, as the fuzzer calls in again and again
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fake::Reset();
+  FreshRun(run);
   fake::MakeDirectory("C:\\FILES");
   fake::MakeDirectory("C:\\TMP");
   fake::MakeDirectory("C:\\UTIL");
@@ -33,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   });
   fake::PutFile("kelmoor.cfg", std::string(reinterpret_cast<const char*>(data), size));
-  fake::RunGuarded([] { ReadConfiguration(); });
-  fake::Reset();  // gives back every table block (leaks show under the sanitizer)
+  fake::RunGuarded([] { ReadConfiguration(run); });
+  FreshRun(run);  // gives back every table block (leaks show under the sanitizer)
   return 0;
 }

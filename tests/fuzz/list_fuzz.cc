@@ -11,8 +11,11 @@
 #include "config/tables.h"
 #include "diz2bbs/diz2bbs.h"
 #include "fake_platform.h"
+#include "tests/testrun.h"
 #include "fuzz_util.h"
 #include "log/log.h"
+
+static Run run{};  // the run under test; static, as the fuzzer calls in again and again
 
 using fuzz::S;
 
@@ -94,15 +97,15 @@ bool Plain(const std::string& name) {  // a name a list line can hold as it is
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> fields = fuzz::Fields(data, size, 9);
-  fake::Reset();
+  FreshRun(run);
   fake::MakeDirectory("C:\\FILES");
   fake::MakeDirectory("C:\\TMP");
   fake::MakeDirectory("C:\\UTIL");
   fake::PutFile("C:\\UTIL\\UNZIP.EXE", "MZ");
-  Settings.TMPDIR = S("C:\\TMP\\");
-  Settings.DESCNOFOUND = S("-");
-  AddPattern(SkipFiles, S("SKIPFILE files.bbs"));
-  AddArchiverEntry(Dearchivers, S("DEARCHIVER C:\\UTIL\\UNZIP.EXE zip \"-o @File @FDiz -d @tmpDir\""));
+  run.settings.TMPDIR = S("C:\\TMP\\");
+  run.settings.DESCNOFOUND = S("-");
+  AddPattern(run.skipFiles, S("SKIPFILE files.bbs"));
+  AddArchiverEntry(run.dearchivers, S("DEARCHIVER C:\\UTIL\\UNZIP.EXE zip \"-o @File @FDiz -d @tmpDir\""));
 
   fake::PutFile(kDir + "files.bbs", fields[0]);  // the old list
 
@@ -131,10 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   });
 
-  FUZZ_CHECK(fake::RunGuarded([] { Diz2BbsPass(S(kDir)); }) == -1);
+  FUZZ_CHECK(fake::RunGuarded([] { Diz2BbsPass(run, S(kDir)); }) == -1);
   const std::string first = fake::Console(), after = fake::FileBytes(kDir + "files.bbs");
   fake::ClearConsole();
-  FUZZ_CHECK(fake::RunGuarded([] { Diz2BbsPass(S(kDir)); }) == -1);
+  FUZZ_CHECK(fake::RunGuarded([] { Diz2BbsPass(run, S(kDir)); }) == -1);
   FUZZ_CHECK(fake::FileBytes(kDir + "files.bbs") == after);  // nothing appended again
 
   // A list whose text ends before its last 128 bytes leaves the directory alone.
@@ -151,22 +154,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ok && !byDefault) continue;  // listed before this pass
     const std::string& diz = dizOf[Upper(name)];
     FUZZ_CHECK(ok == (diz != kNone));
-    FUZZ_CHECK(fake::RunGuarded([&name] { UpdateArchiveDescription(S(kDir + name)); }) == -1);
+    FUZZ_CHECK(fake::RunGuarded([&name] { UpdateArchiveDescription(run, S(kDir + name)); }) == -1);
     FUZZ_CHECK(fake::FileBytes("file_id.diz") == ReadBack(name, diz));
   }
 
   // The pass's index of the list as it now stands gives every name what a read from
   // the list's start gives, asked twice.
   ListLookup lookup;
-  StartListLookup(lookup, S(kDir + "files.bbs"));
+  StartListLookup(lookup, run, S(kDir + "files.bbs"));
   for (int round = 0; round < 2; ++round)
     for (const std::string& name : names) {
-      FUZZ_CHECK(fake::RunGuarded([&name] { UpdateArchiveDescription(S(kDir + name)); }) == -1);
+      FUZZ_CHECK(fake::RunGuarded([&name] { UpdateArchiveDescription(run, S(kDir + name)); }) == -1);
       const std::string read = fake::FileBytes("file_id.diz");
-      FUZZ_CHECK(fake::RunGuarded([&] { UpdateArchiveDescription(S(kDir + name), &lookup); }) == -1);
+      FUZZ_CHECK(fake::RunGuarded([&] { UpdateArchiveDescription(run, S(kDir + name), &lookup); }) == -1);
       FUZZ_CHECK(fake::FileBytes("file_id.diz") == read);
     }
   DropListLookup(lookup);
-  fake::Reset();  // gives back every block (leaks show under the sanitizer)
+  FreshRun(run);  // gives back every block (leaks show under the sanitizer)
   return 0;
 }

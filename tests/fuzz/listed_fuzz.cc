@@ -6,8 +6,11 @@
 #include "diz2bbs/diz2bbs.h"
 #include "fake_platform.h"
 #include "fuzz_util.h"
+#include "tests/testrun.h"
 
 using fuzz::S;
+
+static Run run{};  // the run under test; static, as the fuzzer calls in again and again
 
 // Input: the snapshot's bytes, a NUL, then the names, one a line.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -21,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   names.push_back(name);
   if (names.size() > 64) names.resize(64);
 
-  fake::Reset();
+  FreshRun(run);
   fake::PutFile("falles.bbs", fields[0]);
   std::vector<bool> rule;
-  for (const std::string& n : names) rule.push_back(IsListed(S(n)));
+  for (const std::string& n : names) rule.push_back(IsListed(run, S(n)));
   const unsigned shares[] = {kIndexBlocks, 0, 2};
   for (unsigned share : shares) {
     ListedNames listed;

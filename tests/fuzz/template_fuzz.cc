@@ -3,11 +3,14 @@
 // Input: template, path, DIZNAME, FILESBBS, TMPDIR, TMPNAME, value, macro (NUL between).
 #include "config/settings.h"
 #include "fake_platform.h"
+#include "tests/testrun.h"
 #include "fuzz_util.h"
 #include "platform/cmdline.h"
 #include "text/template.h"
 #include "area/area.h"
 #include "config/tables.h"
+
+static Run run{};  // the run under test; static, as the fuzzer calls in again and again
 
 using fuzz::S;
 using fuzz::T;
@@ -26,16 +29,16 @@ static int Unmarked(const Expansion& e) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool started = false;
-  if (!started) fake::Reset(), started = true;
+  if (!started) FreshRun(run), started = true;
   std::vector<std::string> f = fuzz::Fields(data, size, 8);
-  Settings.DIZNAME = S(f[2]);
-  Settings.FILESBBS = S(f[3]);
-  Settings.TMPDIR = S(f[4]);
-  Settings.TMPNAME = S(f[5]);
+  run.settings.DIZNAME = S(f[2]);
+  run.settings.FILESBBS = S(f[3]);
+  run.settings.TMPDIR = S(f[4]);
+  run.settings.TMPNAME = S(f[5]);
   ShortString path = S(f[1]);
 
   ArgumentList arguments;
-  bool fits = ArchiverArguments(S(f[0]), path, arguments);
+  bool fits = ArchiverArguments(run.settings, S(f[0]), path, arguments);
   FUZZ_CHECK(arguments.count <= kArgumentCapacity && Length(arguments.text) <= 255);
   // The command line built from them gives them back to a Windows child.
   char line[kCommandLineCapacity];
@@ -47,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckMarks(e);
   int unmarked = Unmarked(e);
   const char* const macros[] = {"@File", "@FDiz", "@fBBS", "@tmpDir", "@tmpName"};
-  const ShortString values[] = {path, Settings.DIZNAME, Settings.FILESBBS, Settings.TMPDIR, Settings.TMPNAME};
+  const ShortString values[] = {path, run.settings.DIZNAME, run.settings.FILESBBS, run.settings.TMPDIR, run.settings.TMPNAME};
   for (int i = 0; i < 5; i++) {
     ExpandTemplate(e, values[i], Str(macros[i]));
     CheckMarks(e);
@@ -62,13 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // (a path that begins with "-" goes in behind ".\", so it is never an option)
   ShortString argument = Length(path) > 0 && At(path, 1) == '-' ? Str(".\\") + path : path;
   ArgumentList alone;
-  if (ArchiverArguments(Str("@File"), path, alone)) {
+  if (ArchiverArguments(run.settings, Str("@File"), path, alone)) {
     if (Length(argument) == 0) FUZZ_CHECK(alone.count == 0);
     else FUZZ_CHECK(alone.count == 1 && Argument(alone, 1) == argument);
   }
-  if (ArchiverArguments(Str("-x @tmpName"), path, alone)) {
-    FUZZ_CHECK(alone.count == (Length(Settings.TMPNAME) > 0 ? 2 : 1) && Argument(alone, 1) == Str("-x"));
-    if (alone.count == 2) FUZZ_CHECK(Argument(alone, 2) == Settings.TMPNAME);
+  if (ArchiverArguments(run.settings, Str("-x @tmpName"), path, alone)) {
+    FUZZ_CHECK(alone.count == (Length(run.settings.TMPNAME) > 0 ? 2 : 1) && Argument(alone, 1) == Str("-x"));
+    if (alone.count == 2) FUZZ_CHECK(Argument(alone, 2) == run.settings.TMPNAME);
   }
   // A template without macros splits as a Windows C runtime splits a command line
   // (the template as a text holds it: its first 255 characters).
