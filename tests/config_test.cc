@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/keys.h"
+#include "config/reader.h"
 #include "config/settings.h"
 #include "config/tables.h"
 #include "driver/driver.h"
@@ -38,6 +39,51 @@ class ConfigTest : public ::testing::Test {
     run.log.title = Str("-= kelmoor =- [v0.1.W32]");
   }
 };
+
+// What the reader makes of each line, from the rules of the sections: a header opens
+// its body, a line beginning with "[" ends it and is then taken outside (where only a
+// BBS2DIZ body's end may open a DIZ2BBS one), comment lines of a body are passed
+// over, and the last line of a body the file ends in counts as a key line too.
+TEST(ConfigReaderTest, LinesAreTakenAsTheSectionsSay) {
+  struct Case {
+    const char* what;
+    bool sections;
+    std::vector<std::string> lines;
+    std::string taken;  // K key line, H header, D directory line; B or D the section
+  } cases[] = {
+      {"both sections between key lines", true,
+       {"A", "[BBS2DIZ]", "C:\\X\\", "; note", "[DIZ2BBS]", "D:\\", "[END]", "B"},
+       "K A|HB [BBS2DIZ]|DB C:\\X\\|HD [DIZ2BBS]|DD D:\\|K [END]|K B|"},
+      {"a BBS2DIZ header ends a DIZ2BBS body and opens nothing", true,
+       {"[DIZ2BBS]", "X", "[BBS2DIZ]", "Y"}, "HD [DIZ2BBS]|DD X|K [BBS2DIZ]|K Y|"},
+      {"nor does it reopen its own", true,
+       {"[BBS2DIZ]", "[BBS2DIZ]", "X"}, "HB [BBS2DIZ]|K [BBS2DIZ]|K X|"},
+      {"a body the file ends in", true, {"[bbs2diz]", "X"}, "HB [bbs2diz]|DB X|K X|"},
+      {"an empty body at the end", true, {"[Diz2Bbs]"}, "HD [Diz2Bbs]|K [Diz2Bbs]|"},
+      {"comments and empty lines of a body", true,
+       {"[DIZ2BBS]", "#x", "\\\\y", "", "\\z", "; last"},
+       "HD [DIZ2BBS]|DD |DD \\z|K ; last|"},
+      {"no sections: every line a key line", false,
+       {"[BBS2DIZ]", "X", "[DIZ2BBS]"}, "K [BBS2DIZ]|K X|K [DIZ2BBS]|"},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fake::PutFile("kelmoor.cfg", Lines(c.lines));
+    ConfigReader reader{};
+    ShortString trouble;
+    ASSERT_EQ(OpenConfiguration(reader, S("kelmoor.cfg"), c.sections, trouble), 0) << c.what;
+    std::string taken;
+    ConfigLine line;
+    for (NextConfigLine(reader, line); line.kind != kConfigEnd; NextConfigLine(reader, line)) {
+      taken += line.kind == kKeyLine ? "K" : line.kind == kSectionHeader ? "H" : "D";
+      if (line.kind != kKeyLine) taken += line.section == kBbs2DizSection ? "B" : "D";
+      taken += " " + T(line.text) + "|";
+    }
+    CloseConfiguration(reader);
+    EXPECT_EQ(taken, c.taken) << c.what;
+    EXPECT_EQ(fake::OpenHandles(), 0) << c.what;
+  }
+}
 
 TEST(LineValueTest, Cases) {
   struct Case {
