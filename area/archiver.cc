@@ -19,7 +19,8 @@ void ReportFailure(ActivityLog& log, FailureReport how, const ShortString& text)
 }
 
 // tag < 0: waits for the program's end.
-static bool Start(Run& run, const ArchiverEntry& entry, const ShortString& path, int tag, ShortString& failure) {
+static bool Start(Run& run, const ArchiverEntry& entry, const ShortString& path, int tag,
+                  ShortString& failure) {
   ShortString program = From80(entry.program);
   ArgumentList arguments;
   bool fits = ArchiverArguments(run.settings, From80(entry.parameterTemplate), path, arguments);

@@ -58,7 +58,8 @@ static ShortString DirectoryName(const ShortString& prefix) {
 
 // Holds place for this pass, or says who holds it and that directory is left alone;
 // the current directory, held for the scratch or the description file, is named so.
-static bool Hold(ActivityLog& log, const ShortString& place, const ShortString& directory, DirectoryLock& lock) {
+static bool Hold(ActivityLog& log, const ShortString& place, const ShortString& directory,
+                 DirectoryLock& lock) {
   ShortString holder;
   ResultCode held = LockDirectory(place, kPassWaitSeconds, lock, holder);
   if (held != kErrLocked) return true;  // held, or no directory to hold: nothing to protect

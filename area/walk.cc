@@ -16,7 +16,8 @@ bool BeginPass(ActivityLog& log, const ShortString& text, ShortString& directory
   ShortString searched = DirectoryPart(directory);
   ResultCode code = ProbeDirectory(searched);
   if (code == 0) return true;
-  LogError(log, Str("Directory ") + searched + Str(code == kErrAccessDenied ? " not readable" : " not found"));
+  LogError(log, Str("Directory ") + searched +
+                    Str(code == kErrAccessDenied ? " not readable" : " not found"));
   return false;
 }
 

@@ -41,7 +41,9 @@ static bool ReadConfigLine(ConfigReader& reader, ConfigLine& line) {
   return true;
 }
 
-static bool IsHeader(const ShortString& text, const char* header) { return UpperCase866(text) == Str(header); }
+static bool IsHeader(const ShortString& text, const char* header) {
+  return UpperCase866(text) == Str(header);
+}
 
 // A line outside the bodies: a header opens its section's body, unless the line
 // ended a DIZ2BBS body (then, and after a BBS2DIZ one, "[BBS2DIZ]" is only a line);
@@ -96,7 +98,9 @@ KeyLineOutcome ApplyKeyLine(Configuration& config, const ShortString& line, bool
   SettingsRecord& settings = config.settings;
   switch (key->kind) {
     case kTextKey: settings.*key->text = LineValue(WithoutLeadingBlanks(line), kShortCapacity); break;
-    case kNumberKey: settings.*key->number = TextToInt32(LineValue(WithoutLeadingBlanks(line), kShortCapacity)); break;
+    case kNumberKey:
+      settings.*key->number = TextToInt32(LineValue(WithoutLeadingBlanks(line), kShortCapacity));
+      break;
     case kLogKey:  // the rest of the line, literally; the bare key names a file SELFLOG
       settings.*key->text = AfterFirstWord(line);
       return kLogNamed;

@@ -8,7 +8,8 @@
 #include "log/log.h"
 #include "text/toolkit.h"
 
-static Run TheRun{};  // static: keeps the DOS stack small
+// Static, both: they keep the DOS stack small.
+static Run TheRun{};
 static ConfigReader Reader{};
 
 static void OpenLogIfClosed(Run& run) {
@@ -24,7 +25,9 @@ static void TakeKeyLine(Run& run, const ConfigLine& line) {
   switch (ApplyKeyLine(run, line.text, line.cut)) {
     case kKeyTaken: break;
     case kLogNamed: OpenLog(run.log, run.settings.SELFLOG); break;
-    case kArchiverLineCut: LogError(run.log, Str("Line longer than 255 characters, ignored: ") + line.text); break;
+    case kArchiverLineCut:
+      LogError(run.log, Str("Line longer than 255 characters, ignored: ") + line.text);
+      break;
     case kArchiverFieldLong:
       LogError(run.log, Str("Field longer than 80 characters, line ignored: ") + line.text);
       break;
