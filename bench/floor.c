@@ -1,7 +1,10 @@
 /* floor.c — the benchmark's anchor: the same archiver starts as kelmoor's, with nothing
  * else around them, and a timer that measures a command with its peak memory.
  *   floor time RESULT PROGRAM ARGS...  runs PROGRAM (output thrown away), writes
- *                                       "seconds peak-KB" to RESULT
+ *                                       "seconds peak-KB own-peak-KB" to RESULT: the
+ *                                       peak of PROGRAM and the programs it waited for,
+ *                                       and that of PROGRAM alone (its VmHWM, read
+ *                                       every millisecond while it runs)
  *   floor diz2bbs AREA/ TMP/ UNZIP      per archive: UNZIP's extraction, the text
  *                                       appended to AREA/files.bbs, the file removed
  *   floor bbs2diz AREA/ TMP/ UNZIP      per archive: UNZIP's extraction, the file
@@ -29,8 +32,23 @@ static void Fail(const char* what) {
   exit(2);
 }
 
-/* Starts argv with output to /dev/null when quiet; its status and resource use. */
-static int Run(char** argv, int quiet, struct rusage* use) {
+/* The peak resident memory of process pid so far (VmHWM), in KB; 0 when it cannot be read. */
+static long OwnPeak(pid_t pid) {
+  char path[64], line[128];
+  long kb = 0;
+  snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
+  FILE* status = fopen(path, "r");
+  if (!status) return 0;
+  while (fgets(line, sizeof line, status))
+    if (strncmp(line, "VmHWM:", 6) == 0) kb = strtol(line + 6, NULL, 10);
+  fclose(status);
+  return kb;
+}
+
+/* Starts argv with output to /dev/null when quiet; its status and resource use. With
+ * own set, the child's own peak is polled while it runs (VmHWM only grows, so the last
+ * reading before its end is its peak but for the last millisecond). */
+static int Run(char** argv, int quiet, struct rusage* use, long* own) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (quiet) {
@@ -45,6 +63,18 @@ static int Run(char** argv, int quiet, struct rusage* use) {
     Fail(argv[0]);
   }
   int status;
+  if (own) {
+    *own = 0;
+    for (;;) {
+      pid_t done = wait4(child, &status, WNOHANG, use);
+      if (done < 0) Fail("wait4");
+      if (done == child) return status;
+      long kb = OwnPeak(child);
+      if (kb > *own) *own = kb;
+      struct timespec pause = {0, 1000000};
+      nanosleep(&pause, NULL);
+    }
+  }
   if (wait4(child, &status, 0, use) < 0) Fail("wait4");
   return status;
 }
@@ -52,13 +82,14 @@ static int Run(char** argv, int quiet, struct rusage* use) {
 static int Time(const char* result, char** argv) {
   struct timespec start, end;
   struct rusage use;
+  long own;
   clock_gettime(CLOCK_MONOTONIC, &start);
-  Run(argv, 1, &use);
+  Run(argv, 1, &use, &own);
   clock_gettime(CLOCK_MONOTONIC, &end);
   FILE* out = fopen(result, "w");
   if (!out) Fail(result);
-  fprintf(out, "%.6f %ld\n", (double)(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9,
-          use.ru_maxrss);
+  fprintf(out, "%.6f %ld %ld\n", (double)(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9,
+          use.ru_maxrss, own);
   return fclose(out) == 0 ? 0 : 2;
 }
 
@@ -89,7 +120,7 @@ static int Areas(int diz2bbs, const char* area, const char* tmp, char* unzip) {
     snprintf(archive, sizeof archive, "%s%s", area, e->d_name);
     char* argv[] = {unzip, "-o", "-qq", "-C", "-j", archive, "file_id.diz", "-d", (char*)tmp, NULL};
     struct rusage use;
-    Run(argv, 0, &use);
+    Run(argv, 0, &use, NULL);
     if (!Extracted(tmp, diz, sizeof diz)) continue;
     if (diz2bbs) {
       char text[8192];

@@ -22,6 +22,8 @@ else
   kelmoor=$repo/build/bench/kelmoor
 fi
 
+kexe=$(readlink -f "$kelmoor")
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelmoor-jobs.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -51,6 +53,8 @@ run() {
   (cd "$work/run" && exec "$kelmoor" area/ "$@" > /dev/null 2>&1) &
   pid=$!
   while kill -0 $pid 2> /dev/null; do
+    # Only once the subshell has become kelmoor: before, the figure is the shell's.
+    [ "$(readlink /proc/$pid/exe 2> /dev/null)" = "$kexe" ] || { sleep 0.01; continue; }
     h=$(awk '/^VmHWM/ {print $2}' /proc/$pid/status 2> /dev/null || true)
     [ -n "$h" ] && [ "$h" -gt "$hwm" ] && hwm=$h
     sleep 0.05

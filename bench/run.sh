@@ -40,7 +40,8 @@ head -c 4096 /dev/urandom > "$work/src/PROGRAM.EXE"
 (cd "$work/src" && zip -q -X ../described.zip FILE_ID.DIZ PROGRAM.EXE)
 for c in 0 1 2 3 4 5 6 7; do cp "$work/described.zip" "$work/described.$c.zip"; done
 
-# measure FILE COMMAND...: runs COMMAND in $run, appends "seconds peak-KB" to FILE.
+# measure FILE COMMAND...: runs COMMAND in $run, appends "seconds peak-KB own-peak-KB"
+# to FILE (the peak of the command and the archivers it waited for; its own alone).
 measure() {
   local file=$1; shift
   (cd "$run" && "$floor" time "$work/one" "$@")
@@ -76,18 +77,23 @@ pairs() {
     fi
     paste -d' ' <(tail -1 "$work/k") <(tail -1 "$work/a") | awk '{ print $1 / $3 }' >> "$work/r"
   done
-  local ks as ratio kkb akb
+  local ks as ratio kkb akb kown aown
   ks=$(median "$work/k" 1); as=$(median "$work/a" 1); ratio=$(median "$work/r" 1)
   kkb=$(sort -n -k2,2 "$work/k" | tail -1 | cut -d' ' -f2)
   akb=$(sort -n -k2,2 "$work/a" | tail -1 | cut -d' ' -f2)
-  printf '%7s  %-32s %9.3f %9.3f %7.2f %9s %9s %5s\n' "$n" "$name" "$ks" "$as" "$ratio" "$kkb" "$akb" "$reps"
+  kown=$(median "$work/k" 3); aown=$(median "$work/a" 3)
+  printf '%7s  %-32s %9.3f %9.3f %7.2f %9s %9s %9s %9s %5s\n' "$n" "$name" "$ks" "$as" "$ratio" "$kkb" "$akb" \
+    "$kown" "$aown" "$reps"
   echo "$n $name $ks" >> "$work/times"
 }
 
 echo "kelmoor: $kelmoor"
 echo "anchors: DIZ2BBS new and BBS2DIZ against $floor (the same unzip starts, posix_spawn, nothing else);"
 echo "         the listed pass against copying the list + cat of it + ls -f of the directory"
-printf '%7s  %-32s %9s %9s %7s %9s %9s %5s\n' files case "kelmoor s" "anchor s" ratio "k peak KB" "a peak KB" pairs
+echo "peaks: the highest of kelmoor (k) and of the anchor (a) with the archivers they wait for;"
+echo "       own: the median of the program's own peak (VmHWM), archivers not counted"
+printf '%7s  %-32s %9s %9s %7s %9s %9s %9s %9s %5s\n' files case "kelmoor s" "anchor s" ratio "k peak KB" "a peak KB" \
+  "k own KB" "a own KB" pairs
 : > "$work/times"
 for n in $sizes; do
   reps=${REPS:-$(( n >= 100000 ? 1 : n >= 10000 ? 3 : 5 ))}

@@ -7,6 +7,10 @@ target_compile_options(kelposix PRIVATE -Wall -Wextra)
 add_executable(kelmoor platform/posix/main.cc $<TARGET_OBJECTS:kelposix>)
 target_link_libraries(kelmoor PRIVATE kelcore)
 target_compile_options(kelmoor PRIVATE -Wall -Wextra)
+# What the program never calls is left out of it: fewer of its pages are mapped.
+target_compile_options(kelcore PRIVATE -ffunction-sections -fdata-sections)
+target_compile_options(kelposix PRIVATE -ffunction-sections -fdata-sections)
+target_link_options(kelmoor PRIVATE -Wl,--gc-sections)
 # The benchmark's spawn-only anchor (bench/run.sh builds it).
 add_executable(kelmoor_floor EXCLUDE_FROM_ALL bench/floor.c)
 target_compile_options(kelmoor_floor PRIVATE -O2 -Wall -Wextra)
