@@ -75,7 +75,7 @@ pairs() {
       reset_area "$state"; measure "$work/a" "${anchor[@]}"
       reset_area "$state"; measure "$work/k" "$kelmoor" "${kargs[@]}"
     fi
-    paste -d' ' <(tail -1 "$work/k") <(tail -1 "$work/a") | awk '{ print $1 / $3 }' >> "$work/r"
+    paste -d' ' <(tail -1 "$work/k") <(tail -1 "$work/a") | awk '{ print $1 / $4 }' >> "$work/r"
   done
   local ks as ratio kkb akb kown aown
   ks=$(median "$work/k" 1); as=$(median "$work/a" 1); ratio=$(median "$work/r" 1)
