@@ -3,8 +3,8 @@
  *   floor time RESULT PROGRAM ARGS...  runs PROGRAM (output thrown away), writes
  *                                       "seconds peak-KB own-peak-KB" to RESULT: the
  *                                       peak of PROGRAM and the programs it waited for,
- *                                       and that of PROGRAM alone (its VmHWM, read
- *                                       every millisecond while it runs)
+ *                                       and that of PROGRAM alone (the highest of
+ *                                       its resident memory read every millisecond)
  *   floor diz2bbs AREA/ TMP/ UNZIP      per archive: UNZIP's extraction, the text
  *                                       appended to AREA/files.bbs, the file removed
  *   floor bbs2diz AREA/ TMP/ UNZIP      per archive: UNZIP's extraction, the file
@@ -32,22 +32,24 @@ static void Fail(const char* what) {
   exit(2);
 }
 
-/* The peak resident memory of process pid so far (VmHWM), in KB; 0 when it cannot be read. */
-static long OwnPeak(pid_t pid) {
+/* The resident memory of process pid now, in KB, counted page by page (the Rss of
+ * smaps_rollup; VmHWM is summed from per-CPU counters and may be off by megabytes on
+ * a machine with many cores); 0 when it cannot be read. */
+static long OwnResident(pid_t pid) {
   char path[64], line[128];
   long kb = 0;
-  snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
-  FILE* status = fopen(path, "r");
-  if (!status) return 0;
-  while (fgets(line, sizeof line, status))
-    if (strncmp(line, "VmHWM:", 6) == 0) kb = strtol(line + 6, NULL, 10);
-  fclose(status);
+  snprintf(path, sizeof path, "/proc/%d/smaps_rollup", (int)pid);
+  FILE* rollup = fopen(path, "r");
+  if (!rollup) return 0;
+  while (fgets(line, sizeof line, rollup))
+    if (strncmp(line, "Rss:", 4) == 0) kb = strtol(line + 4, NULL, 10);
+  fclose(rollup);
   return kb;
 }
 
 /* Starts argv with output to /dev/null when quiet; its status and resource use. With
- * own set, the child's own peak is polled while it runs (VmHWM only grows, so the last
- * reading before its end is its peak but for the last millisecond). */
+ * own set, the child's own resident memory is read every millisecond while it runs
+ * and the highest reading kept. */
 static int Run(char** argv, int quiet, struct rusage* use, long* own) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -69,7 +71,7 @@ static int Run(char** argv, int quiet, struct rusage* use, long* own) {
       pid_t done = wait4(child, &status, WNOHANG, use);
       if (done < 0) Fail("wait4");
       if (done == child) return status;
-      long kb = OwnPeak(child);
+      long kb = OwnResident(child);
       if (kb > *own) *own = kb;
       struct timespec pause = {0, 1000000};
       nanosleep(&pause, NULL);

@@ -43,7 +43,9 @@ lines+='DEARCHIVER /usr/bin/unzip zip "-o -qq -C -j @File @FDiz -d @tmpDir"\r\n'
 lines+='ARCHIVER /usr/bin/zip zip "-q -j @File @FDiz"\r\n'
 
 # run JOBS DIRECTORY [-BBS2DIZ]: one pass on a fresh copy; prints "seconds peakKB",
-# the peak being kelmoor's own (VmHWM, read while it runs), not its archivers'.
+# the peak being kelmoor's own (its resident memory counted page by page, read every
+# 50 ms while it runs; VmHWM is summed from per-CPU counters and may be off by
+# megabytes on many cores), not its archivers'.
 run() {
   local jobs=$1 dir=$2; shift 2
   rm -rf "$work/run"; mkdir -p "$work/run/tmp"; cp -a "$work/$dir" "$work/run/area"
@@ -55,7 +57,7 @@ run() {
   while kill -0 $pid 2> /dev/null; do
     # Only once the subshell has become kelmoor: before, the figure is the shell's.
     [ "$(readlink /proc/$pid/exe 2> /dev/null)" = "$kexe" ] || { sleep 0.01; continue; }
-    h=$(awk '/^VmHWM/ {print $2}' /proc/$pid/status 2> /dev/null || true)
+    h=$(awk '/^Rss:/ {print $2}' /proc/$pid/smaps_rollup 2> /dev/null || true)
     [ -n "$h" ] && [ "$h" -gt "$hwm" ] && hwm=$h
     sleep 0.05
   done

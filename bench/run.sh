@@ -91,7 +91,7 @@ echo "kelmoor: $kelmoor"
 echo "anchors: DIZ2BBS new and BBS2DIZ against $floor (the same unzip starts, posix_spawn, nothing else);"
 echo "         the listed pass against copying the list + cat of it + ls -f of the directory"
 echo "peaks: the highest of kelmoor (k) and of the anchor (a) with the archivers they wait for;"
-echo "       own: the median of the program's own peak (VmHWM), archivers not counted"
+echo "       own: the median of the program's own peak (resident memory read every ms), archivers not counted"
 printf '%7s  %-32s %9s %9s %7s %9s %9s %9s %9s %5s\n' files case "kelmoor s" "anchor s" ratio "k peak KB" "a peak KB" \
   "k own KB" "a own KB" pairs
 : > "$work/times"
