@@ -54,10 +54,10 @@ for n in 2 3 4 5; do
   check "a child finds the vectors as before the program ran (start $n)" "$before" "$(vectors $n)"
 done
 check "the vectors are back after the program ended" "$before" "$(vectors 6)"
-# The program keeps only its code, data, heap and stack (about 89 KB with its
+# The program keeps only its code, data, heap and stack (about 77 KB with its
 # PSP and environment) while a child runs: the rest is the child's.
 free_of() { sed -n "$1p" <<<"$args" | grep -o 'free=[0-9A-F]*' | cut -d= -f2; }
 held=$(( 16#$(free_of 1) - 16#$(free_of 2) ))
-check "memory held by the program while a child runs is under 90 KB" yes \
-  "$( (( held > 0 && held < 90 * 64 )) && echo yes || echo "no: $((held / 64)) KB")"
+check "memory held by the program while a child runs is under 86 KB" yes \
+  "$( (( held > 0 && held < 86 * 64 )) && echo yes || echo "no: $((held / 64)) KB")"
 finish
