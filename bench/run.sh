@@ -104,7 +104,11 @@ for n in $sizes; do
     "$unzip" > "$run/kelmoor.cfg"
   # The full list, as kelmoor writes it, for the cases that start from it.
   reset_area none
-  (cd "$run" && "$kelmoor" area/ > /dev/null)
+  if ! (cd "$run" && "$kelmoor" area/ > "$work/made.out" 2>&1); then
+    echo "bench: the run that makes the list of $n archives failed; its last lines:" >&2
+    tail -5 "$work/made.out" >&2
+    exit 1
+  fi
   cp "$run/area/files.bbs" "$work/list"
   entries=$(grep -c '^P' "$work/list" || true)
   [ "$entries" = "$n" ] || echo "   note: the list holds $entries entries for $n archives"
