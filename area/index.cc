@@ -4,9 +4,9 @@
 #include "area/area.h"
 #include "text/toolkit.h"
 
-// A record: a flag, the length of the name, the place of its first line (four bytes,
-// lowest first) and the folded name. Records never cross a block.
-enum { kRecordHead = 6, kMoreText = 1, kFirstSlots = 1024 };
+// A record: a flag, the length of the name, where kept the place of its first line
+// (four bytes, lowest first), and the folded name. Records never cross a block.
+enum { kPlacedHead = 6, kBareHead = 2, kMoreText = 1, kFirstSlots = 1024 };
 
 static uint32_t HashOf(const char* text, int length) {
   uint32_t h = 2166136261u;
@@ -47,7 +47,7 @@ static uint32_t SlotOf(const NameIndex& index, const char* folded, int length) {
     const char* record = RecordAt(index, ref);
     if (LengthOf(record) != length) continue;
     int i = 0;
-    while (i < length && record[kRecordHead + i] == folded[i]) i++;
+    while (i < length && record[index.head + i] == folded[i]) i++;
     if (i == length) return at;
   }
 }
@@ -70,7 +70,7 @@ static bool GrowSlots(NameIndex& index) {
   for (uint32_t i = 0; i < oldSlots; i++) {
     if (old[i] == 0) continue;
     const char* record = RecordAt(index, old[i]);
-    index.slot[SlotOf(index, record + kRecordHead, LengthOf(record))] = old[i];
+    index.slot[SlotOf(index, record + index.head, LengthOf(record))] = old[i];
   }
   if (oldSlots) FreeBlock(old, static_cast<unsigned>(oldSlots * 4));
   return true;
@@ -105,22 +105,23 @@ static bool IndexLine(NameIndex& index, const ShortString& line, int32_t place) 
       if (!GrowSlots(index)) return false;
       at = SlotOf(index, folded.ch, folded.len);
     }
-    uint32_t ref = TakeRoom(index, kRecordHead + folded.len);
+    uint32_t ref = TakeRoom(index, index.head + folded.len);
     if (!ref) return false;
     index.slot[at] = ref;
     record = RecordAt(index, ref);
     record[0] = 0;
     record[1] = static_cast<char>(folded.len);
-    SetPlace(record, place);
-    for (int i = 0; i < folded.len; i++) record[kRecordHead + i] = folded.ch[i];
+    if (index.head == kPlacedHead) SetPlace(record, place);
+    for (int i = 0; i < folded.len; i++) record[index.head + i] = folded.ch[i];
     index.names++;
   }
   if (more) record[0] = static_cast<char>(record[0] | kMoreText);
   return true;
 }
 
-bool StartNameIndex(NameIndex& index, unsigned blockLimit) {
+bool StartNameIndex(NameIndex& index, unsigned blockLimit, bool places) {
   ClearNameIndex(index);
+  index.head = places ? kPlacedHead : kBareHead;
   index.blockLimit = blockLimit < static_cast<unsigned>(kIndexBlocks) ? blockLimit
                                                                       : static_cast<unsigned>(kIndexBlocks);
   return index.blockLimit > 0 && GrowSlots(index);
@@ -148,7 +149,7 @@ bool FindIndexedName(const NameIndex& index, const ShortString& word, IndexedNam
   uint32_t ref = index.slot[SlotOf(index, folded.ch, folded.len)];
   if (ref == 0) return false;
   const char* record = RecordAt(index, ref);
-  found.place = PlaceOf(record);
+  found.place = index.head == kPlacedHead ? PlaceOf(record) : 0;
   found.more = (record[0] & kMoreText) != 0;
   return true;
 }

@@ -55,7 +55,7 @@ static bool IndexList(ListLookup& lookup, TextFile& list, int32_t length) {
     lookup.state = kLookupFromStart;
     return false;
   }
-  if (!StartNameIndex(lookup.index, kIndexBlocks) || !IndexLines(lookup.index, list, lookup.linesRead)) {
+  if (!StartNameIndex(lookup.index, kIndexBlocks, true) || !IndexLines(lookup.index, list, lookup.linesRead)) {
     lookup.state = kLookupFromStart;  // does not fit its share
     ReadFromStart(list);
     return false;

@@ -65,7 +65,7 @@ void NoListedNames(ListedNames& listed) {
 void ReadListedNames(ListedNames& listed, const ShortString& path, unsigned blockLimit) {
   StartListedNames(listed, path);
   if (!OpenSnapshot(listed)) return;
-  if (kIndexBlocks == 0 || !StartNameIndex(listed.index, blockLimit)) return;  // scanned as it is needed
+  if (kIndexBlocks == 0 || !StartNameIndex(listed.index, blockLimit, false)) return;  // scanned as it is needed
   listed.indexed = IndexLines(listed.index, listed.file, listed.linesRead);
   if (listed.indexed) {
     CloseText(listed.file);
