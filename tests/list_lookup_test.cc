@@ -13,71 +13,29 @@
 #include "fake_platform.h"
 #include "tests/testrun.h"
 #include "log/log.h"
+#include "tests/list_rules.h"
+#include "tests/pass_fixture.h"
 #include "tests/testutil.h"
 
 namespace {
 
 const std::string kDir = "C:\\FILES\\";
-const std::string kList = "C:\\FILES\\files.bbs";
-const std::string kZip = "C:\\UTIL\\ZIP.EXE";
+const std::string kListAsNamed = "C:\\FILES\\files.bbs";  // spelt as FILESBBS names it
 
 // ---- the rules, read straight -----------------------------------------------------------
-
-std::string Fold(const std::string& s) {  // the letters of code page 866
-  std::string u(s);
-  for (char& ch : u) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if ((c >= 'a' && c <= 'z') || (c >= 160 && c <= 175)) c = static_cast<unsigned char>(c - 32);
-    else if (c >= 224 && c <= 239) c = static_cast<unsigned char>(c - 80);
-    ch = static_cast<char>(c);
-  }
-  return u;
-}
-
-// The lines of a text file: 26 ends the text; with kCrAloneEndsLine a CR ends a line
-// (an LF right behind it goes with it), else an LF does and a CR is dropped; a line
-// keeps 255 characters; a last line without its end is a line.
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  bool open = false;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    char c = bytes[i];
-    if (c == '\x1a') break;
-    bool ends = kCrAloneEndsLine ? c == '\r' : c == '\n';
-    if (ends) {
-      if (kCrAloneEndsLine && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      lines.push_back(line);
-      line.clear();
-      open = false;
-      continue;
-    }
-    open = true;
-    if (!kCrAloneEndsLine && c == '\r') continue;
-    if (line.size() < 255) line += c;
-  }
-  if (open) lines.push_back(line);
-  return lines;
-}
 
 // A line is the entry of name when it begins with it, in any letter case, followed by
 // a blank or its end.
 bool Names(const std::string& line, const std::string& name) {
-  return !name.empty() && line.size() >= name.size() && Fold(line.substr(0, name.size())) == Fold(name) &&
+  return !name.empty() && line.size() >= name.size() &&
+         rules::Fold866(line.substr(0, name.size())) == rules::Fold866(name) &&
          (line.size() == name.size() || line[name.size()] == ' ');
-}
-
-std::string WithoutCounter(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos || text[first] != '[') return text;
-  size_t close = text.find(']');
-  return close == std::string::npos ? text : text.substr(close + 1);
 }
 
 // The description file BBS2DIZ writes for name from the list's bytes (no SKIPLINE).
 std::string Description(const std::string& list, const std::string& name, int descpos,
                         const std::string& none) {
-  std::vector<std::string> lines = Lines(list), out;
+  std::vector<std::string> lines = rules::TextLines(list), out;
   size_t i = 0;
   while (i < lines.size() && !Names(lines[i], name)) ++i;
   if (i < lines.size()) {
@@ -88,11 +46,11 @@ std::string Description(const std::string& list, const std::string& name, int de
       first.erase(0, first.find_first_not_of(' ') == std::string::npos ? first.size()
                                                                          : first.find_first_not_of(' '));
     }
-    out.push_back(WithoutCounter(first));
+    out.push_back(rules::WithoutCounter(first));
     for (++i; i < lines.size() && !lines[i].empty() && lines[i][0] == ' ' && out.size() < 1024; ++i) {
       const std::string& l = lines[i];
       std::string text = descpos <= 0 ? l : static_cast<size_t>(descpos) > l.size() ? "" : l.substr(descpos - 1);
-      out.push_back(WithoutCounter(text));
+      out.push_back(rules::WithoutCounter(text));
     }
   }
   if (out.empty()) out.push_back(none);
@@ -146,16 +104,8 @@ std::string RandomList(std::mt19937& rng) {
   return list;
 }
 
-class ListLookupTest : public ::testing::Test {
+class ListLookupTest : public PassTest {
  protected:
-  ::Run run{};  // the run under test, fresh in SetUp (::, as a test has a Run of its own)
-  void SetUp() override {
-    FreshRun(run);
-    run.log.title = S("-= kelmoor =- [v0.1.W32]");
-    fake::MakeDirectory("C:\\FILES");
-    fake::MakeDirectory("C:\\UTIL");
-    fake::PutFile(kZip, "MZ");
-  }
 
   // The description file as CollectDescription gives it for name, through lookup.
   std::string Looked(const std::string& name, ListLookup* lookup) {
@@ -176,9 +126,9 @@ TEST_F(ListLookupTest, IndexedLookupAnswersAsTheListReadFromItsStart) {
     const int positions[] = {14, 1, 0, 40};
     run.settings.DESCPOS = positions[Roll(rng, 4)];
     run.settings.DESCNOFOUND = S("-");
-    fake::PutFile(kList, list);
+    fake::PutFile(kListAsNamed, list);
     ListLookup lookup;
-    StartListLookup(lookup, run, S(kList));
+    StartListLookup(lookup, run, S(kListAsNamed));
     for (int ask = 0; ask < 24; ++ask) {
       std::string name = Pick(rng, kNames);
       std::string want = Description(list, name, run.settings.DESCPOS, "-");
@@ -187,7 +137,7 @@ TEST_F(ListLookupTest, IndexedLookupAnswersAsTheListReadFromItsStart) {
       EXPECT_EQ(Looked(name, nullptr), want) << "round " << round << " name " << name << " read from the start";
       if (round % 4 == 3 && ask == 11) {  // the list grows or shrinks in the pass
         list = Roll(rng, 2) ? RandomList(rng) + list : list.substr(0, list.size() / 2);
-        fake::PutFile(kList, list);
+        fake::PutFile(kListAsNamed, list);
       }
     }
     if (kIndexBlocks != 0) EXPECT_NE(lookup.state, kLookupFromStart) << "round " << round;
@@ -207,7 +157,7 @@ TEST_F(ListLookupTest, PassGivesEveryArchiveWhatTheListThenGives) {
     std::string diz, tmpl;  // DIZNAME; the archiver's template
   } cases[] = {
       {"nothing writes the list", "file_id.diz", "-j @File @FDiz"},
-      {"the description file is the list", kList, "-j @File @FDiz"},
+      {"the description file is the list", kListAsNamed, "-j @File @FDiz"},
       {"the archiver is told the list", "file_id.diz", "-j @File @FDiz -l @fbbs"},
   };
   std::mt19937 rng(2026);
@@ -218,13 +168,13 @@ TEST_F(ListLookupTest, PassGivesEveryArchiveWhatTheListThenGives) {
       run.settings.DESCNOFOUND = S("-");
       AddArchiverEntry(run.archivers, S("X " + kZip + " zip \"" + c.tmpl + "\""));
       std::string list = RandomList(rng);
-      fake::PutFile(kList, list, kAttrArchive | kAttrHidden);  // not visited itself
+      fake::PutFile(kListAsNamed, list, kAttrArchive | kAttrHidden);  // not visited itself
       std::vector<std::string> archives;  // one spelling each, as a directory holds them
       for (const std::string& name : kNames) {
         bool twin = std::find_if(archives.begin(), archives.end(), [&](const std::string& a) {
-                      return Fold(a) == Fold(name);
+                      return rules::Fold866(a) == rules::Fold866(name);
                     }) != archives.end();
-        if (!twin && name[0] != ' ' && Fold(name).size() > 4 && Fold(name).substr(Fold(name).size() - 4) == ".ZIP" && Roll(rng, 4))
+        if (!twin && name[0] != ' ' && rules::Fold866(name).size() > 4 && rules::Fold866(name).substr(rules::Fold866(name).size() - 4) == ".ZIP" && Roll(rng, 4))
           archives.push_back(name);
       }
       for (const std::string& a : archives) fake::PutFile(kDir + a, "PK");
@@ -237,10 +187,10 @@ TEST_F(ListLookupTest, PassGivesEveryArchiveWhatTheListThenGives) {
         EXPECT_EQ(fake::FileBytes(c.diz), Description(before, archive, run.settings.DESCPOS, "-"))
             << c.what << ", round " << round << ", " << archive;
         done.push_back(archive);
-        before = fake::FileBytes(kList);
+        before = fake::FileBytes(kListAsNamed);
         if (c.tmpl.find("@fbbs") != std::string::npos) {  // it adds an entry in front
           before = archive + " the archiver's line\r\n" + before;
-          fake::PutFile(kList, before, kAttrArchive | kAttrHidden);
+          fake::PutFile(kListAsNamed, before, kAttrArchive | kAttrHidden);
         }
         return ResultCode(0);
       });
@@ -259,7 +209,7 @@ TEST_F(ListLookupTest, WhereThePassMayWriteTheListEveryLookupReadsItFromItsStart
     int state;
   } cases[] = {
       {"nothing writes it", "file_id.diz", "", "file_id.diz", "X " + kZip + " zip \"-j @File @FDiz\"", kLookupIndexed},
-      {"the description file", kList, "", "file_id.diz", "", kLookupFromStart},
+      {"the description file", kListAsNamed, "", "file_id.diz", "", kLookupFromStart},
       {"the description file, spelt otherwise", "C:\\FILES\\FILES.BBS", "", "x", "", kLookupFromStart},
       {"the scratch file", "file_id.diz", "C:\\FILES\\", "FILES.BBS", "", kLookupFromStart},
       {"a program told its name", "file_id.diz", "", "file_id.diz", "X " + kZip + " zip \"-j @File @FBbs\"", kLookupFromStart},
@@ -272,9 +222,9 @@ TEST_F(ListLookupTest, WhereThePassMayWriteTheListEveryLookupReadsItFromItsStart
     run.settings.TMPNAME = S(c.tmpname);
     if (!c.archiver.empty()) AddArchiverEntry(run.archivers, S(c.archiver));
     fake::PutFile("file_id.diz", "");
-    fake::PutFile(kList, "A.ZIP one\r\n");
+    fake::PutFile(kListAsNamed, "A.ZIP one\r\n");
     ListLookup lookup;
-    StartListLookup(lookup, run, S(kList));
+    StartListLookup(lookup, run, S(kListAsNamed));
     EXPECT_EQ(Looked("A.ZIP", &lookup), "one\r\n") << c.what;
     EXPECT_EQ(lookup.state, kIndexBlocks != 0 ? c.state : kLookupFromStart) << c.what;  // DOS: no index
     DropListLookup(lookup);
@@ -288,9 +238,9 @@ TEST_F(ListLookupTest, LinesReadPerPass) {
     list += name + "      entry " + std::to_string(i) + "\r\n              second line\r\n";
     fake::PutFile(kDir + name, "PK");
   }
-  fake::PutFile(kList, list);
+  fake::PutFile(kListAsNamed, list);
   ListLookup lookup;
-  StartListLookup(lookup, run, S(kList));
+  StartListLookup(lookup, run, S(kListAsNamed));
   std::vector<std::string> names;
   for (int i = 0; i < 200; ++i) names.push_back("F" + std::to_string(1000 + i) + ".ZIP");
   for (const std::string& name : names) EXPECT_EQ(Looked(name, &lookup), Description(list, name, 14, ""));
@@ -307,7 +257,7 @@ TEST_F(ListLookupTest, LinesReadPerPass) {
   DropListLookup(lookup);
 
   ListLookup fromStart;
-  StartListLookup(fromStart, run, S(kList));
+  StartListLookup(fromStart, run, S(kListAsNamed));
   fromStart.state = kLookupFromStart;
   for (const std::string& name : names) Looked(name, &fromStart);
   EXPECT_EQ(fromStart.linesRead, fromStartLines);

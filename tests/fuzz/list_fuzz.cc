@@ -13,6 +13,7 @@
 #include "fake_platform.h"
 #include "tests/testrun.h"
 #include "fuzz_util.h"
+#include "tests/list_rules.h"
 #include "log/log.h"
 
 static Run run{};  // the run under test; static, as the fuzzer calls in again and again
@@ -24,46 +25,6 @@ namespace {
 const std::string kDir = "C:\\FILES\\";
 const std::string kNone = "\x01";  // no description file is extracted
 
-std::string Upper(const std::string& s) {  // the letters of code page 866
-  std::string u(s);
-  for (char& ch : u) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if ((c >= 'a' && c <= 'z') || (c >= 160 && c <= 175)) c = static_cast<unsigned char>(c - 32);
-    else if (c >= 224 && c <= 239) c = static_cast<unsigned char>(c - 80);
-    ch = static_cast<char>(c);
-  }
-  return u;
-}
-
-// The lines of a text file as the 32-bit builds read them: LF ends a line, CR is
-// dropped, 26 ends the text, a line keeps 255 characters.
-std::vector<std::string> TextLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  bool open = false;
-  for (char c : bytes) {
-    if (c == '\x1a') break;
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      open = false;
-      continue;
-    }
-    open = true;
-    if (c != '\r' && line.size() < 255) line += c;
-  }
-  if (open) lines.push_back(line);
-  return lines;
-}
-
-// A leading "[...]" counter goes, with the blanks before it.
-std::string WithoutCounter(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos || text[first] != '[') return text;
-  size_t close = text.find(']');
-  return close == std::string::npos ? text : text.substr(close + 1);
-}
-
 // What BBS2DIZ writes for a file whose entry was made from diz (layout: the name
 // padded to 15 columns and the first line; 14 blanks and at most 240 characters of
 // each later line; a line holds 255; reading takes continuation text from column 14).
@@ -72,7 +33,7 @@ std::string ReadBack(const std::string& name, const std::string& diz) {
   if (diz == kNone) {
     lines.push_back("-");
   } else {
-    std::vector<std::string> d = TextLines(diz);
+    std::vector<std::string> d = rules::TextLines(diz);
     std::string padded = name;
     while (padded.size() < 15) padded += ' ';
     if (padded.size() == name.size()) padded += ' ';
@@ -80,9 +41,9 @@ std::string ReadBack(const std::string& name, const std::string& diz) {
     std::string first = entry.substr(name.size());
     first.erase(0, first.find_first_not_of(' ') == std::string::npos ? first.size()
                                                                          : first.find_first_not_of(' '));
-    lines.push_back(WithoutCounter(first));
+    lines.push_back(rules::WithoutCounter(first));
     for (size_t i = 1; i < d.size() && lines.size() < 1024; ++i)
-      lines.push_back(WithoutCounter(" " + d[i].substr(0, 240)));
+      lines.push_back(rules::WithoutCounter(" " + d[i].substr(0, 240)));
   }
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\r\n";
@@ -117,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char c : fields[f])
       if (c != '\\' && c != ':' && c != '.' && name.size() < 150) name += c;
     name += ".ZIP";
-    if (dizOf.count(Upper(name)) || Upper(name) == "FILES.ZIP") continue;
-    dizOf[Upper(name)] = fields[f + 1];
+    if (dizOf.count(rules::Fold866(name)) || rules::Fold866(name) == "FILES.ZIP") continue;
+    dizOf[rules::Fold866(name)] = fields[f + 1];
     names.push_back(name);
     fake::PutFile(kDir + name, "PK");
   }
@@ -129,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string open = start == std::string::npos ? console : console.substr(start + 2);
     const std::string mark = kStamp + " [-] -> Searching for desc of ";
     if (open.compare(0, mark.size(), mark) != 0) return 0;
-    auto it = dizOf.find(Upper(open.substr(mark.size())));
+    auto it = dizOf.find(rules::Fold866(open.substr(mark.size())));
     if (it != dizOf.end() && it->second != kNone) fake::PutFile("C:\\TMP\\file_id.diz", it->second);
     return 0;
   });
@@ -152,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool ok = first.find(line + " - ok\r\n") != std::string::npos;
     bool byDefault = first.find(line + " - not found, using default description\r\n") != std::string::npos;
     if (!ok && !byDefault) continue;  // listed before this pass
-    const std::string& diz = dizOf[Upper(name)];
+    const std::string& diz = dizOf[rules::Fold866(name)];
     FUZZ_CHECK(ok == (diz != kNone));
     FUZZ_CHECK(fake::RunGuarded([&name] { UpdateArchiveDescription(run, S(kDir + name)); }) == -1);
     FUZZ_CHECK(fake::FileBytes("file_id.diz") == ReadBack(name, diz));
