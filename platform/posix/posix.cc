@@ -357,15 +357,23 @@ long NanosecondsSince(const struct timespec& then) {
   return (now.tv_sec - then.tv_sec) * 1000000000L + (now.tv_nsec - then.tv_nsec);
 }
 
-// Takes (F_WRLCK, waiting) or drops (F_UNLCK) this run's knock on fd.
-void Knock(int fd, short how) {
-#ifdef F_OFD_SETLKW
+#ifdef F_OFD_GETLK
+// The record of the knock: the one byte far behind the log's text.
+struct flock KnockRecord(short type) {
   struct flock knock;
   memset(&knock, 0, sizeof knock);
-  knock.l_type = how;
+  knock.l_type = type;
   knock.l_whence = SEEK_SET;
   knock.l_start = kKnockByte;
   knock.l_len = 1;
+  return knock;
+}
+#endif
+
+// Takes (F_WRLCK, waiting) or drops (F_UNLCK) this run's knock on fd.
+void Knock(int fd, short how) {
+#ifdef F_OFD_SETLKW
+  struct flock knock = KnockRecord(how);
   while (fcntl(fd, F_OFD_SETLKW, &knock) != 0 && errno == EINTR) {
   }
 #else
@@ -377,12 +385,7 @@ void Knock(int fd, short how) {
 // Whether another run knocks on fd; where no knock can be seen, always.
 bool SomeoneKnocks(int fd) {
 #ifdef F_OFD_GETLK
-  struct flock knock;
-  memset(&knock, 0, sizeof knock);
-  knock.l_type = F_WRLCK;
-  knock.l_whence = SEEK_SET;
-  knock.l_start = kKnockByte;
-  knock.l_len = 1;
+  struct flock knock = KnockRecord(F_WRLCK);
   return fcntl(fd, F_OFD_GETLK, &knock) != 0 || knock.l_type != F_UNLCK;
 #else
   (void)fd;
