@@ -5,9 +5,6 @@
 require zip zip
 require unzip unzip
 
-START="[T]$BANNER: started.."
-NEW='[T] * Made new log file'
-END='[T]End..'
 NOOP='DEARCHIVER /usr/bin/true zzz "x"'
 
 # --- the options: the configuration would open other.log at once if it were read

@@ -1,9 +1,6 @@
 # Run modes, sections, SELFLOG and the activity log of the real program.
 . "$(dirname "$0")/lib/common.bash"
 
-START="[T]$BANNER: started.."
-NEW='[T] * Made new log file'
-END='[T]End..'
 # The trace of one pass over a directory that holds only an empty files.bbs.
 # The DEARCHIVER entry fits no file; it only makes DIZ2BBS end its lines.
 B() { printf '%s\n' "[T] [-] -> Parsing $1" "[T] [-] -> searching for desc of ${1}files.bbs"; }

@@ -16,9 +16,6 @@ if ! "${AS[@]}" test -x "$KEL"; then
   cp "$KEL" "$ROOT/kelmoor" && chmod 755 "$ROOT/kelmoor" && KEL=$ROOT/kelmoor
 fi
 if ! "${AS[@]}" test -x "$KEL"; then echo "SKIP: nobody cannot run $KEL"; exit 77; fi
-NEW='[T] * Made new log file'
-START="[T]$BANNER: started.."
-END='[T]End..'
 UNZIP_LINE='DEARCHIVER /usr/bin/unzip zip "-o -qq -C -j @File @FDiz -d @tmpDir"'
 
 # area NAME: a scratch directory the user may write, with tmp/ and area/.

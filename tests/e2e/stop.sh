@@ -5,8 +5,6 @@ need zip zip || exit 77
 need unzip unzip || exit 77
 
 STOPPED='[T] ! Stopped on request, the run ends here..'
-START="[T]$BANNER: started.."
-END='[T]End..'
 
 # The dearchiver: counts its starts in $MARK, waits at the $HOLD-th start until
 # $GO exists (so a signal comes while it runs), then extracts FILE_ID.DIZ.

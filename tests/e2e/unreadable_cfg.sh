@@ -10,8 +10,6 @@ else
   AS=()
 fi
 chmod 755 "$ROOT"
-START="[T]$BANNER: started.."
-END='[T]End..'
 
 while IFS='|' read -r why message; do
   d=$(fresh "cfg-${why// /-}")

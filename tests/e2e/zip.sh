@@ -3,9 +3,6 @@
 require zip zip
 require unzip unzip
 
-START="[T]$BANNER: started.."
-NEW='[T] * Made new log file'
-END='[T]End..'
 UNZIP_LINE='DEARCHIVER /usr/bin/unzip zip "-o -qq -C -j @File @FDiz -d @tmpDir"'
 ZIP_LINE='ARCHIVER /usr/bin/zip zip "-q -j @File @FDiz"'
 

@@ -4,7 +4,6 @@
 # raw command line exactly.
 . "$(dirname "$0")/lib.bash"
 
-NEW='[T] * Made new log file'
 B() { printf '%s\n' "[T] [-] -> Parsing $1" "[T] [-] -> searching for desc of ${1}files.bbs"; }
 D() { printf '%s\n' "[T] [-] -> Parsing $1" "[T] [-] -> Searching for desc of files.bbs - not found"; }
 for d in "my dir" plain; do mkdir -p "$d"; : > "$d/files.bbs"; done

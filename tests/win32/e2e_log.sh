@@ -3,7 +3,6 @@
 # archiver runs, an unreadable configuration.
 . "$(dirname "$0")/lib.bash"
 
-NEW='[T] * Made new log file'
 STOPPED='[T] ! Stopped on request, the run ends here..'
 
 # --- BBS2DIZ on a directory without a list: the run-time error stop ends the

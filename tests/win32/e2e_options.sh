@@ -4,7 +4,6 @@
 # one gets one error line.
 . "$(dirname "$0")/lib.bash"
 
-NEW='[T] * Made new log file'
 mkdir opt
 # Read, this configuration would open other.log at once.
 printf '%s\r\n' "SELFLOG other.log" "[DIZ2BBS]" ".\\" > opt/kelmoor.cfg

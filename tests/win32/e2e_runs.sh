@@ -2,7 +2,6 @@
 # and the console (CR LF on Win32) carry the same lines.
 . "$(dirname "$0")/lib.bash"
 
-NEW='[T] * Made new log file'
 CANT="[T] ! I can't make log file!!!.."
 D() { printf '%s\n' "[T] [-] -> Parsing $1" "[T] [-] -> Searching for desc of files.bbs - not found"; }
 NOOP="DEARCHIVER $KELWINW zzz \"title unused.txt\""

@@ -111,8 +111,9 @@ equals() {
   [ "$2" = "$3" ] || fail "$1: expected [$2], got [$3]"
 }
 
-# Both lines every run writes first and last.
+# The lines a run writes first (NEW where it made the log) and last, stamps masked.
 START="[T]$BANNER: started.."
+NEW='[T] * Made new log file'
 END="[T]End.."
 
 finish() {

@@ -26,9 +26,10 @@ stamp_mask() {
 crlf() { [ $# -gt 0 ] && printf '%s\r\n' "$@"; return 0; }
 lf() { [ $# -gt 0 ] && printf '%s\n' "$@"; return 0; }
 
-# Lines every log and console run begins and ends with.
-made_new() { printf '%s\n' '[T] * Made new log file'; }
-started() { printf '%s\n' "[T]$BANNER: started.."; }
+# Lines every log and console run begins and ends with, stamps masked.
+START="[T]$BANNER: started.."
+NEW='[T] * Made new log file'
+END='[T]End..'
 
 fail() {
   FAILS=$((FAILS + 1))
