@@ -723,6 +723,13 @@ bool FileLockedElsewhere(const std::string& path) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Makes path an empty log and opens it for appending, as a run opens a shared log.
+void OpenSharedLog(TextFile& log, const std::string& path) {
+  Put(path, "");
+  AssignText(log, S(path));
+  OpenTextForAppending(log);
+}
+
 // Writes one whole line of a log other runs write too.
 void LogOneLine(TextFile& log, const std::string& text) {
   HoldText(log);
@@ -735,10 +742,8 @@ void LogOneLine(TextFile& log, const std::string& text) {
 // afterwards loses none of the lines of what it had done.
 TEST_F(Posix, SharedLogLinesAreInTheFileAtTheirEnd) {
   std::string path = dir + "kelmoor.log";
-  Put(path, "");
   TextFile log;
-  AssignText(log, S(path));
-  OpenTextForAppending(log);
+  OpenSharedLog(log, path);
   std::string expected;
   for (int i = 0; i < 100; i++) {
     LogOneLine(log, "line " + std::to_string(i));
@@ -787,10 +792,8 @@ TEST_F(Posix, SharedLogLockIsLetGoBeforeWhatMayTakeLong) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Put(path, "");
     TextFile log;
-    AssignText(log, S(path));
-    OpenTextForAppending(log);
+    OpenSharedLog(log, path);
     LogOneLine(log, "done");
     c.step();
     EXPECT_FALSE(FileLockedElsewhere(path)) << "after a finished line";
@@ -815,10 +818,8 @@ TEST_F(Posix, SharedLogLockIsLetGoBeforeWhatMayTakeLong) {
 // only when this run stops writing, and the lines of both stay whole.
 TEST_F(Posix, RunWaitingForASharedLogGetsItWithinAFewLines) {
   std::string path = dir + "kelmoor.log";
-  Put(path, "");
   TextFile log;
-  AssignText(log, S(path));
-  OpenTextForAppending(log);
+  OpenSharedLog(log, path);
   HoldText(log);
   WriteText(log, S("begun"));
   FlushText(log);  // the lock is taken
