@@ -53,10 +53,12 @@ bool IsDirectory(const std::string& path) {
   return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Children of StartProgram: the caller's tag beside the process id.
+// Children of StartProgram: the caller's tag beside the process id, and the
+// arguments it was handed, one after another: the places it was told of.
 struct Child {
   pid_t pid;
   int tag;
+  std::string told;
 };
 Child children[kChildCapacity];
 int running = 0;
@@ -65,8 +67,9 @@ int running = 0;
 // What the last lookups learnt of names (spelt as asked, as found, or absent), so a
 // step asks the system once per name. Only this program's own creates and erases and
 // the programs it starts change a directory meanwhile, and each of those forgets it
-// all (while started children run, nothing is kept): nothing an archiver has just
-// written is ever hidden.
+// all: nothing an archiver has just written is ever hidden. While started children
+// run, a name is taken from what was learnt only in a scratch directory of this run
+// that none of them was told of (see OutOfChildrensReach).
 
 enum { kKnownNames = 8 };
 
@@ -89,10 +92,15 @@ const KnownName* KnownAs(const std::string& path) {
   return nullptr;
 }
 
-KnownName& Remember(const std::string& asked, const std::string& found, bool present) {
-  KnownName& k = known[knownNext];
-  knownNext = (knownNext + 1) % kKnownNames;
-  if (knownCount < kKnownNames) knownCount++;
+KnownName unkept;  // a lookup's answer that is not to be taken again
+
+// Notes what a lookup found; kept for the lookups after it only when keep is set.
+KnownName& Remember(bool keep, const std::string& asked, const std::string& found, bool present) {
+  KnownName& k = keep ? known[knownNext] : unkept;
+  if (keep) {
+    knownNext = (knownNext + 1) % kKnownNames;
+    if (knownCount < kKnownNames) knownCount++;
+  }
   k.asked = asked;
   k.found = found;
   k.present = present;
@@ -101,15 +109,22 @@ KnownName& Remember(const std::string& asked, const std::string& found, bool pre
   return k;
 }
 
+bool OutOfChildrensReach(const std::string& path);
+
+// Whether what is learnt of path now may answer later lookups: not while a child at
+// work may write there.
+bool MayKeep(const std::string& path) { return running == 0 || OutOfChildrensReach(path); }
+
 // The entry path names: one exact probe, then, only when that finds nothing, one
 // read of the directory for the name in another letter case. Null when the
 // directory cannot be read (the caller's own operation then tells why).
 const KnownName* LookUp(const std::string& path) {
-  if (running > 0) ForgetNames();  // children at work may write at any moment
-  if (const KnownName* k = KnownAs(path)) return k;
+  bool keep = MayKeep(path);
+  if (keep)
+    if (const KnownName* k = KnownAs(path)) return k;
   struct stat st;
   if (lstat(path.c_str(), &st) == 0) {
-    KnownName& k = Remember(path, path, true);
+    KnownName& k = Remember(keep, path, path, true);
     k.probed = true;
     k.st = st;
     return &k;
@@ -128,8 +143,8 @@ const KnownName* LookUp(const std::string& path) {
       break;
     }
   closedir(d);
-  if (found.empty()) return &Remember(path, path, false);
-  KnownName& k = Remember(path, found, true);
+  if (found.empty()) return &Remember(keep, path, path, false);
+  KnownName& k = Remember(keep, path, found, true);
   k.kind = kind;
   return &k;
 }
@@ -191,6 +206,58 @@ bool InScratch(const std::string& path) {
   return false;
 }
 
+// Whether path lies in a scratch directory of this run that no running child was
+// handed, in any spelling, in an argument, nor any scratch directory holding it.
+// Nobody else learns their random names, so nothing changes there meanwhile.
+size_t SkipDotSlash(const std::string& path) {
+  size_t at = 0;
+  while (path.compare(at, 2, "./") == 0) at += 2;
+  return at;
+}
+
+std::string LastPart(const std::string& directory) {  // "a/kelmoor.X/" -> "kelmoor.X"
+  size_t end = directory.size() - 1;                  // its closing '/'
+  size_t slash = directory.rfind('/', end - 1);
+  size_t begin = slash == std::string::npos ? 0 : slash + 1;
+  return directory.substr(begin, end - begin);
+}
+
+bool IsScratchName(const std::string& name) {
+  for (const std::string& s : scratchDirectories)
+    if (LastPart(s) == name) return true;
+  return false;
+}
+
+// Whether a running child was told of the scratch directory named leaf: an argument
+// names it, or a place in it other than a scratch directory inside it (which is then
+// what the child was told of).
+bool ChildWasToldOf(const std::string& leaf) {
+  for (int i = 0; i < running; ++i) {
+    const std::string& told = children[i].told;
+    for (size_t at = told.find(leaf); at != std::string::npos; at = told.find(leaf, at + 1)) {
+      size_t after = at + leaf.size();
+      if (after < told.size() && told[after] == '/') {
+        size_t end = told.find_first_of("/\n", after + 1);
+        if (IsScratchName(told.substr(after + 1, end == std::string::npos ? end : end - after - 1))) continue;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+bool OutOfChildrensReach(const std::string& path) {
+  bool own = false;
+  size_t at = SkipDotSlash(path);
+  for (const std::string& s : scratchDirectories) {
+    size_t from = SkipDotSlash(s), count = s.size() - from;
+    if (path.compare(at, count, s, from, count) != 0) continue;
+    if (ChildWasToldOf(LastPart(s))) return false;
+    own = true;
+  }
+  return own;
+}
+
 // Whether a link found in dir may be followed: where others may write (sticky,
 // or writable by group or others) only a link of this user or of the
 // directory's owner is, as the kernel's protected_symlinks rule has it.
@@ -204,13 +271,16 @@ bool MayFollow(const std::string& dir, const struct stat& link) {
 // The flags that keep an open of path from going where others made it lead:
 // no link in a scratch directory, none that MayFollow refuses, and a new file
 // only where none was (so none appears behind the program's back). -1: refused.
-int GuardFlags(const std::string& path, int how) {
+// found: what the lookup of path has just learnt of it (null: nothing).
+int GuardFlags(const std::string& path, int how, const KnownName* found) {
   std::string dir, name;
   SplitPath(path, dir, name);
   struct stat st;
   bool scratch = InScratch(path);
   bool create = how == kSysCreate || how == kSysCreateNew;
-  if (lstat(path.c_str(), &st) != 0) return create ? O_EXCL | O_NOFOLLOW : O_NOFOLLOW;
+  bool absent = found && !found->present;
+  if (found && found->probed) st = found->st;
+  else if (absent || lstat(path.c_str(), &st) != 0) return create ? O_EXCL | O_NOFOLLOW : O_NOFOLLOW;
   if (!S_ISLNK(st.st_mode)) return (scratch && how == kSysCreate) || how == kSysCreateNew ? -1 : O_NOFOLLOW;
   if (scratch || !MayFollow(dir, st)) return -1;
   return 0;  // a link that may be followed (a new file behind it is made without O_EXCL)
@@ -535,9 +605,15 @@ ResultCode StartProgram(const ShortString& program, const ArgumentList& argument
   if (path.empty()) return kErrFileNotFound;
   if (running >= kChildCapacity) return kErrNoMemory;
   pid_t child;
-  ResultCode code = Spawn(path, Argv(arguments), child);
-  if (code == 0) children[running++] = {child, tag};
-  return code;
+  std::vector<std::string> args = Argv(arguments);
+  ResultCode code = Spawn(path, args, child);
+  if (code != 0) return code;
+  Child& c = children[running++];
+  c.pid = child;
+  c.tag = tag;
+  c.told.clear();
+  for (const std::string& a : args) c.told += a + '\n';
+  return 0;
 }
 
 ResultCode WaitForChild(int& tag) {
@@ -554,7 +630,7 @@ ResultCode WaitForChild(int& tag) {
     for (int i = 0; i < running; ++i) {
       if (children[i].pid != ended) continue;
       tag = children[i].tag;
-      children[i] = children[--running];
+      std::swap(children[i], children[--running]);
       ForgetNames();
       return 0;
     }
@@ -751,8 +827,9 @@ bool CaseTwins(const ShortString& name, ShortString& first, ShortString& second)
     }
   closedir(d);
   // The read answers the lookups of the name that follow in the same step.
-  if (found.empty()) Remember(path, path, false);
-  if (found.size() == 1) Remember(path, found[0], true).kind = kind;
+  bool keep = MayKeep(path);
+  if (found.empty()) Remember(keep, path, path, false);
+  if (found.size() == 1) Remember(keep, path, found[0], true).kind = kind;
   if (found.size() < 2) return false;
   std::sort(found.begin(), found.end());
   first = Short(found[0].data(), found[0].size());
@@ -819,12 +896,16 @@ int StopRequest() { return stopSignal != 0 ? 128 + stopSignal : 0; }
 
 ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
   LetGoOfIdleLock();  // what the file is opened for may take long (a copy, a list read)
-  std::string path = ResolveName(Text(name));
-  if (path.empty()) return kErrFileNotFound;
+  std::string asked = Text(name);
+  if (asked.empty()) return kErrFileNotFound;
+  const KnownName* k = LookUp(asked);
+  KnownName found;
+  if (k) found = *k;  // kept: a create forgets what was learnt
+  std::string path = k ? found.found : asked;
   int flags = how == kSysRead ? O_RDONLY : how == kSysUpdate ? O_RDWR : how == kSysAppend ? O_RDWR | O_APPEND
             : how == kSysCreateNew ? O_RDWR | O_CREAT | O_APPEND : O_RDWR | O_CREAT | O_TRUNC;
   if (how == kSysCreate || how == kSysCreateNew) ForgetNames();  // a new entry may stand beside the names known
-  int guard = GuardFlags(path, how);
+  int guard = GuardFlags(path, how, k ? &found : nullptr);
   if (guard < 0) return kErrAccessDenied;
   // Non-blocking, so a FIFO cannot hold the run; it is refused below.
   int fd;
@@ -836,7 +917,7 @@ ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
   if (fstat(fd, &st) != 0) refused = Code(errno, path);
   else if (S_ISDIR(st.st_mode)) refused = kErrAccessDenied;  // read-only opens of directories succeed here
   else if (!S_ISREG(st.st_mode)) refused = kErrNotRegular;
-  else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) refused = Code(errno, path);
+  else if (fcntl(fd, F_SETFL, flags | guard) != 0) refused = Code(errno, path);  // blocking from here
   if (refused != 0) {
     close(fd);
     return refused;

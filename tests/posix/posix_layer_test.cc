@@ -600,6 +600,52 @@ TEST_F(Posix, LookupsNeverHideWhatChangedMeanwhile) {
   EXPECT_EQ(7, tag);
 }
 
+// While children run beside the program, what is learnt of a name is taken again only
+// in a scratch directory of the program's own that none of them was handed, in any
+// form: a child told of a directory may write there at any moment, and is seen.
+TEST_F(Posix, RunningChildrenAreSeenWhereverTheyWereTold) {
+  ShortString pass, told, untold;
+  ASSERT_EQ(0, MakeScratchDirectory(S(dir), pass));
+  ASSERT_EQ(0, MakeScratchDirectory(pass, told));
+  ASSERT_EQ(0, MakeScratchDirectory(pass, untold));
+  const std::string a = T(told), b = T(untold);
+  // Writes the file, then runs until it is gone again (5 s at most); its argument is
+  // not read.
+  Put(dir + "writer.sh", "#!/bin/sh\nsleep 0.1\nprintf x > '" + a + "FILE_ID.DIZ'\ni=0\n"
+                         "while [ -e '" + a + "FILE_ID.DIZ' ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i+1)); done\n",
+      0755);
+  struct Case {
+    const char* how;
+    std::string argument;
+  } cases[] = {{"the directory", a},
+               {"glued to an option", "-d" + a},
+               {"led by ./", "./" + a},
+               {"a file in it", a + "file_id.diz"},
+               {"the directory holding it", T(pass)}};
+  SearchState st;
+  for (const Case& c : cases) {
+    ASSERT_EQ(0, StartProgram(S(dir + "writer.sh"), Args({c.argument}), 1)) << c.how;
+    EXPECT_EQ(2, FindFirstEntry(S(b + "file_id.diz"), kAttrArchive, st)) << c.how;
+    bool seen = false;
+    for (int i = 0; i < 200 && !seen; ++i) {
+      seen = FindFirstEntry(S(a + "file_id.diz"), kAttrArchive, st) == 0;
+      if (!seen) usleep(10000);
+    }
+    EXPECT_TRUE(seen) << c.how;
+    // Written meanwhile where no child was told: nobody but this program knows the
+    // directory's name, so the lookup still stands until the child is waited for.
+    Put(b + "FILE_ID.DIZ", "y");
+    bool reached = c.argument == T(pass);
+    EXPECT_EQ(reached ? 0 : 2, FindFirstEntry(S(b + "file_id.diz"), kAttrArchive, st)) << c.how;
+    EXPECT_EQ(0, EraseFile(S(a + "file_id.diz"))) << c.how;
+    int tag = 0;
+    EXPECT_EQ(0, WaitForChild(tag)) << c.how;
+    EXPECT_EQ(0, FindFirstEntry(S(b + "file_id.diz"), kAttrArchive, st)) << c.how;
+    EXPECT_EQ(0, EraseFile(S(b + "file_id.diz"))) << c.how;
+  }
+  EXPECT_EQ(0, RemoveScratchDirectory(pass));
+}
+
 // ---- runs side by side, other users ---------------------------------------------------
 
 TEST_F(Posix, ScratchDirectoryIsPrivateAndNeverFollowsALink) {
