@@ -9,6 +9,12 @@
  *                                       appended to AREA/files.bbs, the file removed
  *   floor bbs2diz AREA/ TMP/ UNZIP      per archive: UNZIP's extraction, the file
  *                                       looked for and removed
+ *   floor describe AREA/ TMP/ UNZIP ZIP per archive: UNZIP's extraction, which finds
+ *                                       none; a description written and ZIP's run
+ *                                       to add it; the file removed
+ *   ... JOBS                            any of the three with JOBS archives in
+ *                                       flight, each in a directory of its own under
+ *                                       TMP/, each taken as its program ends
  * The archives are taken in the order the directory gives them, as kelmoor takes them. */
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -104,47 +110,129 @@ static const char* Extracted(const char* tmp, char* path, size_t size) {
   return stat(path, &st) == 0 ? path : NULL;
 }
 
-static int Areas(int diz2bbs, const char* area, const char* tmp, char* unzip) {
-  DIR* d = opendir(area);
-  if (!d) Fail(area);
-  int list = -1;
-  if (diz2bbs) {
-    char path[4096];
-    snprintf(path, sizeof path, "%sfiles.bbs", area);
-    list = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (list < 0) Fail(path);
+/* One archive in flight: its extraction into tmp, and in "describe" its archiving. */
+struct Slot {
+  pid_t child;
+  int stage;  /* 0: the extraction runs; 1: the archiver runs */
+  char tmp[1024], name[256];
+};
+
+struct Area {
+  const char* dir;
+  char *unzip, *zip;  /* zip: "describe", the archiver run when nothing was extracted */
+  int list;           /* "diz2bbs": the list appended to; else -1 */
+};
+
+static pid_t Spawn(char** argv) {
+  pid_t child;
+  int error = posix_spawn(&child, argv[0], NULL, NULL, argv, environ);
+  if (error != 0) {
+    errno = error;
+    Fail(argv[0]);
   }
+  return child;
+}
+
+static void StartExtraction(const struct Area* a, struct Slot* slot) {
+  char archive[4096];
+  snprintf(archive, sizeof archive, "%s%s", a->dir, slot->name);
+  char* argv[] = {a->unzip, "-o", "-qq", "-C", "-j", archive, "file_id.diz", "-d", slot->tmp, NULL};
+  slot->stage = 0;
+  slot->child = Spawn(argv);
+}
+
+/* No description was extracted: one is written beside and the archiver adds it. */
+static void StartArchiving(const struct Area* a, struct Slot* slot) {
+  char archive[4096], diz[4096];
+  snprintf(archive, sizeof archive, "%s%s", a->dir, slot->name);
+  snprintf(diz, sizeof diz, "%sFILE_ID.DIZ", slot->tmp);
+  int out = open(diz, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0 || write(out, "Described.\r\n", 12) != 12 || close(out) != 0) Fail(diz);
+  char* argv[] = {a->zip, "-q", "-j", archive, diz, NULL};
+  slot->stage = 1;
+  slot->child = Spawn(argv);
+}
+
+/* A slot whose child ended: its next program started, or its file taken; whether
+ * the slot is free. */
+static int Continue(const struct Area* a, struct Slot* slot) {
+  char diz[4096];
+  slot->child = 0;
+  const char* found = Extracted(slot->tmp, diz, sizeof diz);
+  if (!found && a->zip && slot->stage == 0) {
+    StartArchiving(a, slot);
+    return 0;
+  }
+  if (!found) return 1;
+  if (a->list >= 0 && slot->stage == 0) {
+    char text[8192];
+    int in = open(diz, O_RDONLY);
+    ssize_t got = in < 0 ? 0 : read(in, text, sizeof text);
+    if (in >= 0) close(in);
+    char head[300];
+    int h = snprintf(head, sizeof head, "%-15s", slot->name);
+    if (write(a->list, head, (size_t)h) != h || (got > 0 && write(a->list, text, (size_t)got) != got))
+      Fail("files.bbs");
+  }
+  unlink(diz);
+  return 1;
+}
+
+/* Waits until one of the slots is free again; that slot. */
+static struct Slot* WaitForSlot(const struct Area* a, struct Slot* slots, int jobs) {
+  for (;;) {
+    int status;
+    pid_t done = waitpid(-1, &status, 0);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) Fail("waitpid");
+    for (int i = 0; i < jobs; i++)
+      if (slots[i].child == done && Continue(a, &slots[i])) return &slots[i];
+  }
+}
+
+static int Areas(const char* mode, const char* dir, const char* tmp, char* unzip, char* zip, int jobs) {
+  struct Area a = {dir, unzip, zip, -1};
+  DIR* d = opendir(dir);
+  if (!d) Fail(dir);
+  if (strcmp(mode, "diz2bbs") == 0) {
+    char path[4096];
+    snprintf(path, sizeof path, "%sfiles.bbs", dir);
+    a.list = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (a.list < 0) Fail(path);
+  }
+  struct Slot* slots = calloc((size_t)jobs, sizeof *slots);
+  if (!slots) Fail("calloc");
+  for (int i = 0; i < jobs; i++) {
+    if (jobs == 1) snprintf(slots[i].tmp, sizeof slots[i].tmp, "%s", tmp);
+    else snprintf(slots[i].tmp, sizeof slots[i].tmp, "%sfloor%d/", tmp, i);
+    if (jobs > 1 && mkdir(slots[i].tmp, 0700) != 0 && errno != EEXIST) Fail(slots[i].tmp);
+  }
+  int busy = 0;
   struct dirent* e;
   while ((e = readdir(d)) != NULL) {
     size_t n = strlen(e->d_name);
     if (n < 4 || strcasecmp(e->d_name + n - 4, ".zip") != 0) continue;
-    char archive[4096], diz[4096];
-    snprintf(archive, sizeof archive, "%s%s", area, e->d_name);
-    char* argv[] = {unzip, "-o", "-qq", "-C", "-j", archive, "file_id.diz", "-d", (char*)tmp, NULL};
-    struct rusage use;
-    Run(argv, 0, &use, NULL);
-    if (!Extracted(tmp, diz, sizeof diz)) continue;
-    if (diz2bbs) {
-      char text[8192];
-      int in = open(diz, O_RDONLY);
-      ssize_t got = in < 0 ? 0 : read(in, text, sizeof text);
-      if (in >= 0) close(in);
-      char head[300];
-      int h = snprintf(head, sizeof head, "%-15s", e->d_name);
-      if (write(list, head, (size_t)h) != h || (got > 0 && write(list, text, (size_t)got) != got))
-        Fail("files.bbs");
-    }
-    unlink(diz);
+    struct Slot* slot = busy < jobs ? &slots[busy++] : WaitForSlot(&a, slots, jobs);
+    snprintf(slot->name, sizeof slot->name, "%s", e->d_name);
+    StartExtraction(&a, slot);
   }
+  for (int left = busy < jobs ? busy : jobs; left > 0; left--) WaitForSlot(&a, slots, jobs);
+  for (int i = 0; i < jobs && jobs > 1; i++) rmdir(slots[i].tmp);
+  free(slots);
   closedir(d);
-  if (list >= 0) close(list);
+  if (a.list >= 0) close(a.list);
   return 0;
 }
 
 int main(int argc, char** argv) {
   if (argc >= 4 && strcmp(argv[1], "time") == 0) return Time(argv[2], argv + 3);
-  if (argc == 5 && strcmp(argv[1], "diz2bbs") == 0) return Areas(1, argv[2], argv[3], argv[4]);
-  if (argc == 5 && strcmp(argv[1], "bbs2diz") == 0) return Areas(0, argv[2], argv[3], argv[4]);
-  fprintf(stderr, "usage: floor time RESULT PROGRAM ARGS... | floor diz2bbs|bbs2diz AREA/ TMP/ UNZIP\n");
+  int describe = argc >= 6 && strcmp(argv[1], "describe") == 0;
+  int jobs = argc == 6 + describe ? atoi(argv[5 + describe]) : 1;
+  int area = (argc == 5 + describe || argc == 6 + describe) && jobs >= 1;
+  if (area && (describe || strcmp(argv[1], "diz2bbs") == 0 || strcmp(argv[1], "bbs2diz") == 0))
+    return Areas(argv[1], argv[2], argv[3], argv[4], describe ? argv[5] : NULL, jobs);
+  fprintf(stderr,
+          "usage: floor time RESULT PROGRAM ARGS... | floor diz2bbs|bbs2diz AREA/ TMP/ UNZIP [JOBS]\n"
+          "       | floor describe AREA/ TMP/ UNZIP ZIP [JOBS]\n");
   return 2;
 }
