@@ -53,12 +53,12 @@ bool IsDirectory(const std::string& path) {
   return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Children of StartProgram: the caller's tag beside the process id, and the
-// arguments it was handed, one after another: the places it was told of.
+// Children of StartProgram: the caller's tag beside the process id, and the scratch
+// directories it was handed in its arguments.
 struct Child {
   pid_t pid;
   int tag;
-  std::string told;
+  std::vector<std::string> told;  // their prefixes
 };
 Child children[kChildCapacity];
 int running = 0;
@@ -187,7 +187,12 @@ bool HasWildcards(const std::string& s) { return s.find_first_of("*?") != std::s
 
 // ---- scratch directories and links ------------------------------------------------
 
-std::vector<std::string> scratchDirectories;  // made by this run, each ending in "/"
+struct ScratchDirectory {  // made by this run
+  std::string prefix;       // its path as made, ending in "/"
+  std::string name;         // its own name, "kelmoor.XXXXXX"
+  int told;                 // running children that were handed it
+};
+std::vector<ScratchDirectory> scratchDirectories;
 
 struct HeldDirectory {  // a directory this run holds, and the descriptor carrying the lock
   dev_t device;
@@ -201,58 +206,66 @@ std::vector<HeldDirectory> heldDirectories;
 bool InScratch(const std::string& path) {
   std::string dir, name;
   SplitPath(path, dir, name);
-  for (const std::string& s : scratchDirectories)
-    if (dir == s) return true;
+  for (const ScratchDirectory& s : scratchDirectories)
+    if (dir == s.prefix) return true;
   return false;
 }
 
-// Whether path lies in a scratch directory of this run that no running child was
-// handed, in any spelling, in an argument, nor any scratch directory holding it.
-// Nobody else learns their random names, so nothing changes there meanwhile.
 size_t SkipDotSlash(const std::string& path) {
   size_t at = 0;
   while (path.compare(at, 2, "./") == 0) at += 2;
   return at;
 }
 
-std::string LastPart(const std::string& directory) {  // "a/kelmoor.X/" -> "kelmoor.X"
-  size_t end = directory.size() - 1;                  // its closing '/'
-  size_t slash = directory.rfind('/', end - 1);
-  size_t begin = slash == std::string::npos ? 0 : slash + 1;
-  return directory.substr(begin, end - begin);
-}
-
 bool IsScratchName(const std::string& name) {
-  for (const std::string& s : scratchDirectories)
-    if (LastPart(s) == name) return true;
+  for (const ScratchDirectory& s : scratchDirectories)
+    if (s.name == name) return true;
   return false;
 }
 
-// Whether a running child was told of the scratch directory named leaf: an argument
-// names it, or a place in it other than a scratch directory inside it (which is then
-// what the child was told of).
-bool ChildWasToldOf(const std::string& leaf) {
-  for (int i = 0; i < running; ++i) {
-    const std::string& told = children[i].told;
-    for (size_t at = told.find(leaf); at != std::string::npos; at = told.find(leaf, at + 1)) {
-      size_t after = at + leaf.size();
-      if (after < told.size() && told[after] == '/') {
-        size_t end = told.find_first_of("/\n", after + 1);
-        if (IsScratchName(told.substr(after + 1, end == std::string::npos ? end : end - after - 1))) continue;
-      }
-      return true;
+// Whether an argument names directory s, or a place in it other than a scratch
+// directory inside it (which is then what it names).
+bool Names(const std::string& argument, const ScratchDirectory& s) {
+  for (size_t at = argument.find(s.name); at != std::string::npos; at = argument.find(s.name, at + 1)) {
+    size_t after = at + s.name.size();
+    if (after < argument.size() && argument[after] == '/') {
+      size_t end = argument.find('/', after + 1);
+      if (IsScratchName(argument.substr(after + 1, end == std::string::npos ? end : end - after - 1))) continue;
     }
+    return true;
   }
   return false;
 }
 
+// Notes which scratch directories a started child was handed, in any spelling.
+void NoteWhatChildWasTold(Child& c, const std::vector<std::string>& args) {
+  c.told.clear();
+  for (ScratchDirectory& s : scratchDirectories)
+    for (const std::string& a : args)
+      if (Names(a, s)) {
+        s.told++;
+        c.told.push_back(s.prefix);
+        break;
+      }
+}
+
+void ForgetWhatChildWasTold(Child& c) {
+  for (const std::string& prefix : c.told)
+    for (ScratchDirectory& s : scratchDirectories)
+      if (s.prefix == prefix) s.told--;
+  c.told.clear();
+}
+
+// Whether path lies in a scratch directory of this run that no running child was
+// handed, nor any scratch directory holding it. Nobody else learns their random
+// names, so nothing changes there meanwhile.
 bool OutOfChildrensReach(const std::string& path) {
   bool own = false;
   size_t at = SkipDotSlash(path);
-  for (const std::string& s : scratchDirectories) {
-    size_t from = SkipDotSlash(s), count = s.size() - from;
-    if (path.compare(at, count, s, from, count) != 0) continue;
-    if (ChildWasToldOf(LastPart(s))) return false;
+  for (const ScratchDirectory& s : scratchDirectories) {
+    size_t from = SkipDotSlash(s.prefix), count = s.prefix.size() - from;
+    if (path.compare(at, count, s.prefix, from, count) != 0) continue;
+    if (s.told > 0) return false;
     own = true;
   }
   return own;
@@ -611,8 +624,7 @@ ResultCode StartProgram(const ShortString& program, const ArgumentList& argument
   Child& c = children[running++];
   c.pid = child;
   c.tag = tag;
-  c.told.clear();
-  for (const std::string& a : args) c.told += a + '\n';
+  NoteWhatChildWasTold(c, args);
   return 0;
 }
 
@@ -624,12 +636,13 @@ ResultCode WaitForChild(int& tag) {
     pid_t ended = waitpid(-1, &status, 0);
     if (ended < 0) {
       if (errno == EINTR) continue;
-      running = 0;  // none of ours is left to wait for
+      while (running > 0) ForgetWhatChildWasTold(children[--running]);  // none of ours is left
       break;
     }
     for (int i = 0; i < running; ++i) {
       if (children[i].pid != ended) continue;
       tag = children[i].tag;
+      ForgetWhatChildWasTold(children[i]);
       std::swap(children[i], children[--running]);
       ForgetNames();
       return 0;
@@ -666,7 +679,9 @@ ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
     rmdir(name.data());
     return kErrPathNotFound;
   }
-  scratchDirectories.push_back(prefix);
+  std::string own = prefix.substr(Text(parent).size());
+  own.pop_back();  // "kelmoor.XXXXXX"
+  scratchDirectories.push_back({prefix, own, 0});
   made = Short(prefix.data(), prefix.size());
   return 0;
 }
@@ -698,7 +713,7 @@ ResultCode EmptyDirectory(int fd, int depth) {
 ResultCode RemoveScratchDirectory(const ShortString& made) {
   std::string prefix = Text(made);
   for (size_t i = 0; i < scratchDirectories.size(); i++)
-    if (scratchDirectories[i] == prefix) {
+    if (scratchDirectories[i].prefix == prefix) {
       scratchDirectories.erase(scratchDirectories.begin() + static_cast<long>(i));
       ForgetNames();
       std::string dir = prefix.substr(0, prefix.size() - 1);
@@ -840,7 +855,7 @@ bool CaseTwins(const ShortString& name, ShortString& first, ShortString& second)
 // A stopped run leaves no scratch directory behind.
 static void RemoveScratchDirectories() {
   while (!scratchDirectories.empty()) {
-    std::string last = scratchDirectories.back();
+    std::string last = scratchDirectories.back().prefix;
     RemoveScratchDirectory(Short(last.data(), last.size()));
   }
 }
@@ -917,7 +932,7 @@ ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
   if (fstat(fd, &st) != 0) refused = Code(errno, path);
   else if (S_ISDIR(st.st_mode)) refused = kErrAccessDenied;  // read-only opens of directories succeed here
   else if (!S_ISREG(st.st_mode)) refused = kErrNotRegular;
-  else if (fcntl(fd, F_SETFL, flags | guard) != 0) refused = Code(errno, path);  // blocking from here
+  else if (fcntl(fd, F_SETFL, flags & O_APPEND) != 0) refused = Code(errno, path);  // blocking from here
   if (refused != 0) {
     close(fd);
     return refused;
