@@ -73,6 +73,8 @@ int WaitForJob(JobQueue& queue);
 // The next step of a pass with files in flight: the first file's turn once it is done
 // (turn set: finish it and DropFirstJob), else the job whose child ended (continue
 // it), waiting as long as until asks; 0 when there is nothing more to do until then.
+// kUntilRoom gives 0 as soon as there is room, before any turn: the new file's child
+// then starts before the turns are written.
 enum { kUntilTurnsTaken, kUntilRoom, kUntilEmpty };
 Job* NextJobStep(JobQueue& queue, int until, bool& turn);
 

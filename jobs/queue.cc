@@ -101,6 +101,9 @@ int WaitForJob(JobQueue& queue) {
 
 Job* NextJobStep(JobQueue& queue, int until, bool& turn) {
   for (;;) {
+    turn = false;
+    // A new file is begun before the turns that wait: its child starts the sooner.
+    if (until == kUntilRoom && RoomForJob(queue)) return 0;
     turn = FirstJobDone(queue);
     if (turn) return &FirstJob(queue);
     if (until == kUntilTurnsTaken || (until == kUntilRoom ? RoomForJob(queue) : queue.count == 0))
