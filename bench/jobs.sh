@@ -1,9 +1,12 @@
 #!/bin/bash
 # JOBS: DIZ2BBS over new archives and BBS2DIZ over undescribed ones with 1, 2, 4, 8
 # and as many files in flight as the machine has cores, all in one run, so that each
-# speed-up is taken against the JOBS 1 time of the same run. Not a test: it prints,
-# it never fails on a figure.
-#   bench/jobs.sh [path/to/kelmoor]      N=1000 picks another area size (default 10000)
+# speed-up is taken against the JOBS 1 time of the same run. Beside each, the floor:
+# the same archiver starts with as many in flight and nothing else (bench/floor.c),
+# run in pairs with kelmoor, each first in turn; what the machine itself gives at n
+# is the floor's speed-up. Not a test: it prints, it never fails on a figure.
+#   bench/jobs.sh [path/to/kelmoor]      N=1000 picks another area size (default 10000),
+#                                        REPS=3 the pairs per JOBS value (default 1)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
@@ -21,6 +24,11 @@ else
   cmake --build "$repo/build/bench" --target kelmoor > /dev/null
   kelmoor=$repo/build/bench/kelmoor
 fi
+cmake -S "$repo" -B "$repo/build/bench" -G Ninja -DKEL_PLATFORM=posix -DBUILD_TESTING=OFF \
+  -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build "$repo/build/bench" --target kelmoor_floor > /dev/null
+floor=$repo/build/bench/kelmoor_floor
+reps=${REPS:-1}
 
 kexe=$(readlink -f "$kelmoor")
 
@@ -66,19 +74,51 @@ run() {
   echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }') $hwm"
 }
 
+# floor JOBS MODE DIRECTORY [ZIP]: the floor's pass on a fresh copy; prints its seconds.
+floor() {
+  local jobs=$1 mode=$2 dir=$3; shift 3
+  rm -rf "$work/run"; mkdir -p "$work/run/tmp"; cp -a "$work/$dir" "$work/run/area"
+  local start end
+  start=$(date +%s.%N)
+  (cd "$work/run" && "$floor" "$mode" area/ tmp/ /usr/bin/unzip "$@" "$jobs" > /dev/null 2>&1)
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }'
+}
+
+median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
 values="1 2 4 8"
 [ "$cores" -ne 1 ] && [ "$cores" -ne 2 ] && [ "$cores" -ne 4 ] && [ "$cores" -ne 8 ] && values+=" $cores"
-echo "kelmoor: $kelmoor; $n archives per area; $cores cores"
-printf '%-5s | %-38s | %-38s\n' "" "DIZ2BBS, every archive new" "BBS2DIZ, every archive undescribed"
-printf '%-5s | %8s %8s %8s %10s | %8s %8s %8s %10s\n' JOBS s speed-up goal "peak KB" s speed-up goal "peak KB"
+echo "kelmoor: $kelmoor; floor: $floor; $n archives per area; $cores cores; $reps pair(s) per value"
+echo "s: median seconds; speed-up: against JOBS 1 of the same program; x floor: median of the pairs' kelmoor/floor"
+printf '%-4s | %-51s | %-51s\n' "" "DIZ2BBS, every archive new" "BBS2DIZ, every archive undescribed"
+printf '%-4s | %6s %8s %6s %8s %7s %6s %7s | %6s %8s %6s %8s %7s %6s %7s\n' JOBS \
+  s speed-up floor speed-up "x floor" goal "peak KB" s speed-up floor speed-up "x floor" goal "peak KB"
 for jobs in $values; do
-  read -r ds dk <<< "$(run "$jobs" new)"
-  entries=$(grep -c '^P' "$work/run/area/files.bbs" || true)
-  read -r bs bk <<< "$(run "$jobs" old -BBS2DIZ)"
-  [ "$jobs" = 1 ] && { d1=$ds; b1=$bs; }
+  dk_all="" df_all="" dr_all="" bk_all="" bf_all="" br_all="" dpeak=0 bpeak=0
+  for pair in $(seq "$reps"); do
+    if [ $((pair % 2)) = 1 ]; then
+      read -r ds dk <<< "$(run "$jobs" new)"; entries=$(grep -c '^P' "$work/run/area/files.bbs" || true)
+      dfs=$(floor "$jobs" diz2bbs new)
+      read -r bs bk <<< "$(run "$jobs" old -BBS2DIZ)"
+      bfs=$(floor "$jobs" describe old /usr/bin/zip)
+    else
+      dfs=$(floor "$jobs" diz2bbs new)
+      read -r ds dk <<< "$(run "$jobs" new)"; entries=$(grep -c '^P' "$work/run/area/files.bbs" || true)
+      bfs=$(floor "$jobs" describe old /usr/bin/zip)
+      read -r bs bk <<< "$(run "$jobs" old -BBS2DIZ)"
+    fi
+    [ "$entries" = "$n" ] || echo "   note: JOBS $jobs listed $entries entries for $n archives"
+    dk_all+=" $ds" df_all+=" $dfs" dr_all+=" $(ratio "$ds" "$dfs")"
+    bk_all+=" $bs" bf_all+=" $bfs" br_all+=" $(ratio "$bs" "$bfs")"
+    [ "$dk" -gt "$dpeak" ] && dpeak=$dk
+    [ "$bk" -gt "$bpeak" ] && bpeak=$bk
+  done
+  ds=$(median <<< "$dk_all") dfs=$(median <<< "$df_all") bs=$(median <<< "$bk_all") bfs=$(median <<< "$bf_all")
+  [ "$jobs" = 1 ] && { d1=$ds; df1=$dfs; b1=$bs; bf1=$bfs; }
   goal=$(awk -v j="$jobs" -v c="$cores" 'BEGIN { m = j < c ? j : c; if (m > 8) m = 8; printf "%.2f", 0.75 * m }')
-  printf '%-5s | %8s %8s %8s %10s | %8s %8s %8s %10s\n' "$jobs" \
-    "$ds" "$(awk -v a="$d1" -v b="$ds" 'BEGIN { printf "%.2f", a / b }')" "$goal" "$dk" \
-    "$bs" "$(awk -v a="$b1" -v b="$bs" 'BEGIN { printf "%.2f", a / b }')" "$goal" "$bk"
-  [ "$entries" = "$n" ] || echo "   note: JOBS $jobs listed $entries entries for $n archives"
+  printf '%-4s | %6s %8s %6s %8s %7s %6s %7s | %6s %8s %6s %8s %7s %6s %7s\n' "$jobs" \
+    "$ds" "$(ratio "$d1" "$ds")" "$dfs" "$(ratio "$df1" "$dfs")" "$(median <<< "$dr_all")" "$goal" "$dpeak" \
+    "$bs" "$(ratio "$b1" "$bs")" "$bfs" "$(ratio "$bf1" "$bfs")" "$(median <<< "$br_all")" "$goal" "$bpeak"
 done
