@@ -624,6 +624,7 @@ TEST_F(Posix, RunningChildrenAreSeenWhereverTheyWereTold) {
                {"the directory holding it", T(pass)}};
   SearchState st;
   for (const Case& c : cases) {
+    unlink((a + "FILE_ID.DIZ").c_str());  // what a failed row left
     ASSERT_EQ(0, StartProgram(S(dir + "writer.sh"), Args({c.argument}), 1)) << c.how;
     EXPECT_EQ(2, FindFirstEntry(S(b + "file_id.diz"), kAttrArchive, st)) << c.how;
     bool seen = false;
