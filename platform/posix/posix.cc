@@ -284,7 +284,8 @@ bool MayFollow(const std::string& dir, const struct stat& link) {
 // The flags that keep an open of path from going where others made it lead:
 // no link in a scratch directory, none that MayFollow refuses, and a new file
 // only where none was (so none appears behind the program's back). -1: refused.
-// found: what the lookup of path has just learnt of it (null: nothing).
+// found: what the lookup of path has just learnt of it (null: nothing). Any change
+// since then is caught by the open's flags, but a link is looked at afresh.
 int GuardFlags(const std::string& path, int how, const KnownName* found) {
   std::string dir, name;
   SplitPath(path, dir, name);
@@ -292,7 +293,7 @@ int GuardFlags(const std::string& path, int how, const KnownName* found) {
   bool scratch = InScratch(path);
   bool create = how == kSysCreate || how == kSysCreateNew;
   bool absent = found && !found->present;
-  if (found && found->probed) st = found->st;
+  if (found && found->probed && !S_ISLNK(found->st.st_mode)) st = found->st;
   else if (absent || lstat(path.c_str(), &st) != 0) return create ? O_EXCL | O_NOFOLLOW : O_NOFOLLOW;
   if (!S_ISLNK(st.st_mode)) return (scratch && how == kSysCreate) || how == kSysCreateNew ? -1 : O_NOFOLLOW;
   if (scratch || !MayFollow(dir, st)) return -1;
