@@ -487,6 +487,27 @@ void LetGoOfIdleLock() {
 
 // ---- starting programs ----------------------------------------------------------------
 
+// What a child's signals start as: the signals this process does not ignore are
+// set to their default in the child before its program runs, as they would be
+// anyway; naming them spares the child asking for each one first. Read again
+// whenever this program sets a signal's handling (only CatchStopSignals does).
+posix_spawnattr_t spawnSignals;
+bool spawnSignalsMade = false, spawnSignalsRead = false;
+
+void ReadSpawnSignals() {
+  if (spawnSignalsMade) posix_spawnattr_destroy(&spawnSignals);
+  spawnSignalsMade = spawnSignalsRead = true;
+  posix_spawnattr_init(&spawnSignals);
+  sigset_t reset;
+  sigfillset(&reset);  // the C library's own signals stay out of it
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction now;
+    if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) sigdelset(&reset, signal);
+  }
+  posix_spawnattr_setsigdefault(&spawnSignals, &reset);
+  posix_spawnattr_setflags(&spawnSignals, POSIX_SPAWN_SETSIGDEF);
+}
+
 // Starts path with args through posix_spawn, which reports a failed exec as its
 // own result; 0 with the child's id, else the program's code for why not.
 ResultCode Spawn(const std::string& path, const std::vector<std::string>& args, pid_t& child) {
@@ -497,7 +518,8 @@ ResultCode Spawn(const std::string& path, const std::vector<std::string>& args, 
   ForgetNames();  // whatever the child writes must be seen afresh
   WriteOutConsole();  // its output comes after the line begun
   LetGoOfIdleLock();  // the child may run long
-  int error = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (!spawnSignalsRead) ReadSpawnSignals();
+  int error = posix_spawn(&child, path.c_str(), nullptr, &spawnSignals, argv.data(), environ);
   return error == 0 ? 0 : Code(error, path);
 }
 
@@ -897,6 +919,7 @@ void CatchStopSignals() {
     act.sa_flags = SA_RESTART;  // a started program is still waited for
     sigaction(signal, &act, nullptr);
   }
+  spawnSignalsRead = false;
 }
 
 int StopRequest() { return stopSignal != 0 ? 128 + stopSignal : 0; }

@@ -277,6 +277,58 @@ TEST_F(Posix, TheChildGetsTheArgumentsAsTheyAre) {
   EXPECT_EQ(std::vector<std::string>{}, ArgumentsOf(dir, Args({})));
 }
 
+// A child's program starts with the signals this program ignores still ignored
+// (nohup and the like) and every other one at its default: none of the program's
+// own handlers, with both kinds of start, also after the handling changed.
+TEST_F(Posix, ChildrenStartWithTheSignalsIgnoredThatTheProgramIgnores) {
+  Put(dir + "status.sh", "#!/bin/sh\nexec cat /proc/self/status > \"$1\"\n", 0755);
+  // The child's masks of ignored and caught signals, as the kernel shows them.
+  auto masks = [&](bool started) {
+    std::string out = dir + "status.txt";
+    unlink(out.c_str());
+    if (started) {
+      int tag = 0;
+      EXPECT_EQ(0, StartProgram(S(dir + "status.sh"), Args({out}), 3));
+      EXPECT_EQ(0, WaitForChild(tag));
+    } else {
+      EXPECT_EQ(0, RunProgram(S(dir + "status.sh"), Args({out})));
+    }
+    std::string text = Get(out), ignored, caught;
+    std::smatch m;
+    if (std::regex_search(text, m, std::regex("SigIgn:\\s*([0-9a-f]+)"))) ignored = m[1];
+    if (std::regex_search(text, m, std::regex("SigCgt:\\s*([0-9a-f]+)"))) caught = m[1];
+    return std::make_pair(std::stoull(ignored, nullptr, 16), std::stoull(caught, nullptr, 16));
+  };
+  auto bit = [](int signal) { return 1ULL << (signal - 1); };
+  struct sigaction hup, term, quit;
+  sigaction(SIGHUP, nullptr, &hup);
+  sigaction(SIGTERM, nullptr, &term);
+  sigaction(SIGQUIT, nullptr, &quit);
+  struct Case {
+    const char* what;
+    void (*hupHandling)(int);
+    void (*quitHandling)(int);
+  } cases[] = {{"started under nohup", SIG_IGN, SIG_DFL},
+               {"nothing ignored", SIG_DFL, SIG_DFL},
+               {"quit ignored later", SIG_DFL, SIG_IGN}};
+  for (const Case& c : cases) {
+    signal(SIGHUP, c.hupHandling);
+    signal(SIGQUIT, c.quitHandling);
+    CatchStopSignals();  // as the program does at its start
+    for (bool started : {false, true}) {
+      std::pair<unsigned long long, unsigned long long> got = masks(started);
+      EXPECT_EQ(c.hupHandling == SIG_IGN, (got.first & bit(SIGHUP)) != 0) << c.what << started;
+      EXPECT_EQ(c.quitHandling == SIG_IGN, (got.first & bit(SIGQUIT)) != 0) << c.what << started;
+      EXPECT_EQ(0u, got.first & (bit(SIGTERM) | bit(SIGINT))) << c.what << started;
+      EXPECT_EQ(0u, got.second) << c.what << started;  // cat catches none itself
+    }
+  }
+  sigaction(SIGHUP, &hup, nullptr);
+  sigaction(SIGTERM, &term, nullptr);
+  sigaction(SIGQUIT, &quit, nullptr);
+  signal(SIGINT, SIG_DFL);
+}
+
 TEST_F(Posix, ProgramsThatCannotStart) {
   Put(dir + "plain.txt", "not a program", 0644);
   Put(dir + "garbage", std::string("\x7f\x01\x02\x03 not any format", 22), 0755);
