@@ -16,18 +16,15 @@ cores=$(nproc)
 for tool in zip unzip /usr/bin/time; do
   command -v $tool > /dev/null || { echo "bench: $tool is needed (apt-get install zip unzip time)" >&2; exit 1; }
 done
+cmake -S "$repo" -B "$repo/build/bench" -G Ninja -DKEL_PLATFORM=posix -DBUILD_TESTING=OFF \
+  -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build "$repo/build/bench" --target kelmoor kelmoor_floor > /dev/null
+floor=$repo/build/bench/kelmoor_floor
 if [ $# -gt 0 ]; then
   kelmoor=$1; case $kelmoor in /*) ;; *) kelmoor=$PWD/$kelmoor ;; esac
 else
-  cmake -S "$repo" -B "$repo/build/bench" -G Ninja -DKEL_PLATFORM=posix -DBUILD_TESTING=OFF \
-    -DCMAKE_BUILD_TYPE=Release > /dev/null
-  cmake --build "$repo/build/bench" --target kelmoor > /dev/null
   kelmoor=$repo/build/bench/kelmoor
 fi
-cmake -S "$repo" -B "$repo/build/bench" -G Ninja -DKEL_PLATFORM=posix -DBUILD_TESTING=OFF \
-  -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$repo/build/bench" --target kelmoor_floor > /dev/null
-floor=$repo/build/bench/kelmoor_floor
 reps=${REPS:-1}
 
 kexe=$(readlink -f "$kelmoor")

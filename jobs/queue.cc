@@ -101,13 +101,11 @@ int WaitForJob(JobQueue& queue) {
 
 Job* NextJobStep(JobQueue& queue, int until, bool& turn) {
   for (;;) {
-    turn = false;
     // A new file is begun before the turns that wait: its child starts the sooner.
     if (until == kUntilRoom && RoomForJob(queue)) return 0;
     turn = FirstJobDone(queue);
     if (turn) return &FirstJob(queue);
-    if (until == kUntilTurnsTaken || (until == kUntilRoom ? RoomForJob(queue) : queue.count == 0))
-      return 0;
+    if (until == kUntilTurnsTaken || (until == kUntilEmpty && queue.count == 0)) return 0;
     int index = WaitForJob(queue);
     if (index >= 0) return &queue.job[index];
     for (int i = 0; i < queue.slots; ++i)  // no child left: nothing more will end
