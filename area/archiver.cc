@@ -18,6 +18,18 @@ void ReportFailure(ActivityLog& log, FailureReport how, const ShortString& text)
   }
 }
 
+// What a program of entry may do: every one runs for TIMELIMIT seconds at most; a
+// dearchiver writes no file larger than MAXEXTRACT (an archiver rewrites whole archives).
+static ChildLimits LimitsOf(const Run& run, const ArchiverEntry& entry) {
+  bool dearchiver = false;
+  for (KInt i = 0; i < run.dearchivers.count; ++i)
+    if (run.dearchivers.entry[i] == &entry) dearchiver = true;
+  ChildLimits limits;
+  limits.seconds = run.settings.TIMELIMIT > 0 ? run.settings.TIMELIMIT : 0;
+  limits.fileSize = dearchiver && run.settings.MAXEXTRACT > 0 ? run.settings.MAXEXTRACT : 0;
+  return limits;
+}
+
 // tag < 0: waits for the program's end.
 static bool Start(Run& run, const ArchiverEntry& entry, const ShortString& path, int tag,
                   ShortString& failure) {
@@ -29,8 +41,8 @@ static bool Start(Run& run, const ArchiverEntry& entry, const ShortString& path,
     WriteOutLog(run.log);
   }
   ResultCode code = !fits ? static_cast<ResultCode>(kErrArgumentsTooLong)
-                    : tag < 0 ? RunProgram(program, arguments)
-                              : StartProgram(program, arguments, tag);
+                    : tag < 0 ? RunProgram(program, arguments, LimitsOf(run, entry))
+                              : StartProgram(program, arguments, tag, LimitsOf(run, entry));
   if (fits && tag < 0) EndRunIfStopped(run.log);  // nothing of what it left is taken in
   if (code == 0) return true;
   failure = code == kErrArgumentsTooLong ? Str("Parameters for ") + program + Str(" too long, not started")

@@ -16,6 +16,9 @@ struct SettingsRecord {
   ShortString TMPNAME;         // "file_id.diz"
   ShortString FBBSTMPNAME;     // "falles.bbs"
   int32_t JOBS;                // 1: archivers of a pass run one after another
+  int32_t MAXDESCLINES;        // 100: lines of a description taken; 0 or less: all
+  int32_t MAXEXTRACT;          // 262144: bytes a dearchiver may write to one file; 0 or less: any
+  int32_t TIMELIMIT;           // 600: seconds a program may run; 0 or less: no limit
   const ShortString* Scratch;  // the pass's private directory inside TMPDIR; 0: none
 };
 

@@ -23,7 +23,9 @@ enum {
   kErrLocked = 33,          // held by another run (the systems' lock violation)
   kErrCritical = 150,       // plus the DOS critical-error index
   kErrHeapOverflow = 203,
-  kErrArgumentsTooLong = -1  // the arguments do not fit the system's command line
+  kErrArgumentsTooLong = -1, // the arguments do not fit the system's command line
+  kErrTimeLimit = -2,        // a child ran past its time and was ended
+  kErrStopped = -3           // a child was ended because the run was asked to stop
 };
 
 // Attribute bits of a directory entry.
@@ -57,21 +59,36 @@ void EndSearch(SearchState& state);
 
 // ---- programs and files --------------------------------------------------
 
+// What a started program may do; 0 bounds nothing. seconds: how long it may run
+// before it is ended with every process it started; fileSize: the largest file it
+// may write, where the system can bound that.
+struct ChildLimits {
+  int32_t seconds;
+  int32_t fileSize;
+};
+constexpr ChildLimits kNoLimits = {0, 0};
+
 // Starts program (used as given: no search path, no extension added) with the
-// arguments, waits for its end. 0 when it started, else the reason;
-// kErrArgumentsTooLong when the system cannot take them whole (never cut).
-// Each layer hands them over as its system takes them; anything the platform
-// must do around a child (the DOS vector swap) is done here.
-ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments);
+// arguments, its standard input the null device, and waits for its end. 0 when it
+// started and ended by itself; kErrTimeLimit when it ran past limits.seconds and was
+// ended; kErrStopped when a stop was asked for meanwhile (StopRequest) and it was
+// ended; else the reason it did not start; kErrArgumentsTooLong when the system
+// cannot take the arguments whole (never cut). Each layer hands them over as its
+// system takes them; anything the platform must do around a child (the DOS vector
+// swap) is done here.
+ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
+                      const ChildLimits& limits);
 
 // Starts program as RunProgram does but returns at once; tag is the caller's name
 // for the child, given back by WaitForChild. 0 when it started, else the reason.
 // At most kChildCapacity children run at once (8 beyond that). The DOS layer runs
 // the child to its end here, so its children end in the order they were started.
-ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag);
+ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag,
+                        const ChildLimits& limits);
 
-// Waits until one child of StartProgram has ended: 0 with its tag, kErrNoChildren
-// when none is left to wait for. Children end in any order.
+// Waits until one child of StartProgram has ended, with its tag: 0 when it ended by
+// itself, kErrTimeLimit or kErrStopped when it was ended as RunProgram tells;
+// kErrNoChildren when none is left to wait for. Children end in any order.
 ResultCode WaitForChild(int& tag);
 
 ResultCode EraseFile(const ShortString& name);  // 0 or the platform's code

@@ -219,7 +219,7 @@ TEST_F(ConfigTest, DefaultsWithoutConfigurationFileAreTheManPages) {
     if (key.text) program[key.name] = T(run.settings.*key.text);
     if (key.number) program[key.name] = std::to_string(run.settings.*key.number);
   }
-  ASSERT_EQ(program.size(), 10u);
+  ASSERT_EQ(program.size(), 13u);
   for (const auto& setting : program) {
     ASSERT_TRUE(documented.count(setting.first)) << setting.first << " has no default in kelmoor.cfg(5)";
     EXPECT_EQ(setting.second, documented[setting.first]) << setting.first;

@@ -84,13 +84,13 @@ TEST_F(Fake, FaultsStrikeTheNthOperationOnce) {
 TEST_F(Fake, ProgramStartsAreRecorded) {
   fake::PutFile("C:\\FILES\\UNZIP.EXE", "");
   ConsoleWrite(S("before"));
-  EXPECT_EQ(0, RunProgram(S("C:\\FILES\\UNZIP.EXE"), Args({"-o", "A.ZIP"})));
-  EXPECT_EQ(2, RunProgram(S("C:\\FILES\\UNZIP"), Args({})));
+  EXPECT_EQ(0, RunProgram(S("C:\\FILES\\UNZIP.EXE"), Args({"-o", "A.ZIP"}), kNoLimits));
+  EXPECT_EQ(2, RunProgram(S("C:\\FILES\\UNZIP"), Args({}), kNoLimits));
   fake::OnRun([](const std::string& program, const std::string&) {
     fake::PutFile("FILE_ID.DIZ", program);
     return 8;
   });
-  EXPECT_EQ(8, RunProgram(S("X.EXE"), Args({"p"})));
+  EXPECT_EQ(8, RunProgram(S("X.EXE"), Args({"p"}), kNoLimits));
   std::vector<fake::ProgramRun> runs = fake::Runs();
   ASSERT_EQ(3u, runs.size());
   EXPECT_EQ("C:\\FILES\\UNZIP.EXE", runs[0].program);
@@ -105,9 +105,9 @@ TEST_F(Fake, ProgramStartsAreRecorded) {
 TEST_F(Fake, StartedChildrenEndInTheOrderATestPicks) {
   const int running = kChildCapacity < 3 ? kChildCapacity : 3;
   fake::PutFile("C:\\UNZIP.EXE", "");
-  EXPECT_EQ(2, StartProgram(S("C:\\NONE.EXE"), Args({"x"}), 9));  // recorded, never running
+  EXPECT_EQ(2, StartProgram(S("C:\\NONE.EXE"), Args({"x"}), 9, kNoLimits));  // recorded, never running
   for (int tag = 1; tag <= 3; ++tag)
-    EXPECT_EQ(tag <= running ? 0 : kErrNoMemory, StartProgram(S("C:\\UNZIP.EXE"), Args({"n" + std::to_string(tag)}), tag));
+    EXPECT_EQ(tag <= running ? 0 : kErrNoMemory, StartProgram(S("C:\\UNZIP.EXE"), Args({"n" + std::to_string(tag)}), tag, kNoLimits));
   EXPECT_EQ(running, fake::RunningChildren());
   std::string bodies;
   fake::OnRun([&](const std::string&, const std::string& parameters) {
@@ -130,8 +130,8 @@ TEST_F(Fake, StartedChildrenEndInTheOrderATestPicks) {
   fake::OnStart([](const std::string& program, const std::string&) {
     return program == "BAD.EXE" ? 11 : 0;
   });
-  EXPECT_EQ(11, StartProgram(S("BAD.EXE"), Args({}), 1));
-  EXPECT_EQ(0, StartProgram(S("GOOD.EXE"), Args({}), 2));
+  EXPECT_EQ(11, StartProgram(S("BAD.EXE"), Args({}), 1, kNoLimits));
+  EXPECT_EQ(0, StartProgram(S("GOOD.EXE"), Args({}), 2, kNoLimits));
   EXPECT_EQ(1, fake::RunningChildren());
 }
 

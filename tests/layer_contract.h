@@ -208,8 +208,8 @@ inline void RunStarts(const Harness& h, Findings& f) {
   ClearArguments(arguments);
   AddArgument(arguments, Short("x"));
   for (const StartCase& c : kStarts) {
-    ResultCode run = RunProgram(Short(h.path(c.path)), arguments);
-    ResultCode start = StartProgram(Short(h.path(c.path)), arguments, 1);
+    ResultCode run = RunProgram(Short(h.path(c.path)), arguments, kNoLimits);
+    ResultCode start = StartProgram(Short(h.path(c.path)), arguments, 1, kNoLimits);
     const std::string want = ", not " + Code(c.code);
     f.Expect(run == c.code, std::string("run ") + c.what + ": code " + Code(run) + want);
     f.Expect(start == c.code, std::string("start ") + c.what + ": code " + Code(start) + want);

@@ -398,7 +398,9 @@ struct __attribute__((packed)) ExecBlock {
 
 // The command tail knows no quoting: the arguments separated by one blank.
 // Arguments that do not fit its 126 characters are not started, never cut.
-ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments) {
+ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
+                      const ChildLimits& limits) {
+  (void)limits;  // not bounded yet
   static char path[80];
   static unsigned char tail[128];   // length, at most 126 characters, CR
   static unsigned char fcb1[37], fcb2[37];
@@ -449,9 +451,10 @@ ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments)
 static int endedTags[kChildCapacity];
 static int endedCount = 0;
 
-ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag) {
+ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag,
+                        const ChildLimits& limits) {
   if (endedCount >= kChildCapacity) return kErrNoMemory;
-  ResultCode code = RunProgram(program, arguments);
+  ResultCode code = RunProgram(program, arguments, limits);
   if (code == 0) endedTags[endedCount++] = tag;
   return code;
 }

@@ -116,7 +116,9 @@ static ResultCode Execute(const ShortString& program, const ArgumentList& argume
                                             &result, path));
 }
 
-ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments) {
+ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
+                      const ChildLimits& limits) {
+  (void)limits;  // not bounded yet
   OsExecResult result;
   return Execute(program, arguments, kOsExecSync, result);
 }
@@ -128,7 +130,9 @@ int childTag[kChildCapacity];
 int childCount = 0;
 }
 
-ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag) {
+ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag,
+                        const ChildLimits& limits) {
+  (void)limits;  // not bounded yet
   if (childCount >= kChildCapacity) return kErrNoMemory;
   OsExecResult result;
   ResultCode code = Execute(program, arguments, kOsExecAsyncResult, result);

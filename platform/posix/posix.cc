@@ -627,7 +627,9 @@ static std::vector<std::string> Argv(const ArgumentList& arguments) {
   return args;
 }
 
-ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments) {
+ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
+                      const ChildLimits& limits) {
+  (void)limits;  // not bounded yet
   std::string path = Text(program);
   if (path.empty()) return kErrFileNotFound;
   pid_t child;
@@ -636,7 +638,9 @@ ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments)
   return code;
 }
 
-ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag) {
+ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag,
+                        const ChildLimits& limits) {
+  (void)limits;  // not bounded yet
   std::string path = Text(program);
   if (path.empty()) return kErrFileNotFound;
   if (running >= kChildCapacity) return kErrNoMemory;

@@ -421,7 +421,9 @@ static ResultCode CreateChild(const ShortString& program, const ArgumentList& ar
   return 0;
 }
 
-ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments) {
+ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
+                      const ChildLimits& limits) {
+  (void)limits;  // not bounded yet
   HANDLE process;
   ResultCode code = CreateChild(program, arguments, process);
   if (code != 0) return code;
@@ -435,7 +437,9 @@ static HANDLE childProcess[kChildCapacity];
 static int childTag[kChildCapacity];
 static int childCount = 0;
 
-ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag) {
+ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag,
+                        const ChildLimits& limits) {
+  (void)limits;  // not bounded yet
   if (childCount >= kChildCapacity) return kErrNoMemory;
   HANDLE process;
   ResultCode code = CreateChild(program, arguments, process);

@@ -60,9 +60,9 @@ int KelmoorMain() {
   if (pattern.len == 2 && pattern.ch[0] == '/' && pattern.ch[1] == 'S') {
     ShortString program = ProgramArgument(2);
     ShortString line = Z("start ");
-    PutHex(line, (unsigned)StartProgram(program, Words("started"), 5), 2);
+    PutHex(line, (unsigned)StartProgram(program, Words("started"), 5, kNoLimits), 2);
     Put(line, " again ");
-    PutHex(line, (unsigned)StartProgram(program, Words("again"), 6), 2);
+    PutHex(line, (unsigned)StartProgram(program, Words("again"), 6, kNoLimits), 2);
     int tag = 0;
     Put(line, " wait ");
     PutHex(line, (unsigned)WaitForChild(tag), 2);
@@ -71,7 +71,7 @@ int KelmoorMain() {
     Put(line, " wait ");
     PutHex(line, (unsigned)WaitForChild(tag), 2);
     Put(line, " missing ");
-    PutHex(line, (unsigned)StartProgram(Z("C:\\NONE.EXE"), Words(""), 7), 2);
+    PutHex(line, (unsigned)StartProgram(Z("C:\\NONE.EXE"), Words(""), 7, kNoLimits), 2);
     Put(line, " wait ");
     PutHex(line, (unsigned)WaitForChild(tag), 2);
     Say(line);

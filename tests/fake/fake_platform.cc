@@ -279,7 +279,9 @@ static ResultCode WhyNoProgram(const std::string& program) {
   return FindFile(program) ? 0 : kErrFileNotFound;
 }
 
-ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments) {
+ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
+                      const ChildLimits& limits) {
+  (void)limits;  // not bounded yet
   fake::ProgramRun run = Recorded(program, arguments);
   std::string p = run.program, a = run.parameters;
   world.runs.push_back(run);
@@ -290,7 +292,9 @@ ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments)
   return WhyNoProgram(p);
 }
 
-ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag) {
+ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag,
+                        const ChildLimits& limits) {
+  (void)limits;  // not bounded yet
   fake::ProgramRun run = Recorded(program, arguments);
   std::string p = run.program, a = run.parameters;
   if (world.children.size() >= static_cast<size_t>(kChildCapacity)) return kErrNoMemory;

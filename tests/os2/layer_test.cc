@@ -122,16 +122,16 @@ TEST_F(Layer, RunProgramHandsTheArgumentsOverWhole) {
   Put("REC", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$KEL_REC\"\n", 0755);
   setenv("KEL_REC", (dir_ + "/rec.out").c_str(), 1);
   std::string word(127, 'a');
-  EXPECT_EQ(0, RunProgram(S(Os2("rec")), Args({word, word.substr(0, 127) + "z"})));
+  EXPECT_EQ(0, RunProgram(S(Os2("rec")), Args({word, word.substr(0, 127) + "z"}), kNoLimits));
   EXPECT_EQ("[" + word + "][" + word + "z]", Read("rec.out"));
 
   // A name with blanks stays one argument; so do quotes, backslashes and empty ones.
-  EXPECT_EQ(0, RunProgram(S(Os2("rec")), Args({"-q", "Z:\\tmp\\my files\\my game.zip", "file_id.diz"})));
+  EXPECT_EQ(0, RunProgram(S(Os2("rec")), Args({"-q", "Z:\\tmp\\my files\\my game.zip", "file_id.diz"}), kNoLimits));
   EXPECT_EQ("[-q][Z:\\tmp\\my files\\my game.zip][file_id.diz]", Read("rec.out"));
   for (const cmdline_rules::Row& row : cmdline_rules::Rows()) {
     std::string expected;
     for (const std::string& a : row.argv) expected += "[" + a + "]";
-    EXPECT_EQ(0, RunProgram(S(Os2("rec")), Args(row.argv))) << row.line;
+    EXPECT_EQ(0, RunProgram(S(Os2("rec")), Args(row.argv), kNoLimits)) << row.line;
     EXPECT_EQ(expected, Read("rec.out")) << row.line;
   }
   // The most a list can ask of the argument area: 127 empty arguments and quotes.
@@ -139,7 +139,7 @@ TEST_F(Layer, RunProgramHandsTheArgumentsOverWhole) {
   ClearArguments(list);
   for (int i = 0; i < kArgumentCapacity - 1; ++i) AddArgument(list, S(""));
   AddArgument(list, S(std::string(kShortCapacity, '"')));
-  EXPECT_EQ(0, RunProgram(S(Os2("rec")), list));
+  EXPECT_EQ(0, RunProgram(S(Os2("rec")), list, kNoLimits));
   std::string expected;
   for (int i = 0; i < kArgumentCapacity - 1; ++i) expected += "[]";
   expected += "[" + std::string(kShortCapacity, '"') + "]";
@@ -154,8 +154,8 @@ TEST_F(Layer, StartedProgramsRunSideBySideAndEndInAnyOrder) {
   Put("QUICK", "#!/bin/sh\necho \"$1\" > \"$KEL_DIR/second.out\"\n", 0755);
   setenv("KEL_GATE", (dir_ + "/gate").c_str(), 1);
   setenv("KEL_DIR", dir_.c_str(), 1);
-  ASSERT_EQ(0, StartProgram(S(Os2("blocker")), Args({}), 4));
-  ASSERT_EQ(0, StartProgram(S(Os2("quick")), Args({"second one"}), 5));
+  ASSERT_EQ(0, StartProgram(S(Os2("blocker")), Args({}), 4, kNoLimits));
+  ASSERT_EQ(0, StartProgram(S(Os2("quick")), Args({"second one"}), 5, kNoLimits));
   int tag = 0;
   ASSERT_EQ(0, WaitForChild(tag));
   EXPECT_EQ(5, tag);

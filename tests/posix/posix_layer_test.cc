@@ -251,7 +251,7 @@ std::vector<std::string> ArgumentsOf(const std::string& dir, const ArgumentList&
         0755);
   setenv("KEL_RECORD", out.c_str(), 1);
   unlink(out.c_str());
-  EXPECT_EQ(0, RunProgram(S(script), arguments));
+  EXPECT_EQ(0, RunProgram(S(script), arguments, kNoLimits));
   std::vector<std::string> args;
   std::string text = Get(out);
   for (size_t at = 0; at < text.size();) {
@@ -288,10 +288,10 @@ TEST_F(Posix, ChildrenStartWithTheSignalsIgnoredThatTheProgramIgnores) {
     unlink(out.c_str());
     if (started) {
       int tag = 0;
-      EXPECT_EQ(0, StartProgram(S(dir + "status.sh"), Args({out}), 3));
+      EXPECT_EQ(0, StartProgram(S(dir + "status.sh"), Args({out}), 3, kNoLimits));
       EXPECT_EQ(0, WaitForChild(tag));
     } else {
-      EXPECT_EQ(0, RunProgram(S(dir + "status.sh"), Args({out})));
+      EXPECT_EQ(0, RunProgram(S(dir + "status.sh"), Args({out}), kNoLimits));
     }
     std::string text = Get(out), ignored, caught;
     std::smatch m;
@@ -340,7 +340,7 @@ TEST_F(Posix, ProgramsThatCannotStart) {
       {dir + "plain.txt", 5}, {dir + "garbage", 11}, {dir + "fails.sh", 0},
       {"sh", 2},  // no search path; a missing one or a directory: the layer contract
   };
-  for (const Case& c : cases) EXPECT_EQ(c.code, RunProgram(S(c.program), Args({"x"}))) << c.program;
+  for (const Case& c : cases) EXPECT_EQ(c.code, RunProgram(S(c.program), Args({"x"}), kNoLimits)) << c.program;
 }
 
 TEST_F(Posix, StartedProgramsRunSideBySideAndEndInAnyOrder) {
@@ -350,10 +350,10 @@ TEST_F(Posix, StartedProgramsRunSideBySideAndEndInAnyOrder) {
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
   Put(blocker, "#!/bin/sh\nread x < \"$1\"\necho \"$2\" > \"$3\"\n", 0755);
   Put(quick, "#!/bin/sh\necho \"$1\" > \"$2\"\n", 0755);
-  ASSERT_EQ(0, StartProgram(S(blocker), Args({fifo, "first", dir + "first.txt"}), 11));
-  ASSERT_EQ(0, StartProgram(S(quick), Args({"second child", dir + "second.txt"}), 22));
+  ASSERT_EQ(0, StartProgram(S(blocker), Args({fifo, "first", dir + "first.txt"}), 11, kNoLimits));
+  ASSERT_EQ(0, StartProgram(S(quick), Args({"second child", dir + "second.txt"}), 22, kNoLimits));
   // A program run to its end meanwhile takes none of the started ones' ends.
-  EXPECT_EQ(0, RunProgram(S(quick), Args({"sync", dir + "sync.txt"})));
+  EXPECT_EQ(0, RunProgram(S(quick), Args({"sync", dir + "sync.txt"}), kNoLimits));
   EXPECT_EQ("sync\n", Get(dir + "sync.txt"));
   int tag = 0;
   ASSERT_EQ(0, WaitForChild(tag));
@@ -376,9 +376,9 @@ TEST_F(Posix, StartedProgramsFailToStartAsRunOnesDo) {
   const char* programs[] = {"none", "nodir/none", "plain.txt", "sub", "garbage", ""};
   for (const char* p : programs) {
     std::string program = *p ? dir + p : std::string();
-    ResultCode run = RunProgram(S(program), Args({"x"}));
+    ResultCode run = RunProgram(S(program), Args({"x"}), kNoLimits);
     EXPECT_NE(0, run) << p;
-    EXPECT_EQ(run, StartProgram(S(program), Args({"x"}), 1)) << p;
+    EXPECT_EQ(run, StartProgram(S(program), Args({"x"}), 1, kNoLimits)) << p;
   }
   int tag;
   EXPECT_EQ(kErrNoChildren, WaitForChild(tag));  // none of them is waited for
@@ -387,8 +387,8 @@ TEST_F(Posix, StartedProgramsFailToStartAsRunOnesDo) {
 TEST_F(Posix, StartedProgramsAreLimitedToTheChildCapacity) {
   std::string quick = dir + "quick.sh";
   Put(quick, "#!/bin/sh\n", 0755);
-  for (int i = 0; i < kChildCapacity; ++i) ASSERT_EQ(0, StartProgram(S(quick), Args({}), i));
-  EXPECT_EQ(kErrNoMemory, StartProgram(S(quick), Args({}), 99));
+  for (int i = 0; i < kChildCapacity; ++i) ASSERT_EQ(0, StartProgram(S(quick), Args({}), i, kNoLimits));
+  EXPECT_EQ(kErrNoMemory, StartProgram(S(quick), Args({}), 99, kNoLimits));
   std::set<int> tags;
   int tag;
   while (WaitForChild(tag) == 0) tags.insert(tag);
@@ -462,9 +462,9 @@ TEST_F(Posix, ConsoleLinesGoOutWholeAndBeforeAChildsOutput) {
     ConsoleLineEnd();
     std::string line = Drain(ends.reader);
     ConsoleWrite(S("begun "));
-    ASSERT_EQ(0, RunProgram(S(child), Args({})));
+    ASSERT_EQ(0, RunProgram(S(child), Args({}), kNoLimits));
     ConsoleWrite(S(", "));
-    ASSERT_EQ(0, StartProgram(S(child), Args({}), 1));
+    ASSERT_EQ(0, StartProgram(S(child), Args({}), 1, kNoLimits));
     usleep(300000);  // the child has written before it is waited for
     int tag;
     while (WaitForChild(tag) == 0) {
@@ -583,7 +583,7 @@ TEST_F(Posix, LookupsNeverHideWhatChangedMeanwhile) {
   } cases[] = {{"same spelling", scratch}, {"other letter case", dir + "FILE_ID.DIZ"}};
   for (const Case& c : cases) {
     EXPECT_EQ(2, FindFirstEntry(S(scratch), kAttrArchive, st)) << c.what;
-    EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), Args({c.written}))) << c.what;
+    EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), Args({c.written}), kNoLimits)) << c.what;
     ASSERT_EQ(0, FindFirstEntry(S(scratch), kAttrArchive, st)) << c.what;
     EXPECT_EQ(c.written.substr(dir.size()), std::string(st.name.ch, st.name.len)) << c.what;
     TextFile f;
@@ -597,8 +597,8 @@ TEST_F(Posix, LookupsNeverHideWhatChangedMeanwhile) {
     EXPECT_EQ(2, FindFirstEntry(S(scratch), kAttrArchive, st)) << c.what;
   }
   // Two spellings of the name: erasing the one found leaves the other to be found.
-  EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), Args({dir + "FILE_ID.DIZ"})));
-  EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), Args({dir + "File_Id.Diz"})));
+  EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), Args({dir + "FILE_ID.DIZ"}), kNoLimits));
+  EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), Args({dir + "File_Id.Diz"}), kNoLimits));
   std::set<std::string> seen;
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(0, FindFirstEntry(S(scratch), kAttrArchive, st)) << i;
@@ -613,11 +613,11 @@ TEST_F(Posix, LookupsNeverHideWhatChangedMeanwhile) {
   ShortString first, second;
   EXPECT_FALSE(CaseTwins(S(scratch), first, second));
   EXPECT_EQ(2, FindFirstEntry(S(scratch), kAttrArchive, st));
-  EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), Args({dir + "FILE_ID.DIZ"})));
+  EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), Args({dir + "FILE_ID.DIZ"}), kNoLimits));
   EXPECT_FALSE(CaseTwins(S(scratch), first, second));
   ASSERT_EQ(0, FindFirstEntry(S(scratch), kAttrArchive, st));
   EXPECT_EQ("FILE_ID.DIZ", std::string(st.name.ch, st.name.len));
-  EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), Args({dir + "file_id.DIZ"})));
+  EXPECT_EQ(0, RunProgram(S(dir + "write.sh"), Args({dir + "file_id.DIZ"}), kNoLimits));
   EXPECT_TRUE(CaseTwins(S(scratch), first, second));
   EXPECT_EQ(0, EraseFile(S(dir + "FILE_ID.DIZ")));
   EXPECT_EQ(0, EraseFile(S(dir + "file_id.DIZ")));
@@ -640,7 +640,7 @@ TEST_F(Posix, LookupsNeverHideWhatChangedMeanwhile) {
 
   // A child that runs beside the program: what it writes is seen while it still runs.
   Put(dir + "slow.sh", "#!/bin/sh\nsleep 0.2\nprintf 'x' > \"$1\"\nsleep 1\n", 0755);
-  ASSERT_EQ(0, StartProgram(S(dir + "slow.sh"), Args({scratch}), 7));
+  ASSERT_EQ(0, StartProgram(S(dir + "slow.sh"), Args({scratch}), 7, kNoLimits));
   bool found = false;
   for (int i = 0; i < 100 && !found; ++i) {
     found = FindFirstEntry(S(scratch), kAttrArchive, st) == 0;
@@ -677,7 +677,7 @@ TEST_F(Posix, RunningChildrenAreSeenWhereverTheyWereTold) {
   SearchState st;
   for (const Case& c : cases) {
     unlink((a + "FILE_ID.DIZ").c_str());  // what a failed row left
-    ASSERT_EQ(0, StartProgram(S(dir + "writer.sh"), Args({c.argument}), 1)) << c.how;
+    ASSERT_EQ(0, StartProgram(S(dir + "writer.sh"), Args({c.argument}), 1, kNoLimits)) << c.how;
     EXPECT_EQ(2, FindFirstEntry(S(b + "file_id.diz"), kAttrArchive, st)) << c.how;
     bool seen = false;
     for (int i = 0; i < 200 && !seen; ++i) {
@@ -869,9 +869,9 @@ TEST_F(Posix, SharedLogLockIsLetGoBeforeWhatMayTakeLong) {
     const char* what;
     std::function<void()> step;
   } cases[] = {
-      {"a program run", [&] { ASSERT_EQ(0, RunProgram(S("/bin/true"), Args({}))); }},
+      {"a program run", [&] { ASSERT_EQ(0, RunProgram(S("/bin/true"), Args({}), kNoLimits)); }},
       {"a program started and waited for", [&] {
-         ASSERT_EQ(0, StartProgram(S("/bin/true"), Args({}), 7));
+         ASSERT_EQ(0, StartProgram(S("/bin/true"), Args({}), 7, kNoLimits));
          while (WaitForChild(tag) == 0) {
          }
        }},

@@ -73,9 +73,9 @@ int KelmoorMain() {
   Text("start ");
   ArgumentList first = Words("child", a), second = Words("child", b);
   AddArgument(first, g);
-  Number(StartProgram(self, first, 1));
+  Number(StartProgram(self, first, 1, kNoLimits));
   Text(" ");
-  Number(StartProgram(self, second, 2));
+  Number(StartProgram(self, second, 2, kNoLimits));
   int tag = 0;
   Text(" wait ");
   Number(WaitForChild(tag));
@@ -95,7 +95,7 @@ int KelmoorMain() {
   Text(" missing ");
   ArgumentList none;
   ClearArguments(none);
-  Number(StartProgram(Join(dir, "\\NONE.EXE"), none, 3));
+  Number(StartProgram(Join(dir, "\\NONE.EXE"), none, 3, kNoLimits));
   Text(" wait ");
   Number(WaitForChild(tag));
   ConsoleLineEnd();
