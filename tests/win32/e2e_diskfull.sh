@@ -1,6 +1,7 @@
 # A disk without a free inode under wine: creating the description file fails as
-# a full disk does (101), not with the system's own number. Needs a small tmpfs
-# of its own (root); skipped when it cannot be mounted.
+# a full disk does (101), not with the system's own number, and a list that
+# cannot be made there is named in words. Needs a small tmpfs of its own (root);
+# skipped when it cannot be mounted.
 . "$(dirname "$0")/lib.bash"
 
 M=$ROOT/full
@@ -12,6 +13,7 @@ fi
 trap 'cd /; umount "$M" 2> /dev/null; rm -rf "$ROOT"' EXIT
 cd "$M" || exit 2
 mkdir c && echo x > c/A.ZIP && printf 'A.ZIP         first\r\n' > c/files.bbs
+mkdir d && echo x > d/B.ZIP      # no list yet
 : > kelmoor.cfg && : > kelmoor.log && : > out.txt && : > wine-err.txt   # the files the run writes
 i=0
 while touch "fill.$i" 2> /dev/null; do i=$((i + 1)); done   # every inode taken
@@ -20,5 +22,15 @@ equals "no free inode: exit code" 101 "$RC"
 equals "no free inode: the log's line ends with the message" 1 \
   "$(tail -n 1 kelmoor.log | grep -cE 'searching for desc of c\\[^ ]+Runtime error 101 at [0-9A-F]+'$'\r''$')"
 same "no free inode: list unchanged" <(printf 'A.ZIP         first\r\n') c/files.bbs
+
+# DIZ2BBS from a directory with room over one on the full disk: the list that
+# cannot be made there is named. (No program starts, so no start can fail under
+# wine: an unknown error is this run's own.)
+mkdir -p "$ROOT/o/tmp" && cd "$ROOT/o" || exit 2
+printf '%s\r\n' "TMPDIR tmp\\" "DEARCHIVER $KELWINW zip \"argv args.txt @File\"" > kelmoor.cfg
+KEL_UNKNOWN_EXPECTED=1 kel "$(winpath "$M")\\d\\"
+equals "no inode for the list: the error line names it" 1 \
+  "$(grep -cF "[err] Disk full writing $(winpath "$M")\\d\\files.bbs"$'\r' kelmoor.log)"
+equals "no inode for the list: none made" "" "$(ls "$M/d" | grep -iv '^b.zip$')"
 
 finish
