@@ -10,10 +10,11 @@ if [ "$(id -u)" != 0 ] || ! mount -t tmpfs -o size=2m,nr_inodes=64 kel-full "$M"
   echo "SKIP: cannot mount a small tmpfs here (needs root)"
   exit 77
 fi
-trap 'cd /; umount "$M" 2> /dev/null; rm -rf "$ROOT"' EXIT
+# A wine process that is still ending may hold the mount for a moment.
+trap 'cd /; for i in 1 2 3 4 5 6 7 8 9 10; do umount "$M" 2> /dev/null && break; sleep 0.5; done; rm -rf "$ROOT"' EXIT
 cd "$M" || exit 2
 mkdir c && echo x > c/A.ZIP && printf 'A.ZIP         first\r\n' > c/files.bbs
-mkdir d && echo x > d/B.ZIP      # no list yet
+mkdir d tmp && echo x > d/B.ZIP      # no list yet
 : > kelmoor.cfg && : > kelmoor.log && : > out.txt && : > wine-err.txt   # the files the run writes
 i=0
 while touch "fill.$i" 2> /dev/null; do i=$((i + 1)); done   # every inode taken
@@ -24,7 +25,7 @@ equals "no free inode: the log's line ends with the message" 1 \
 same "no free inode: list unchanged" <(printf 'A.ZIP         first\r\n') c/files.bbs
 
 # DIZ2BBS from a directory with room over one on the full disk: the list that
-# cannot be made there is named. (No program starts, so no start can fail under
+# cannot be made there is named, and so is a TMPDIR there. (No program starts, so no start can fail under
 # wine: an unknown error is this run's own.)
 mkdir -p "$ROOT/o/tmp" && cd "$ROOT/o" || exit 2
 printf '%s\r\n' "TMPDIR tmp\\" "DEARCHIVER $KELWINW zip \"argv args.txt @File\"" > kelmoor.cfg
@@ -32,5 +33,11 @@ KEL_UNKNOWN_EXPECTED=1 kel "$(winpath "$M")\\d\\"
 equals "no inode for the list: the error line names it" 1 \
   "$(grep -cF "[err] Disk full writing $(winpath "$M")\\d\\files.bbs"$'\r' kelmoor.log)"
 equals "no inode for the list: none made" "" "$(ls "$M/d" | grep -iv '^b.zip$')"
+# A TMPDIR there: no scratch directory, the directory left alone.
+printf '%s\r\n' "TMPDIR $(winpath "$M")\\tmp\\" "DEARCHIVER $KELWINW zip \"argv args.txt @File\"" > kelmoor.cfg
+rm -f kelmoor.log
+KEL_UNKNOWN_EXPECTED=1 kel "$(winpath "$M")\\d\\"
+equals "no inode for the scratch directory: the error line names TMPDIR" 1 \
+  "$(grep -cF "[err] Disk full writing $(winpath "$M")\\tmp\\, can't make scratch directory, directory left alone.."$'\r' kelmoor.log)"
 
 finish
