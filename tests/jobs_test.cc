@@ -352,7 +352,6 @@ TEST(Jobs, AnUnsafeTableRunsOneAtATimeAndSaysSoOnce) {
 // then goes one file at a time), or the list made for a file (each file is then
 // left for a later run).
 TEST(Jobs, FullDiskIsToldByTheFileItStopped) {
-  if (!kRunsMeet) GTEST_SKIP() << "the DOS program runs one file at a time";
   const std::string search = kStamp + " [-] -> Searching for desc of ";
   const std::string list = kStamp + "[err] Disk full writing C:\\A\\files.bbs\r\n";
   struct Case {
