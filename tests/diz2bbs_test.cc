@@ -340,6 +340,44 @@ TEST_F(Diz2BbsTest, ListCreationAndDearchiverStarts) {
   EXPECT_TRUE(fake::HasFile(kList));
 }
 
+// A full disk (no room, no free inode) where the pass must make a file is told by
+// that file's name: the list made for each file, or the snapshot of the list; the
+// file, or the directory, is left as it was.
+TEST_F(Diz2BbsTest, FullDiskIsToldByTheFileItStopped) {
+  const std::string head = kStamp + " [-] -> Parsing C:\\FILES\\\r\n";
+  const std::string search = kStamp + " [-] -> Searching for desc of ";
+  const std::string full = kStamp + "[err] Disk full writing ";
+  const std::string noSnapshot = kStamp + "[err] File C:\\TMP\\falles.bbs not found, can't erase file..\r\n";
+  struct Case {
+    const char* what;
+    bool hasList;
+    int creates;  // the creates that fail, from the next one on (the snapshot's is the first)
+    std::string console;
+  } cases[] = {
+      {"the list, for each file", false, 3,
+       head + search + "A.ZIP" + full + "C:\\FILES\\files.bbs\r\n" + search + "B.ZIP" + full +
+           "C:\\FILES\\files.bbs\r\n" + noSnapshot},
+      {"the snapshot of the list", true, 1,
+       head + full + "C:\\TMP\\falles.bbs, can't make list snapshot..\r\n" + noSnapshot},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::MakeDirectory("C:\\TMP");
+    run.settings.TMPDIR = S("C:\\TMP\\");
+    run.settings.DESCNOFOUND = S("-");
+    Dearchiver("zip", "@File");
+    fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+    fake::PutFile("C:\\FILES\\B.ZIP", "PK");
+    if (c.hasList) fake::PutFile(kList, "OLD.ZIP  x\r\n");
+    for (int i = 0; i < c.creates; ++i) fake::FailOperation(fake::kCreate, 1, kErrWrite);
+    Diz2BbsPass(run, S("C:\\FILES\\"));
+    EXPECT_EQ(fake::Console(), c.console) << c.what;
+    EXPECT_EQ(fake::HasFile(kList), c.hasList) << c.what;
+    if (c.hasList) EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP  x\r\n") << c.what;
+    EXPECT_TRUE(fake::Runs().empty()) << c.what;
+  }
+}
+
 // The nth operation of each kind fails, n raised until the pass runs through: the list
 // keeps every byte it had and holds the new entry at most once.
 TEST_F(Diz2BbsTest, FailedListWritesNeverTruncateNorDouble) {

@@ -347,6 +347,38 @@ TEST(Jobs, AnUnsafeTableRunsOneAtATimeAndSaysSoOnce) {
   for (const fake::ProgramRun& r : fake::Runs()) EXPECT_EQ(-1, r.tag);  // each run to its end
 }
 
+// A full disk where a JOBS pass must make a file is told by that file's name: the
+// pass's scratch directory (the directory is left alone), a file's own (the pass
+// then goes one file at a time), or the list made for a file (each file is then
+// left for a later run).
+TEST(Jobs, FullDiskIsToldByTheFileItStopped) {
+  const std::string search = kStamp + " [-] -> Searching for desc of ";
+  const std::string list = kStamp + "[err] Disk full writing C:\\A\\files.bbs\r\n";
+  struct Case {
+    const char* what;
+    int nth, creates;  // the creates that fail, from the nth on (the log's is the first)
+    std::string lines;
+  } cases[] = {
+      {"the pass's scratch directory", 2, 1,
+       kStamp + "[err] Disk full writing C:\\TMP\\, can't make scratch directory, directory left alone..\r\n"},
+      {"a file's own scratch directory", 4, 1,
+       kStamp + "Disk full writing C:\\TMP\\KEL00001\\, JOBS runs one file at a time\r\n"},
+      {"the list", 8, 2, search + "X.ZIP" + list + search + "Y.ZIP" + list},
+  };
+  for (const Case& c : cases) {
+    Area area;
+    area.files = {{"C:\\A\\X.ZIP", ""}, {"C:\\A\\Y.ZIP", ""}};
+    area.diz2bbs = {"C:\\A\\"};
+    area.config = Lines({"TMPDIR C:\\TMP\\", "DESCNOFOUND -", "DEARCHIVER C:\\BIN\\UNPACK.EXE zip \"x @File @FDiz @tmpDir\""});
+    Lay(area, 2);
+    for (int i = 0; i < c.creates; ++i) fake::FailOperation(fake::kCreate, c.nth, kErrWrite);
+    ASSERT_EQ(-1, RunWhole()) << c.what;
+    std::string log = fake::FileBytes("kelmoor.log");
+    EXPECT_NE(log.find(c.lines), std::string::npos) << c.what << "\n" << log;
+    EXPECT_EQ(0u, Count(log, "Unknown error")) << c.what;
+  }
+}
+
 TEST(Jobs, JobsOutOfRangeAreOneOrTheChildCapacity) {
   ::Run run{};
   struct Case { int32_t jobs; int pass; } cases[] = {

@@ -8,7 +8,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/settings.h"
@@ -199,13 +201,13 @@ TEST_F(ArchiverTemplateTest, EveryValueIsOneArgument) {
 
 struct SplitCase { const char* templ; std::vector<std::string> arguments; };
 
-// Widths: a field's blanks belong to its value (one argument), as a DOS command
-// tail shows them in its columns; "@Space" is template text and separates.
+// Widths: a field's blanks are blanks of the parameter line and separate, as
+// "@Space" and the template's own blanks do.
 TEST_F(ArchiverTemplateTest, FieldsAndBlanksOfTheTemplate) {
   run.settings.DIZNAME = S("file_id.diz");
   const SplitCase cases[] = {
-      {"@File(12) @FDiz", {"     ARC.ZIP", "file_id.diz"}},
-      {"@File(12,L)@FDiz(14,R)", {"ARC.ZIP        file_id.diz"}},
+      {"@File(12) @FDiz", {"ARC.ZIP", "file_id.diz"}},
+      {"@File(12,L)@FDiz(14,R)", {"ARC.ZIP", "file_id.diz"}},
       {"-x@Space@File", {"-x", "ARC.ZIP"}},
       {"\"-x@Space(3)@File\"", {"-x   ARC.ZIP"}},
       {"@Space(4)@File@Space", {"ARC.ZIP"}},
@@ -214,6 +216,77 @@ TEST_F(ArchiverTemplateTest, FieldsAndBlanksOfTheTemplate) {
       {"-d \"@tmpDir\"", {"-d", ""}},    // unless the template quotes it
   };
   for (const SplitCase& c : cases) EXPECT_EQ(ArgumentsOf(c.templ, "ARC.ZIP"), c.arguments) << c.templ;
+}
+
+// A row of tests/data/width-fields.txt: a template and the arguments its program
+// gets for the value ARC.ZIP, or none when it is not started.
+struct WidthRow {
+  std::string templ;
+  bool started;
+  std::vector<std::string> arguments;
+};
+
+std::string ControlsOf(std::string text) {
+  const std::pair<const char*, char> names[] = {{"<LF>", '\n'}, {"<CR>", '\r'}};
+  for (const auto& name : names)
+    for (size_t at; (at = text.find(name.first)) != std::string::npos;) text.replace(at, 4, 1, name.second);
+  return text;
+}
+
+std::vector<WidthRow> WidthRows() {
+  std::string here = __FILE__;
+  std::ifstream in(here.substr(0, here.rfind('/')) + "/data/width-fields.txt");
+  std::vector<WidthRow> rows;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    size_t bar = line.find('|');
+    WidthRow row{line.substr(0, bar), line.substr(bar + 1) != "-", {}};
+    for (size_t open = line.find('[', bar); row.started && open != std::string::npos;
+         open = line.find('[', open + 1)) {
+      size_t close = line.find(']', open);
+      row.arguments.push_back(ControlsOf(line.substr(open + 1, close - open - 1)));
+      open = close;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The examples of the width fields, after every macro that takes one: the blanks
+// a field pads with separate; the expansion with them is what must fit.
+TEST_F(ArchiverTemplateTest, WidthFieldsPadWithBlanksThatSeparate) {
+  const std::vector<WidthRow> rows = WidthRows();
+  ASSERT_EQ(rows.size(), 15u) << "tests/data/width-fields.txt";
+  run.settings.DIZNAME = run.settings.FILESBBS = run.settings.TMPDIR = run.settings.TMPNAME = S("ARC.ZIP");
+  for (const char* macro : {"@File", "@FDiz", "@fBBS", "@tmpDir", "@tmpName"}) {
+    for (const WidthRow& row : rows) {
+      std::string templ = row.templ;
+      size_t at = templ.find("@File");
+      if (at != std::string::npos) templ.replace(at, 5, macro);  // each row has one at most
+      SCOPED_TRACE("template [" + templ + "]");
+      ArgumentList arguments;
+      EXPECT_EQ(ArchiverArguments(run.settings, S(templ), S("ARC.ZIP"), arguments), row.started);
+      if (row.started) EXPECT_EQ(Texts(arguments), row.arguments);
+    }
+  }
+}
+
+// Only what the value holds stays inside its argument, its own blanks included;
+// an empty value padded adds no argument, and template quotes group field blanks
+// as they group the template's own.
+TEST_F(ArchiverTemplateTest, ValuesKeepTheirOwnBlanksInsideFields) {
+  struct Case { const char* templ; const char* path; std::vector<std::string> arguments; };
+  const Case cases[] = {
+      {"-a @File(12,L)X", "d/a.zip", {"-a", "d/a.zip", "X"}},
+      {"-o @File(20,R)", "d/a.zip", {"-o", "d/a.zip"}},
+      {"@File(14,L)y", "my game.zip", {"my game.zip", "y"}},
+      {"x@File(14)", "my game.zip", {"x", "my game.zip"}},
+      {"x@File(16,C)y", "my game.zip", {"x", "my game.zip", "y"}},
+      {"x@File(14,L)", "\"a b\" \\", {"x\"a b\" \\"}},
+      {"-d @tmpDir(4) @File", "a.zip", {"-d", "a.zip"}},
+      {"\"x@File(9,L)\"y", "ARC.ZIP", {"xARC.ZIP  y"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ArgumentsOf(c.templ, c.path), c.arguments) << c.templ << " / " << c.path;
 }
 
 }  // namespace

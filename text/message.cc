@@ -2,7 +2,9 @@
 #include "text/message.h"
 #include "text/wording.h"
 
-// Only the file-related codes name the file; anything unlisted is unknown.
+// Only the file-related codes name the file; anything unlisted is unknown. A full
+// disk (101, also for a file that could not be made) names the file it stopped,
+// which "unknown" would hide.
 ShortString ResultMessage(ResultCode code, const ShortString& name) {
   if (kRunsMeet && code == kErrNotRegular) return Str("File ") + name + Str(" is not a regular file");
   switch (code) {
@@ -15,6 +17,7 @@ ShortString ResultMessage(ResultCode code, const ShortString& name) {
     case 10: return Str("Invalid environment");
     case 11: return Str("Invalid format");
     case 18: return Str("No more files");
+    case kErrWrite: return Str("Disk full writing ") + name;
     default: return Str(kUnknownErrorText);
   }
 }

@@ -45,14 +45,25 @@ static void AppendInserted(Expansion& dst, const ShortString& value, bool litera
     if (!PutChar(dst, At(value, i), true, literal)) return;
 }
 
-// Puts value, marked as inserted, in place of the characters from p up to
-// (not including) after; whatever passes 255 characters is cut.
-static void Splice(Expansion& e, int p, int after, const ShortString& value, bool literal) {
+// Blanks that a field pads with: inserted, so never searched, but blanks of the
+// parameter line, so they separate.
+static void AppendPadding(Expansion& dst, int count) {
+  for (int i = 0; i < count; i++)
+    if (!PutChar(dst, ' ', true, false)) return;
+}
+
+// Puts value, marked as inserted and behind front padding blanks with back ones
+// after it, in place of the characters from p up to (not including) after;
+// whatever passes 255 characters is cut.
+static void Splice(Expansion& e, int p, int after, const ShortString& value, bool literal,
+                   int front = 0, int back = 0) {
   Expansion joined;
   Clear(joined);
   joined.cut = e.cut;
   AppendPart(joined, e, 1, p - 1);
+  AppendPadding(joined, front);
   AppendInserted(joined, value, literal);
+  AppendPadding(joined, back);
   AppendPart(joined, e, after, e.text.len - after + 1);
   e = joined;
 }
@@ -116,7 +127,8 @@ void ReplaceMacro(Expansion& e, const ShortString& value, const ShortString& mac
 
 // The field runs from the "(" at p to the first ")" of the template
 // (not one inside an inserted value); macro, parentheses and field
-// give way to the padded value, whose blanks belong to it.
+// give way to the padded value. The padding blanks are blanks of the
+// parameter line: they separate, as the template's own do.
 void FormatField(Expansion& e, int p, const ShortString& value, bool literal) {
   int close = 0;
   for (int q = p + 1; q <= e.text.len && close == 0; q++)
@@ -139,15 +151,10 @@ void FormatField(Expansion& e, int p, const ShortString& value, bool literal) {
   }
   int fieldWidth = static_cast<unsigned char>(width);  // held in 8 bits
 
-  ShortString padded = value;
-  bool behind = true;  // centred: the first blank goes behind
-  while (padded.len < fieldWidth) {
-    if (align == 'L' || (align == 'C' && behind)) AppendChar(padded, ' ');
-    else padded = CharStr(' ') + padded;
-    behind = !behind;
-  }
-
-  Splice(e, p, after, padded, literal);
+  // Centred, the first blank goes behind, so an odd one more stands there.
+  int blanks = fieldWidth > value.len ? fieldWidth - value.len : 0;
+  int front = align == 'L' ? 0 : align == 'C' ? blanks / 2 : blanks;
+  Splice(e, p, after, value, literal, front, blanks - front);
 }
 
 // ---- the arguments -------------------------------------------------------------

@@ -8,8 +8,8 @@
 // A template being expanded. inserted marks (one bit per position) the
 // characters that a replacement put in: they are never searched again, so
 // an archive path or a setting can hold any text and expansion always ends.
-// literal marks those of a value (with its field's blanks): they stay inside
-// one argument, whatever they are.
+// literal marks those of a value (not its field's blanks, which separate as
+// the template's own do): they stay inside one argument, whatever they are.
 struct Expansion {
   ShortString text;
   unsigned char inserted[32];

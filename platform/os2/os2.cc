@@ -196,6 +196,9 @@ bool InScratch(const ShortString& name) {
   return false;
 }
 
+// A full disk is the write error 101 wherever it shows: a write, a new file, a new directory.
+bool DiskFull(OsResult rc) { return rc == kOsDiskFull || rc == kOsHandleDiskFull; }
+
 }  // namespace
 
 ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
@@ -214,7 +217,7 @@ ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
   // Told not to create, OS/2 answers a missing file with "open failed".
   if (rc == kOsOpenFailed && how != kSysCreate && how != kSysCreateNew) return kErrFileNotFound;
   if (rc == kOsOpenFailed) return kErrAccessDenied;  // a name taken in a scratch directory
-  if (rc == kOsDiskFull || rc == kOsHandleDiskFull) return kErrWrite;  // no room for a new file
+  if (DiskFull(rc)) return kErrWrite;  // no room for a new file
   if (rc != kOsNoError) return static_cast<ResultCode>(rc);
   // A device or a pipe would hold the run: only files are taken.
   uint32_t type = 0, attributes = 0;
@@ -237,7 +240,7 @@ ResultCode SysWrite(SysHandle handle, const void* buffer, int32_t count, int32_t
   uint32_t put = 0;
   OsResult rc = DosWrite(handle, buffer, static_cast<uint32_t>(count), &put);
   done = static_cast<int32_t>(put);
-  if (rc == kOsDiskFull || rc == kOsHandleDiskFull) return kErrWrite;
+  if (DiskFull(rc)) return kErrWrite;
   return static_cast<ResultCode>(rc);
 }
 
@@ -509,6 +512,7 @@ ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
       made = name;
       return 0;
     }
+    if (DiskFull(rc)) return kErrWrite;  // no room for a new directory
     if (rc != kOsAccessDenied && rc != kOsFileExists) return static_cast<ResultCode>(rc);
   }
   return kErrAccessDenied;

@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 
 file KELMOOR.CFG 'TMPDIR C:\\TMP\\\r\nSKIPFILE FILES.BBS\r\nSKIPLINE ---\r\n'\
-'DEARCHIVER C:\\MKDIZ.EXE ARC "@File FILE_ID.DIZ @tmpDir@FDiz(20,C)"\r\n'\
+'DEARCHIVER C:\\MKDIZ.EXE ARC "@File FILE_ID.DIZ @tmpDir@FDiz(5,C)"\r\n'\
 'ARCHIVER C:\\ARCADD.EXE ARC "@File @FDiz"\r\n'\
 '[BBS2DIZ]\r\nC:\\OUT\\\r\n[DIZ2BBS]\r\nC:\\IN\\\r\n[END]\r\n'
 mkdir -p "$work/TMP"

@@ -34,8 +34,10 @@ done
 
 # Arguments of 126 characters: the child gets them whole as the command tail,
 # its first two words parsed into its two FCBs. Of 127 or 130 characters: not
-# started, with an error line, since a cut tail could name another file.
-file T/KELMOOR.CFG 'DEARCHIVER C:\\ARGS.EXE ARC "@File(70,L)@FDiz(56,R)"\r\nDEARCHIVER C:\\ARGS.EXE ARC "@File(70,L) @FDiz(56,R)"\r\nDEARCHIVER C:\\ARGS.EXE ARC "@File(70,L)@FDiz(60,R)"\r\n'
+# started, with an error line, since a cut tail could name another file. Width
+# fields pad with blanks that separate: a parameter line of 126 characters made
+# by them gives the tail of its words, one blank between them.
+file T/KELMOOR.CFG "TMPNAME $(repeat 106 t)\r\n"'DEARCHIVER C:\\ARGS.EXE ARC "@File @FDiz @tmpName"\r\nDEARCHIVER C:\\ARGS.EXE ARC "@File @FDiz @tmpNamex"\r\nDEARCHIVER C:\\ARGS.EXE ARC "@File @FDiz @tmpName xyz"\r\nDEARCHIVER C:\\ARGS.EXE ARC "@File(70,L)@FDiz(56,R)"\r\n'
 file T/X.ARC 'x'
 dos_case T 'C:\T' 'C:\KELMOOR.EXE C:'
 
@@ -65,9 +67,10 @@ for row in "${count_rows[@]}"; do
 done
 
 args=$(content ARGS.LOG)
-tail="C:X.ARC$(repeat 108 ' ')file_id.diz"
+tail="C:X.ARC file_id.diz $(repeat 106 t)"
 check_has "126 characters: the child's tail is the whole of them" "[$tail] len=7E fcb1=X       ARC fcb2=FILE_ID DIZ" "$args"
-check "only the arguments that fit were started" 1 "$(grep -c '^\[C:X.ARC' <<<"$args")"
+check_has "fields of 126 characters: the words, one blank between them" "[C:X.ARC file_id.diz] len=13 fcb1=X       ARC fcb2=FILE_ID DIZ" "$args"
+check "only the arguments that fit were started" 2 "$(grep -c '^\[C:X.ARC' <<<"$args")"
 too_long=$'[err] Parameters for C:\\ARGS.EXE too long, not started\r\n'
 check "127 and 130 characters: an error line each" 2 "$(grep -cF "${too_long%$'\r\n'}" <<<"$(content T/KELMOOR.LOG)")"
 check_has "a program path cut to 79 characters runs" '[C:\L\AREA\A.ARC] len=0F' "$args"

@@ -61,11 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ExpandTemplate(raw, S(f[6]), S(f[7]));
   CheckMarks(raw);
 
-  // A value standing alone reaches the program whole, as one argument.
+  // A value standing alone reaches the program whole, as one argument, and so
+  // does a padded one: a field's blanks separate, the value's own never.
   // (a path that begins with "-" goes in behind ".\", so it is never an option)
   ShortString argument = Length(path) > 0 && At(path, 1) == '-' ? Str(".\\") + path : path;
   ArgumentList alone;
-  if (ArchiverArguments(run.settings, Str("@File"), path, alone)) {
+  for (const char* templ : {"@File", "@File(200,C)", "@File(9,L)"}) {
+    if (!ArchiverArguments(run.settings, Str(templ), path, alone)) continue;
     if (Length(argument) == 0) FUZZ_CHECK(alone.count == 0);
     else FUZZ_CHECK(alone.count == 1 && Argument(alone, 1) == argument);
   }

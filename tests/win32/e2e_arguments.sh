@@ -18,7 +18,8 @@ run_case() {
   done
 }
 
-# --- values with blanks, backslashes and padding, side by side and alone.
+# --- values with blanks, backslashes and padding, side by side and alone: a
+# field's blanks separate, the value's own stay inside its argument.
 MYTMP="$ROOTW\\my tmp\\"
 values_case() {
   rm -rf area "my tmp" args.txt && mkdir -p area "my tmp"
@@ -33,12 +34,33 @@ values_case() {
 run_case values_case
 # @tmpDir names the pass's private directory inside TMPDIR: KEL and five hex digits.
 printf '%s\n' "[$ROOTW\\area\\my game.zip][$MYTMP""KEL*\\file id.diz]" \
-  "[$MYTMP""KEL*\\][a\\\\b\\][file_id.diz   ][-x][-y]" \
-  "[$(printf '%40s' "$ROOTW\\area\\my game.zip")]" > expected.txt
+  "[$MYTMP""KEL*\\][a\\\\b\\][file_id.diz][-x][-y]" \
+  "[$ROOTW\\area\\my game.zip]" > expected.txt
 tr -d '\r' < args.txt 2> /dev/null | sed -E 's/\\KEL[0-9A-F]{5}\\/\\KEL*\\/g' > got.txt
 equals "values: the private scratch directory is gone" "" "$(ls -A "my tmp")"
 same "the child's argv: each value one argument, as it is" expected.txt got.txt
 equals "values: exit code" 0 "$RC"
+
+# --- the width-field examples (tests/data/width-fields.txt): the value ARC.ZIP
+# as DIZNAME, each row a template whose program prints what it got.
+widths_case() {
+  rm -rf warea args.txt && mkdir warea && echo x > warea/a.zip
+  local lines=("DIZNAME ARC.ZIP" "DESCNOFOUND none") templ arguments
+  : > expected.txt
+  while IFS='|' read -r templ arguments; do
+    case $templ in '#'*|'') continue ;; esac
+    lines+=("DEARCHIVER $KELWINW zip \"${templ//@File/@FDiz}\"")
+    [ "$arguments" = - ] || echo "$arguments" >> expected.txt
+  done < "$(dirname "$0")/../data/width-fields.txt"
+  printf '%s\r\n' "${lines[@]}" "[DIZ2BBS]" "$ROOTW\\warea\\" > kelmoor.cfg
+  (export KELWIN_ARGV=args.txt; kel)
+}
+run_case widths_case
+perl -0pe 's/\n\r/<LF><CR>/g' args.txt > got.txt 2> /dev/null
+same "the width fields: the child's argv, row by row" expected.txt got.txt
+equals "the width fields: a template past 255 characters is not started" \
+  "$(grep -c '|-$' "$(dirname "$0")/../data/width-fields.txt")" \
+  "$(grep -c 'Parameters for .* too long, not started' kelmoor.log)"
 
 # --- the rules the split of templates and the tests' table (tests/cmdline_rules.h)
 # are written from hold in the C runtime of a real Windows program: raw command

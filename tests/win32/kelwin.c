@@ -7,6 +7,9 @@
  *   kelwin argv FILE ARG...          append "[ARG]" for every argument as this
  *                                    program's C runtime split its command line,
  *                                    and a LF, to FILE
+ *   kelwin ARG...                    with KELWIN_ARGV=FILE in the environment and
+ *                                    no command above: the same for every ARG, so
+ *                                    that a template can begin with those under test
  *   kelwin title FILE                append the console window's title (beside
  *                                    "detached": that one's window's) and a LF to FILE
  *   kelwin console TITLE CMDFILE OUT start the raw command line held in CMDFILE in a
@@ -157,6 +160,16 @@ static HANDLE OutputFile(const char* name) {
                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
 }
 
+static int AppendArguments(const char* name, int argc, char** argv, int first) {
+  FILE* f = fopen(name, "ab");
+  int i;
+  if (f == NULL) return 1;
+  for (i = first; i < argc; ++i) fprintf(f, "[%s]", argv[i]);
+  fputc('\n', f);
+  fclose(f);
+  return 0;
+}
+
 static void Report(HANDLE out, const char* text) {
   DWORD done;
   WriteFile(out, text, (DWORD)strlen(text), &done, NULL);
@@ -222,15 +235,7 @@ int main(int argc, char** argv) {
     DeleteFileA(marker);
     return code;
   }
-  if (argc >= 3 && strcmp(argv[1], "argv") == 0) {
-    FILE* f = fopen(argv[2], "ab");
-    int i;
-    if (f == NULL) return 1;
-    for (i = 3; i < argc; ++i) fprintf(f, "[%s]", argv[i]);
-    fputc('\n', f);
-    fclose(f);
-    return 0;
-  }
+  if (argc >= 3 && strcmp(argv[1], "argv") == 0) return AppendArguments(argv[2], argc, argv, 3);
   if (argc == 3 && strcmp(argv[1], "title") == 0) {
     char title[1024];
     /* beside "kelwin detached": its empty-titled window */
@@ -309,6 +314,7 @@ int main(int argc, char** argv) {
     Report(report, text);
     return 0;
   }
+  if (GetEnvironmentVariableA("KELWIN_ARGV", line, sizeof line) > 0) return AppendArguments(line, argc, argv, 1);
   fprintf(stderr, "usage: kelwin run|argv|title|console|detached ...\n");
   return 2;
 }
