@@ -14,6 +14,9 @@
 // followed by a blank or the end of the line; a line beginning with a blank names nothing.
 bool NamesFile(const ShortString& line, const ShortString& name);
 ShortString EntryText(const ShortString& line, const ShortString& name);  // the description
+// The log's note on a description that a bound cut: ", WHAT cut at COUNT UNIT", the
+// unit plural but for 1 (", description cut at 100 lines").
+ShortString CutNote(const char* what, int32_t count, const char* unit);
 
 // False for a name that no list line can hold or that the archivers would take as a
 // pattern; trouble then holds the start of the error line, to be followed by the path.

@@ -1,5 +1,5 @@
-// entry.cc — how a description list line names a file, the text it gives it, the
-// names no list line can hold, and the archiver entries that fit a file.
+// entry.cc — how a description list line names a file, the text it gives it, the note
+// on a description cut, the names no list line can hold, and the archiver entries that fit a file.
 #include "area/area.h"
 
 #include "text/toolkit.h"
@@ -21,6 +21,11 @@ ShortString EntryText(const ShortString& line, const ShortString& name) {
   ShortString rest = Copy(line, Length(name) + 1, kShortCapacity);
   TrimLeadingBlanks(rest);
   return rest;
+}
+
+ShortString CutNote(const char* what, int32_t count, const char* unit) {
+  return Str(", ") + Str(what) + Str(" cut at ") + NumberText(static_cast<unsigned>(count)) + Str(" ") +
+         Str(unit) + (count == 1 ? Str("") : Str("s"));
 }
 
 // A name with a line end (or the end-of-file character) would split or end its entry,

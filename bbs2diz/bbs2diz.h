@@ -18,6 +18,7 @@ struct ArchiveUpdate {
   TextFile list;            // the description list, open only inside CollectDescription
   ShortString currentLine;
   DescriptionLines lines;
+  int32_t cutAt;            // the lines the description was cut at (MAXDESCLINES); 0: whole
 };
 
 // The entries of one pass's description list, found through an index of its names

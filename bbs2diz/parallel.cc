@@ -43,6 +43,7 @@ static void StartAdding(JobQueue& queue, Job& job, ListLookup& lookup) {
     return;
   }
   WriteDescriptionFile(run, update, JobDescriptionFile(run.settings, job));
+  if (update.cutAt > 0) AddNote(job, kNoteText, CutNote("description", update.cutAt, "line"));
   StartNextArchiver(queue, job);
 }
 

@@ -11,14 +11,27 @@
 
 enum { kLineBlock = 256 };
 
-// Lines beyond the store's capacity are left out.
-static ShortString* AddLine(DescriptionLines& lines, const ShortString& text) {
-  if (lines.count >= kDescriptionCapacity) return 0;
+// The lines a description holds at most: MAXDESCLINES (its whole 32-bit value on every
+// build), and never more than the store's capacity.
+static int32_t MostLines(const SettingsRecord& settings) {
+  int32_t most = settings.MAXDESCLINES;
+  return most > 0 && most < kDescriptionCapacity ? most : static_cast<int32_t>(kDescriptionCapacity);
+}
+
+// Adds text to the store, its bracket prefix stripped; false when the store holds the
+// most lines already: the description is then cut there.
+static bool AddLine(ArchiveUpdate& update, const ShortString& text, int32_t most) {
+  DescriptionLines& lines = update.lines;
+  if (lines.count >= most) {
+    update.cutAt = most;
+    return false;
+  }
   ShortString* line = static_cast<ShortString*>(GetBlock(kLineBlock));
   *line = text;
+  StripBracketPrefix(*line);
   lines.line[lines.count] = line;
   ++lines.count;
-  return line;
+  return true;
 }
 
 static void EmptyLines(DescriptionLines& lines) {
@@ -67,13 +80,12 @@ bool CollectDescription(Run& run, ArchiveUpdate& update, ListLookup* lookup) {
     return true;
   }
 
+  const int32_t most = MostLines(run.settings);
   ShortString first = EntryText(update.currentLine, name);
-  if (!MatchesPattern(run.skipLines, first)) {
-    ShortString* line = AddLine(update.lines, first);
-    if (line) StripBracketPrefix(*line);
-  }
+  if (!MatchesPattern(run.skipLines, first)) AddLine(update, first, most);
 
   // Continuation lines begin with a blank; the description starts in column DESCPOS.
+  // The first line beyond the most ends the reading.
   int32_t column = run.settings.DESCPOS;
   while (!ListAtEnd(update)) {
     update.currentLine = ReadLine(update.list);
@@ -85,8 +97,7 @@ bool CollectDescription(Run& run, ArchiveUpdate& update, ListLookup* lookup) {
     ShortString text = current;
     if (column > Length(current)) text.len = 0;
     else if (column > 0) text = Copy(current, static_cast<int>(column), kShortCapacity);
-    ShortString* line = AddLine(update.lines, text);
-    if (line) StripBracketPrefix(*line);
+    if (!AddLine(update, text, most)) break;
   }
   CloseText(update.list);
   CheckFailure();
@@ -114,6 +125,7 @@ void WriteDescriptionFile(Run& run, ArchiveUpdate& update, const ShortString& na
 
 void AddDescriptionToArchive(Run& run, ArchiveUpdate& update) {
   WriteDescriptionFile(run, update, run.settings.DIZNAME);
+  if (update.cutAt > 0) LogText(run.log, CutNote("description", update.cutAt, "line"));
   bool ran = false;
   KInt next = 0;
   while (const ArchiverEntry* entry = NextFitting(run.archivers, update.archivePath, next)) {
@@ -129,6 +141,7 @@ void StartUpdate(ArchiveUpdate& update, const ShortString& archivePath) {
   update.archivePath = archivePath;
   update.currentLine.len = 0;
   update.lines.count = 0;
+  update.cutAt = 0;
 }
 
 void UpdateArchiveDescription(Run& run, const ShortString& archivePath, ListLookup* lookup) {

@@ -49,8 +49,14 @@ static ShortString EntryStart(const ShortString& name, int32_t width) {
 }
 
 // The entry from the description file: the name padded to DESCPOS + 1 characters and
-// the first line whole, then each later line behind DESCPOS blanks, cut to MAXDESCLEN.
-static void WriteExtractedEntry(Run& run, TextFile& list, const ShortString& name, TextFile& diz) {
+// the first line whole, then each later line behind DESCPOS blanks, cut to MAXDESCLEN;
+// MAXDESCLINES lines in all, from the file's first MAXEXTRACT bytes, so that the
+// builds whose dearchivers cannot be bounded take the same text, and nothing behind
+// is read. The bounds are whole 32-bit values on every build. Gives what the log
+// line tells of them: empty when neither cut the description.
+static ShortString WriteExtractedEntry(Run& run, TextFile& list, const ShortString& name, TextFile& diz) {
+  const int32_t most = run.settings.MAXDESCLINES, bytes = run.settings.MAXEXTRACT;
+  LimitText(diz, bytes);
   ShortString line = EntryStart(name, run.settings.DESCPOS < kShortCapacity ? run.settings.DESCPOS + 1
                                                                         : kShortCapacity);
   bool end = AtEnd(diz);
@@ -63,10 +69,11 @@ static void WriteExtractedEntry(Run& run, TextFile& list, const ShortString& nam
 
   KInt indent = static_cast<KInt>(run.settings.DESCPOS);  // counts have the build's width
   KInt taken = static_cast<KInt>(run.settings.MAXDESCLEN);
-  for (;;) {
+  for (int32_t lines = 1;; ++lines) {
     end = AtEnd(diz);
     CheckFailure();
     if (end) break;
+    if (most > 0 && lines >= most) return CutNote("description", most, "line");
     ShortString text = ReadLine(diz);
     CheckFailure();
     if (taken <= 0) text.len = 0;
@@ -75,6 +82,9 @@ static void WriteExtractedEntry(Run& run, TextFile& list, const ShortString& nam
     PadName(continuation, indent);
     WriteEntryLine(run.log, list, continuation + text);
   }
+  // A file read up to the bound counts as cut: the native build's dearchiver stopped there.
+  if (bytes > 0 && TextPosition(diz) >= bytes) return CutNote("extraction", bytes, "byte");
+  return Str("");
 }
 
 // A full scratch disk leaves the description file cut, empty or not made at all, and
@@ -192,11 +202,12 @@ void AppendEntry(Run& run, TextFile& list, const ShortString& name, const ShortS
   CheckFailure();
   bool found = EntryExists(scratch, kAttrArchive);
   bool entry = found || Length(run.settings.DESCNOFOUND) > 0;
+  ShortString cut;  // what the log line tells of the bounds
   if (found) {
     TextFile diz;
     AssignText(diz, scratch);
     CheckResult(OpenTextForReading(diz));
-    WriteExtractedEntry(run, list, name, diz);
+    cut = WriteExtractedEntry(run, list, name, diz);
     CloseChecked(diz);
   } else if (entry) {
     WriteEntryLine(run.log, list, EntryStart(name, run.settings.DESCPOS) + run.settings.DESCNOFOUND);
@@ -213,7 +224,7 @@ void AppendEntry(Run& run, TextFile& list, const ShortString& name, const ShortS
   ResultCode code = TakeFailure();
   if (code != 0) EntryFailed(run.log, list, code);
   if (found) {
-    LogRawLine(run.log, Str(" - ok"));
+    LogRawLine(run.log, Str(" - ok") + cut);
   } else {
     LogText(run.log, Str(" - not found"));
     LogRawLine(run.log, entry ? Str(", using default description") : Str(""));

@@ -10,13 +10,14 @@
 // What a file's turn writes, kept until every file before it is finished, so that
 // the log and console read as a run of one archiver at a time would write them.
 // A note is a line told as a failed start is (FailureReport), a plain text with its
-// line end, or the window title.
+// line end or without, or the window title.
 enum {
   kNoteConsole = kReportOnConsole,
   kNoteLine = kReportAsLine,
   kNoteError = kReportAsError,
   kNoteRaw,
-  kNoteStatus
+  kNoteStatus,
+  kNoteText
 };
 struct JobNote {
   unsigned char kind;

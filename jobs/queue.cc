@@ -132,6 +132,7 @@ void WriteNotes(ActivityLog& log, Job& job) {
   for (JobNote* note = job.notes; note; note = note->next) {
     switch (note->kind) {
       case kNoteRaw: LogRawLine(log, note->text); break;
+      case kNoteText: LogText(log, note->text); break;
       case kNoteStatus: ShowStatus(log, note->text); break;
       default: ReportFailure(log, static_cast<FailureReport>(note->kind), note->text); break;
     }

@@ -57,7 +57,12 @@ bool FillText(TextFile& f) {
   f.start += f.filled;
   f.position = 0;
   f.filled = 0;
-  ResultCode r = SysRead(f.handle, f.buffer, kTextBufferSize, done);
+  int32_t count = kTextBufferSize;
+  if (f.limit > 0) {  // nothing behind the bound is read
+    if (f.start >= f.limit) return false;
+    if (f.limit - f.start < count) count = f.limit - f.start;
+  }
+  ResultCode r = SysRead(f.handle, f.buffer, count, done);
   if (r != 0) {
     Fail(r, false);
     return false;
@@ -91,6 +96,7 @@ void ClearTextState(TextFile& f) {
   f.position = 0;
   f.filled = 0;
   f.start = 0;
+  f.limit = 0;
   f.nextOpen = nullptr;
 }
 
@@ -283,6 +289,8 @@ bool AtEnd(TextFile& f) {
   if (c == kEndOfFile) f.ended = true;
   return c < 0 || c == kEndOfFile;
 }
+
+void LimitText(TextFile& f, int32_t bytes) { f.limit = bytes > 0 ? bytes : 0; }
 
 int32_t TextPosition(const TextFile& f) { return f.start + f.position; }
 

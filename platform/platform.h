@@ -139,6 +139,7 @@ struct TextFile {
   SysHandle handle;
   int position = 0, filled = 0;  // read: next byte and bytes held; write: bytes held
   int32_t start = 0;        // read: where in the file the held bytes begin
+  int32_t limit = 0;        // read: the bytes from the start read at most (LimitText); 0 all
   TextFile* nextOpen = nullptr;  // chain of open files, written out at the error stop
   bool whole = false;       // every write goes to the end in one piece (kWholeAppends)
   unsigned char held = 0;   // HoldText: 0 not held, 1 held, 2 held under the file's lock
@@ -155,6 +156,10 @@ ResultCode OpenTextForAppending(TextFile& f);  // an existing file, for appendin
                                                // character in its last 128 bytes cuts it off there
 ShortString ReadLine(TextFile& f);  // up to 255 characters; the rest of the line is skipped
 bool AtEnd(TextFile& f);            // physical end or an end-of-file character
+// Reading: the file ends, for every read until the next open, after its first bytes
+// bytes (0 or less: at its physical end); nothing behind them is ever read. Right
+// after the open.
+void LimitText(TextFile& f, int32_t bytes);
 // Reading: where in the file the next line begins (after a whole line was read), and
 // reading on from such a place, as if every line before it had been read.
 int32_t TextPosition(const TextFile& f);

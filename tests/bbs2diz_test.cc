@@ -259,7 +259,9 @@ TEST_F(Bbs2DizTest, LongLinesAndLongDescriptions) {
   EXPECT_EQ(fake::FileBytes("file_id.diz"),
             std::string(247, 'a') + "\r\n " + std::string(241, 'b') + "\r\n");
 
-  // More lines than the store holds: the first 1024 are kept, the blocks all come back.
+  // More lines than the store holds, and no MAXDESCLINES: the first 1024 are kept, the
+  // blocks all come back.
+  run.settings.MAXDESCLINES = 0;
   std::string many = "FOO.ZIP first\r\n", expected = "first\r\n";
   for (int i = 2; i <= 1100; ++i) {
     many += B(14) + std::to_string(i) + "\r\n";
@@ -270,6 +272,66 @@ TEST_F(Bbs2DizTest, LongLinesAndLongDescriptions) {
   UpdateArchiveDescription(run, S("C:\\FILES\\FOO.ZIP"));
   EXPECT_EQ(fake::FileBytes("file_id.diz"), expected);
   EXPECT_EQ(fake::BlocksHeld(), 0);
+}
+
+// An entry gives no more description lines than MAXDESCLINES (its whole value on every
+// build), nor than the store's 1024, the first line among them; lines SKIPLINE leaves
+// out do not count. The archive's log line says where the description was cut.
+TEST_F(Bbs2DizTest, DescriptionBoundedInLines) {
+  struct Case {
+    const char* what;
+    int lines;     // of the entry: the first "L1", then continuation lines "L2"...
+    int32_t most;  // MAXDESCLINES
+    bool skips;    // an "upload" line left out after each line
+    int written;
+    std::string note;
+  } cases[] = {
+      {"shorter than the bound", 5, 100, false, 5, ""},
+      {"as long as the bound", 100, 100, false, 100, ""},
+      {"one line more", 101, 100, false, 100, ", description cut at 100 lines"},
+      {"the first line alone", 10, 1, false, 1, ", description cut at 1 line"},
+      {"0: the store's capacity", 1100, 0, false, 1024, ", description cut at 1024 lines"},
+      {"below 0, as many as the store holds", 1024, -1, false, 1024, ""},
+      {"a bound beyond the store", 1100, 5000, false, 1024, ", description cut at 1024 lines"},
+      {"a bound beyond 16 bits", 300, 65537, false, 300, ""},
+      {"lines left out do not count", 10, 3, true, 3, ", description cut at 3 lines"},
+      {"left out behind the last line taken", 3, 3, true, 3, ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    run.settings.MAXDESCLINES = c.most;
+    AddPattern(run.skipLines, S("SKIPLINE upload"));
+    Entry(run.archivers, kZip, "zip", "-j @File @FDiz");
+    std::string list = "FOO.ZIP L1\r\n", diz;
+    for (int i = 1; i <= c.lines; ++i) {
+      if (i > 1) list += B(13) + "L" + std::to_string(i) + "\r\n";
+      if (c.skips) list += B(13) + "upload\r\n";
+      if (i <= c.written) diz += "L" + std::to_string(i) + "\r\n";
+    }
+    fake::PutFile("C:\\FILES\\files.bbs", list + "BAR.ZIP x\r\n");
+    added.clear();
+    Programs({});
+    const int tables = fake::BlocksHeld();
+    UpdateArchiveDescription(run, S("C:\\FILES\\FOO.ZIP"));
+    EXPECT_TRUE(fake::FileBytes("file_id.diz") == diz) << c.what;
+    EXPECT_TRUE(added == std::vector<std::string>{diz}) << c.what;
+    EXPECT_EQ(fake::Console(), c.note + ", adding desctiption\r\n") << c.what;
+    EXPECT_EQ(fake::BlocksHeld(), tables) << c.what;
+  }
+
+  // The reading stops at the first line beyond: an entry of a million lines costs
+  // what one of 101 does.
+  auto bytesRead = [this](int lines) {
+    SetUp();
+    std::string list = "FOO.ZIP\r\n";
+    for (int i = 2; i <= lines; ++i) list += B(14) + "\r\n";
+    fake::PutFile("C:\\FILES\\files.bbs", list);
+    UpdateArchiveDescription(run, S("C:\\FILES\\FOO.ZIP"));
+    EXPECT_EQ(fake::FileBytes("file_id.diz").size(), 9u + 99u * 3u);  // the name, 99 lines of a blank
+    return fake::BytesRead("C:\\FILES\\files.bbs");
+  };
+  long few = bytesRead(101), many = bytesRead(1000000);
+  EXPECT_LE(many, few + kTextBufferSize) << few;
 }
 
 TEST_F(Bbs2DizTest, ArchiverStartsAndTheirLogLines) {

@@ -2,6 +2,7 @@
 // already-listed test, the entry layout, the scratch file and failures on cue.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -133,6 +134,107 @@ TEST_F(Diz2BbsTest, EntryLayout) {
     EXPECT_EQ(fake::Console(), kStamp + " [-] -> Searching for desc of " + c.name + c.logEnd) << c.what;
     EXPECT_FALSE(fake::HasFile("file_id.diz")) << c.what;
   }
+}
+
+// Lines L00001 to Ln of eight bytes each, and the entry of FOO.ZIP that their first k
+// lines make by the layout (DESCPOS 14): the first behind the name padded to 15
+// characters, each later one behind 14 blanks.
+std::string Numbered(int n) {
+  std::string text;
+  char line[16];
+  for (int i = 1; i <= n; ++i) {
+    std::snprintf(line, sizeof line, "L%05d\r\n", i);
+    text += line;
+  }
+  return text;
+}
+std::string NumberedEntry(int k) {
+  std::string entry, lines = Numbered(k);
+  for (int i = 0; i < k; ++i) entry += (i == 0 ? "FOO.ZIP" + B(8) : B(14)) + lines.substr(8 * i, 8);
+  return entry;
+}
+
+// An extracted description gives at most MAXDESCLINES lines, the entry line the first,
+// read from its first MAXEXTRACT bytes (0 or less: no bound, both as whole 32-bit
+// values on every build); a file read up to MAXEXTRACT bytes counts as cut. The log
+// line says which bound cut the entry.
+TEST_F(Diz2BbsTest, DescriptionBoundedInLinesAndBytes) {
+  const std::string emptyLines = [] {
+    std::string t;
+    for (int i = 0; i < 1000000; ++i) t += "\r\n";
+    return t;
+  }();
+  std::string bombEntry = "FOO.ZIP" + B(8) + "\r\n";
+  for (int i = 2; i <= 100; ++i) bombEntry += B(14) + "\r\n";
+  struct Case {
+    const char* what;
+    std::string diz;
+    int32_t lines, bytes;
+    std::string entry, logEnd;
+  } cases[] = {
+      {"fewer lines than the bound", Numbered(5), 100, 262144, NumberedEntry(5), " - ok"},
+      {"as many lines as the bound", Numbered(100), 100, 262144, NumberedEntry(100), " - ok"},
+      {"one line more", Numbered(101), 100, 262144, NumberedEntry(100), " - ok, description cut at 100 lines"},
+      {"the entry line alone", Numbered(10000), 1, 262144, NumberedEntry(1), " - ok, description cut at 1 line"},
+      {"a bomb of empty lines, the defaults", emptyLines, 100, 262144, bombEntry,
+       " - ok, description cut at 100 lines"},
+      {"0: every line, no byte bound", Numbered(300), 0, 0, NumberedEntry(300), " - ok"},
+      {"below 0: the same", Numbered(300), -1, -7, NumberedEntry(300), " - ok"},
+      {"a bound beyond 16 bits, not cut", Numbered(3), 65537, 262144, NumberedEntry(3), " - ok"},
+      {"a bound beyond 16 bits, cut", Numbered(65538), 65537, 0, NumberedEntry(65537),
+       " - ok, description cut at 65537 lines"},
+      {"bytes: cut within a line", Numbered(3), 100, 10, "FOO.ZIP" + B(8) + "L00001\r\n" + B(14) + "L0\r\n",
+       " - ok, extraction cut at 10 bytes"},
+      {"bytes: cut between CR and LF", Numbered(3), 100, 15, NumberedEntry(2), " - ok, extraction cut at 15 bytes"},
+      {"bytes: a file of the bound's length", Numbered(3), 100, 24, NumberedEntry(3),
+       " - ok, extraction cut at 24 bytes"},
+      {"bytes: a shorter file", Numbered(3), 100, 25, NumberedEntry(3), " - ok"},
+      {"bytes before lines", Numbered(200), 100, 80, NumberedEntry(10), " - ok, extraction cut at 80 bytes"},
+      {"lines before bytes", Numbered(200), 3, 80, NumberedEntry(3), " - ok, description cut at 3 lines"},
+      {"bytes beyond 16 bits", Numbered(20000), 0, 65537, NumberedEntry(8192) + B(14) + "L\r\n",
+       " - ok, extraction cut at 65537 bytes"},
+      {"an end-of-file character before the bound", "L00001\r\n\x1aL00002\r\n", 100, 10, NumberedEntry(1), " - ok"},
+      {"an empty file", "", 1, 262144, "FOO.ZIP" + B(8) + "\r\n", " - ok"},
+      {"one long line", std::string(3000, 'a'), 100, 300, "FOO.ZIP" + B(8) + std::string(240, 'a') + "\r\n",
+       " - ok, extraction cut at 300 bytes"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Dearchiver("zip");
+    run.settings.MAXDESCLINES = c.lines;
+    run.settings.MAXEXTRACT = c.bytes;
+    Descriptions({{"C:\\FILES\\FOO.ZIP", c.diz}});
+    ImportDescription(run, S("C:\\FILES\\FOO.ZIP"));
+    EXPECT_TRUE(fake::FileBytes(kList) == c.entry) << c.what << ": " << fake::FileBytes(kList).size()
+                                                    << " bytes, " << c.entry.size() << " expected";
+    EXPECT_EQ(fake::Console(), kStamp + " [-] -> Searching for desc of FOO.ZIP" + c.logEnd + "\r\n") << c.what;
+    EXPECT_FALSE(fake::HasFile("file_id.diz")) << c.what;
+  }
+}
+
+// Reading stops at the bounds: a description file of a million empty lines costs what
+// one of 101 does, a line of two million bytes what one of the byte bound does.
+TEST_F(Diz2BbsTest, ReadingStopsAtTheBounds) {
+  auto bytesRead = [this](const std::string& diz, int32_t lines, int32_t bytes) {
+    SetUp();
+    Dearchiver("zip");
+    run.settings.MAXDESCLINES = lines;
+    run.settings.MAXEXTRACT = bytes;
+    Descriptions({{"C:\\FILES\\FOO.ZIP", diz}});
+    ImportDescription(run, S("C:\\FILES\\FOO.ZIP"));
+    EXPECT_NE(fake::Console().find(" - ok"), std::string::npos);
+    return fake::BytesRead("file_id.diz");
+  };
+  std::string lines101, linesMillion;
+  for (int i = 0; i < 101; ++i) lines101 += "\r\n";
+  for (int i = 0; i < 1000000; ++i) linesMillion += "\r\n";
+  long few = bytesRead(lines101, 100, 0), many = bytesRead(linesMillion, 100, 0);
+  EXPECT_LE(many, few + kTextBufferSize) << few;
+  EXPECT_LT(many, 1000);
+  long shortLine = bytesRead(std::string(300, 'x'), 100, 300);
+  long longLine = bytesRead(std::string(2000000, 'x'), 100, 300);
+  EXPECT_LE(longLine, shortLine) << shortLine;
+  EXPECT_LT(longLine, 1000);
 }
 
 TEST_F(Diz2BbsTest, NamesLongerThanTheColumnAreListedOnce) {

@@ -143,6 +143,10 @@ Area RandomArea(unsigned seed) {
   c += "DEARCHIVER C:\\BIN\\UNPACK.EXE 7z \"x @File @FDiz @tmpDir\"\r\n";
   c += "ARCHIVER C:\\BIN\\ZIP.EXE zip \"-q -j @File @FDiz\"\r\n";
   c += "ARCHIVER C:\\BIN\\ARJ.EXE arj \"a -e @File @FDiz\"\r\n";       // never starts
+  // Bounds that cut some descriptions, in lines and in bytes (drawn last: the areas
+  // stay as they were).
+  if (rng() % 2) c += "MAXDESCLINES " + std::to_string(1 + rng() % 4) + "\r\n";
+  if (rng() % 3 == 0) c += "MAXEXTRACT " + std::to_string(10 + rng() % 120) + "\r\n";
   area.config = c;
   return area;
 }
@@ -196,12 +200,15 @@ bool TmpIsEmpty() {
 
 TEST(Jobs, RandomAreasGiveWhatOneAtATimeGives) {
   int sideBySide = 0;
+  std::map<std::string, int> cuts;  // runs whose log tells of a bound that cut
   for (unsigned seed = 1; seed <= 60; ++seed) {
     Area area = RandomArea(seed);
     Lay(area, 1);
     ASSERT_EQ(-1, RunWhole()) << fake::Console();
     std::map<std::string, std::string> one = Disk();
     std::string console = fake::Console();
+    for (const char* note : {" - ok, description cut", " - ok, extraction cut", " line, adding"})
+      if (console.find(note) != std::string::npos) ++cuts[note];
     EXPECT_EQ(0, fake::PeakChildren());
     for (int jobs : {2, 8}) {
       Lay(area, jobs);
@@ -216,6 +223,10 @@ TEST(Jobs, RandomAreasGiveWhatOneAtATimeGives) {
     }
   }
   EXPECT_GT(sideBySide, 60);  // most runs had several children at once
+  // both directions cut, DIZ2BBS by either bound
+  EXPECT_GT(cuts[" - ok, description cut"], 0);
+  EXPECT_GT(cuts[" - ok, extraction cut"], 0);
+  EXPECT_GT(cuts[" line, adding"], 0);
 }
 
 // A run stopped at any child's start leaves each list as one at a time leaves it at

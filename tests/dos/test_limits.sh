@@ -32,6 +32,30 @@ for row in "${count_rows[@]}"; do
   dos_case "$dir" "C:\\$dir" "C:\\KELMOOR.EXE C:\\$dir\\AREA\\"
 done
 
+# MAXDESCLINES and MAXEXTRACT are whole 32-bit values here too (65537 is not 1), and
+# MAXDESCLINES keeps a long entry within the heap. BBS2DIZ: {directory, MAXDESCLINES
+# ("-": none), lines of the entry, exit code, lines written}; DIZ2BBS: {directory,
+# key line, list after (_ a blank), log ending}.
+bound_rows=("W14 14 20 0 14" "W32 65537 3 0 3" "WD - 20 203 -")
+for row in "${bound_rows[@]}"; do
+  read -r dir most lines code _ <<<"$row"
+  key=''; [ "$most" != - ] && key="MAXDESCLINES $most\r\n"
+  file "$dir/KELMOOR.CFG" "$key"'ARCHIVER C:\\ARCADD.EXE ARC "@File @FDiz"\r\n'
+  file "$dir/AREA/NEW.ARC" '=README\r\nx\r\n'
+  file "$dir/AREA/FILES.BBS" "NEW.ARC       line one\r\n$(repeat $((lines - 1)) '             more\r\n')"
+  dos_case "$dir" "C:\\$dir" "C:\\KELMOOR.EXE C:\\$dir\\AREA\\ -bbs2diz"
+done
+import_rows=("XL MAXDESCLINES_2 GAME.ARC_______First^______________Second_line _-_ok,_description_cut_at_2_lines"
+             "XW MAXDESCLINES_65537 GAME.ARC_______First^______________Second_line^______________Third _-_ok"
+             "XB MAXEXTRACT_65537 GAME.ARC_______First^______________Second_line^______________Third _-_ok"
+             "XE MAXEXTRACT_10 GAME.ARC_______First^______________Sec _-_ok,_extraction_cut_at_10_bytes")
+for row in "${import_rows[@]}"; do
+  read -r dir key _ <<<"$row"
+  file "$dir/KELMOOR.CFG" "${key//_/ }\r\n$dearc"
+  file "$dir/AREA/GAME.ARC" '=FILE_ID.DIZ\r\nFirst\r\nSecond line\r\nThird\r\n'
+  dos_case "$dir" "C:\\$dir" "C:\\KELMOOR.EXE C:\\$dir\\AREA\\"
+done
+
 # Arguments of 126 characters: the child gets them whole as the command tail,
 # its first two words parsed into its two FCBs. Of 127 or 130 characters: not
 # started, with an error line, since a cut tail could name another file. Width
@@ -64,6 +88,22 @@ for row in "${count_rows[@]}"; do
   read -r dir pos len line <<<"$row"
   check "DESCPOS $pos, MAXDESCLEN $len: continuation line" "${line//_/ }" \
     "$(sed -n 2p "$work/$dir/AREA/FILES.BBS" | tr -d '\r')"
+done
+
+for row in "${bound_rows[@]}"; do
+  read -r dir most lines code written <<<"$row"
+  check "MAXDESCLINES $most, an entry of $lines lines: exit code" "$code" "$(level "$dir")"
+  [ "$written" = - ] && continue
+  want=$'=README\r\nx\r\n=FILE_ID.DIZ\r\nline one\r\n'
+  for ((i = 1; i < written; i++)); do want+=$'more\r\n'; done
+  check "MAXDESCLINES $most, an entry of $lines lines: $written lines added" "$want." "$(content "$dir/AREA/NEW.ARC")"
+done
+check_has "MAXDESCLINES 14: the log says where the description was cut" \
+  $'NEW.ARC, description cut at 14 lines, adding desctiption\r\n' "$(content W14/KELMOOR.LOG)"
+for row in "${import_rows[@]}"; do
+  read -r dir key list ending <<<"$row"
+  check "${key//_/ }: the entry" "$(sed 's/\^/\r\n/g; s/_/ /g' <<<"$list")"$'\r\n.' "$(content "$dir/AREA/FILES.BBS")"
+  check_has "${key//_/ }: the log line" "GAME.ARC${ending//_/ }"$'\r\n' "$(content "$dir/KELMOOR.LOG")"
 done
 
 args=$(content ARGS.LOG)

@@ -25,7 +25,7 @@ desc=$(printf 'Line %s of a long description\\r\\n' $(seq 200))
 mkzip "$d/area/big.zip" "$desc"
 mkzip "$d/area/small.zip" 'Small one\r\n'
 fill "$d/tmp"
-cfg "$d" 'TMPDIR tmp/' 'SKIPFILE files.bbs' "$UNZIP_LINE"
+cfg "$d" 'TMPDIR tmp/' 'SKIPFILE files.bbs' 'MAXDESCLINES 200' "$UNZIP_LINE"  # taken whole
 run "$d" area/
 rc_is "DIZ2BBS, full scratch disk" 0
 check "DIZ2BBS, full scratch disk: nothing listed" test ! -s "$d/area/files.bbs"
@@ -46,7 +46,7 @@ mkzip "$d/area/new.zip" "$desc"
 printf 'OLD.ZIP  %03990d' 0 > "$d/area/files.bbs"   # 3999 bytes, no line end
 cp "$d/area/files.bbs" "$ROOT/.list"
 fill "$d/area"
-cfg "$d" 'TMPDIR tmp/' 'SKIPFILE files.bbs' "$UNZIP_LINE"
+cfg "$d" 'TMPDIR tmp/' 'SKIPFILE files.bbs' 'MAXDESCLINES 200' "$UNZIP_LINE"
 run "$d" area/
 rc_is "DIZ2BBS, full list disk" 101
 same "DIZ2BBS, full list disk: the list as it was" "$ROOT/.list" "$d/area/files.bbs"

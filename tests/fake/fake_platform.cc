@@ -87,6 +87,7 @@ struct World {
   bool stopped = false;    // a run-time error stop ended a run
   int stopRequest = 0;     // what StopRequest answers
   bool ended = false;      // EndProgram ended the run
+  std::map<std::string, long> bytesRead;     // path (upper-cased) -> bytes read from it
 };
 
 World world;
@@ -452,6 +453,7 @@ ResultCode SysRead(SysHandle handle, void* buffer, int32_t count, int32_t& done)
     done = size - h.position < count ? size - h.position : count;
     std::memcpy(buffer, h.file->bytes.data() + h.position, done);
     h.position += done;
+    world.bytesRead[Upper(h.file->path)] += done;
   }
   return 0;
 }
@@ -644,6 +646,7 @@ void Reset() {
   world.twins.clear();
   world.stopRequest = 0;
   world.ended = false;
+  world.bytesRead.clear();
 }
 
 void MakeDirectory(const std::string& path) {
@@ -714,6 +717,11 @@ void Alias(const std::string& path, const std::string& file) { world.aliases[Upp
 void CaseTwin(const std::string& path, const std::string& twinName) { world.twins[Upper(path)] = twinName; }
 
 int OpenHandles() { return static_cast<int>(world.handles.size()); }
+
+long BytesRead(const std::string& path) {
+  auto it = world.bytesRead.find(Upper(path));
+  return it == world.bytesRead.end() ? 0 : it->second;
+}
 
 int OpenSearches() {
   return static_cast<int>(std::count_if(world.searches.begin(), world.searches.end(),

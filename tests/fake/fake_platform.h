@@ -28,6 +28,7 @@ void SetAttributes(const std::string& path, int attributes);  // kAttrReadOnly: 
 void RemoveFile(const std::string& path);
 std::vector<std::string> Files();                     // every file path, in creation order
 int OpenHandles();                                    // files the core holds open now
+long BytesRead(const std::string& path);              // read from files of that path since Reset
 int OpenSearches();             // searches that found an entry and were not ended by EndSearch
 
 // ---- runs side by side, identity ----------------------------------------------
