@@ -86,6 +86,7 @@ missing directory, no separator|-|-|nodir|1|log:[T] [-] -> Parsing nodir/;log:[T
 prefix of names that are there|-|-|area/NE|0|log:[T] [-] -> Parsing area/NE;log:[T] [-] -> Searching for desc of NENEW.ZIP - not found
 field over 80 characters|-|^ARCHIVER $LONG_PROGRAM zip "x"|area/|1|log:[T][err] Field longer than 80 characters, line ignored: ARCHIVER $LONG_PROGRAM zip "x";listed:NEW.ZIP
 dearchiver not started (told on the console only)|-|^DEARCHIVER /usr/bin/no-such-archiver zip "x"|area/ -bbs2diz|1|out:File /usr/bin/no-such-archiver not found;nolog:no-such-archiver;diz:OLD.ZIP:Old one
+dearchiver not started, side by side|-|^JOBS 4^DEARCHIVER /usr/bin/no-such-archiver zip "@File @tmpDir"|area/ -bbs2diz|1|out:File /usr/bin/no-such-archiver not found;nolog:no-such-archiver;nolog:one file at a time;diz:OLD.ZIP:Old one
 archiver not started|-|^ARCHIVER /usr/bin/no-such-archiver zip "x"|area/ -bbs2diz|1|log:[T]File /usr/bin/no-such-archiver not found;diz:OLD.ZIP:Old one
 run-time error stop: no list in BBS2DIZ|rm area/files.bbs|-|area/ -BBS2DIZ|2|out:Runtime error 2 at ;nodiz:OLD.ZIP
 run-time error stop: a FIFO list|rm area/files.bbs; mkfifo area/FILES.BBS|-|area/ -BBS2DIZ|106|out:Runtime error 106 at ;nodiz:OLD.ZIP
