@@ -60,11 +60,10 @@ usage=$(tail -n +2 <<< "$help")
 before=$(ls -lR --time-style=+%s.%N)
 while IFS='|' read -r args reason; do
   read -r -a argv <<< "$args"
-  "$KELMOOR" "${argv[@]}" > out.txt 2> ../err.txt; rc=$?
+  "$KELMOOR" "${argv[@]}" > .out.txt 2> .err.txt; rc=$?  # ls -lR shows no dot files
   expect_eq "$args: exit status" 2 "$rc"
-  expect_eq "$args: the reason and the usage on standard error" "kelmoor: $reason"$'\r'$'\n'"$usage" "$(cat ../err.txt)"
-  expect_eq "$args: nothing on standard output" "" "$(cat out.txt)"
-  rm out.txt
+  expect_eq "$args: the reason and the usage on standard error" "kelmoor: $reason"$'\r'$'\n'"$usage" "$(cat .err.txt)"
+  expect_eq "$args: nothing on standard output" "" "$(cat .out.txt)"
   expect_eq "$args: nothing written" "$before" "$(ls -lR --time-style=+%s.%N)"
 done <<'ROWS'
 --bogus|unknown option --bogus
@@ -72,5 +71,5 @@ done <<'ROWS'
 area -bbs2dz|the second argument can only be -BBS2DIZ, not -bbs2dz
 area -BBS2DIZ extra|one argument too many: extra
 ROWS
-rm ../err.txt
+rm .out.txt .err.txt
 finish
