@@ -1,22 +1,10 @@
 // archiver.cc — the start of an archiver for one file: its arguments from its template
-// and the settings, the start itself, and how a failed start is told.
+// and the settings, and the start itself.
 #include "area/area.h"
 
 #include "log/log.h"
 #include "text/message.h"
 #include "text/toolkit.h"
-
-void ReportFailure(ActivityLog& log, FailureReport how, const ShortString& text) {
-  switch (how) {
-    case kReportOnConsole:  // the log's line stays open for the outcome
-      ConsoleWrite(text);
-      ConsoleLineEnd();
-      CheckFailure();
-      break;
-    case kReportAsLine: LogLine(log, text); break;
-    case kReportAsError: LogError(log, text); break;
-  }
-}
 
 // What a program of entry may do: every one runs for TIMELIMIT seconds at most; a
 // dearchiver writes no file larger than MAXEXTRACT (an archiver rewrites whole archives).

@@ -32,11 +32,6 @@ const ArchiverEntry* NextFitting(const ArchiverTable& table, const ShortString& 
 
 // ---- archiver starts (archiver.cc) ----------------------------------------------------
 
-// How a start that failed is told: on the console only (the log's line stays open),
-// as a stamped line, or as an error line.
-enum FailureReport { kReportOnConsole, kReportAsLine, kReportAsError };
-void ReportFailure(ActivityLog& log, FailureReport how, const ShortString& text);
-
 // Starts entry's program with the arguments of its template for path and waits for
 // its end. False when it was not started, told as how says (arguments that would have
 // to be cut are never started).
@@ -97,8 +92,9 @@ bool FindCaseTwins(const ShortString& name, const char* leftAlone, ShortString& 
 // ---- the walk over a directory (walk.cc) ----------------------------------------------
 
 // The start of either pass: the directory text, with its separator added when it
-// names an existing directory without one, goes into directory and the pass's
-// first line; false, after an error line, when the directory to search is not there.
+// names a directory without one (CompleteDirectory), goes into directory and the
+// pass's first line; false, after an error line, when the directory to search is
+// not there.
 bool BeginPass(ActivityLog& log, const ShortString& text, ShortString& directory);
 
 // The ordinary files of a directory, one at a time, in the order of the search; what

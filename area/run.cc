@@ -9,6 +9,7 @@ void StartRun(Run& run) {
   run.log.unavailable = true;
   run.log.holding = false;
   run.log.lineOpen = false;
+  run.log.errorTold = false;
   run.commandLineDirectory.len = 0;
   run.jobsFallbackTold[0] = run.jobsFallbackTold[1] = false;
 }

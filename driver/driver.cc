@@ -62,7 +62,8 @@ ResultCode ReadConfiguration(Run& run) {
 }
 
 int KelmoorMain() {
-  if (AnswerInfoRequest(ProgramArgument(1))) return 0;  // no configuration, no log
+  if (AnswerInfoRequest(ProgramArgument(1))) return kExitDone;  // no configuration, no log
+  if (RefuseArguments()) return kExitBadArguments;              // nor here
   Run& run = TheRun;
   StartRun(run);
   run.log.title = Str(KEL_BANNER);
@@ -73,7 +74,7 @@ int KelmoorMain() {
   if (ProgramArgumentCut(1))  // cut, it would name another directory
     LogError(run.log, Str("Path too long, directory left alone: ") + directory);
   else if (Length(directory) != 0)
-    RunPass(run, UpperCase866(ProgramArgument(2)) == Str("-BBS2DIZ"), directory);
+    RunPass(run, IsDirectionWord(ProgramArgument(2)), directory);
   CloseLog(run.log);
-  return 0;
+  return run.log.errorTold ? kExitErrorTold : kExitDone;
 }

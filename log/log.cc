@@ -100,7 +100,30 @@ void LogText(ActivityLog& log, const ShortString& text) { Emit(log, text, false)
 void LogRawLine(ActivityLog& log, const ShortString& text) { Emit(log, text, true); }
 
 void LogError(ActivityLog& log, const ShortString& text) {
+  log.errorTold = true;
   Emit(log, Stamped(Str("[err] ") + text), true);
+}
+
+void ReportFailure(ActivityLog& log, FailureReport how, const ShortString& text) {
+  switch (how) {
+    case kReportOnConsole:  // the log's line stays open for the outcome
+      log.errorTold = true;
+      ConsoleWrite(text);
+      ConsoleLineEnd();
+      CheckFailure();
+      break;
+    case kReportAsLine:
+      log.errorTold = true;
+      LogLine(log, text);
+      break;
+    case kReportAsError: LogError(log, text); break;
+  }
+}
+
+// The run goes on on the console only, so it cannot keep the record it was asked for.
+static void TellNoLog(ActivityLog& log) {
+  log.errorTold = true;
+  LogLine(log, Str(" ! I can't make log file!!!.."));
 }
 
 bool IsLogOpen(const ActivityLog& log) { return !log.unavailable; }
@@ -127,7 +150,7 @@ void OpenLog(ActivityLog& log, const ShortString& name) {
   log.lineOpen = false;
   if (NamesConfiguration(log, name)) {
     log.unavailable = true;
-    LogLine(log, Str(" ! I can't make log file!!!.."));
+    TellNoLog(log);
     return;
   }
   // A run started at the same moment may make the file between the two steps:
@@ -152,7 +175,7 @@ void OpenLog(ActivityLog& log, const ShortString& name) {
     log.unavailable = false;
     LogLine(log, Str(" * Made new log file"));
   } else if (log.unavailable) {
-    LogLine(log, Str(" ! I can't make log file!!!.."));
+    TellNoLog(log);
   }
   if (!log.unavailable) LogLine(log, log.title + Str(": started.."));
 }

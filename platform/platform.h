@@ -208,6 +208,10 @@ void CloseBinary(BinaryFile& f);
 // writes it out before a program starts or is waited for, at a stop and at the end.
 void ConsoleWrite(const ShortString& text);
 void ConsoleLineEnd();
+// Standard error, written at once and apart from standard output and the log: where
+// the program says why it refuses its arguments.
+void ErrorWrite(const ShortString& text);
+void ErrorLineEnd();                         // the line end of ConsoleLineEnd
 
 ShortString ProgramArgument(int position);   // 1 is the first argument; empty when absent
 bool ProgramArgumentCut(int position);       // it is longer than a text holds, so cut

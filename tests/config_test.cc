@@ -397,7 +397,10 @@ TEST_F(ConfigTest, PassesSeeOnlyTheLinesAboveThem) {
   EXPECT_EQ(runs[0].parameters, "e B\\X.ZIP");
   EXPECT_EQ(runs[1].parameters, "e C\\X.ZIP");
   EXPECT_EQ(run.dearchivers.count, 1);
-  EXPECT_EQ(PassesIn(fake::Console()), "D:A\\ D:B\\ ?:DEARCHIVER INBODY.EXE ZIP \"x\" D:C\\ ");
+  // the key line in a section names nothing: a missing directory
+  EXPECT_EQ(PassesIn(fake::Console()), "D:A\\ D:B\\ ?:DEARCHIVER INBODY.EXE ZIP \"x\"\\ D:C\\ ");
+  EXPECT_NE(fake::Console().find("[err] Directory DEARCHIVER INBODY.EXE ZIP \"x\"\\ not found\r\n"),
+            std::string::npos);
 }
 
 TEST_F(ConfigTest, SingleDirectoryModeReadsSectionsAsKeyLines) {

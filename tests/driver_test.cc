@@ -58,21 +58,15 @@ TEST_F(DriverTest, RunWithoutConfigurationOrArguments) {
 }
 
 TEST_F(DriverTest, SingleDirectoryModeChoosesTheDirection) {
-  fake::PutFile("-BBS2DIZ.ZIP", "PK");  // so that a pass on the text -BBS2DIZ finds a file
   struct Case {
     std::vector<std::string> arguments;
     std::string passes;
   } cases[] = {
       {{"C:\\FILES\\", "-bbs2diz"}, "B:C:\\FILES\\ "},
       {{"C:\\FILES\\", "-BBS2DIZ"}, "B:C:\\FILES\\ "},
-      {{"C:\\FILES\\", "-BbS2dIz", "extra"}, "B:C:\\FILES\\ "},
-      {{"C:\\FILES\\", "-BBS2DIZX"}, "D:C:\\FILES\\ "},
-      {{"C:\\FILES\\", "/BBS2DIZ"}, "D:C:\\FILES\\ "},
-      {{"C:\\FILES\\", "BBS2DIZ"}, "D:C:\\FILES\\ "},
-      {{"C:\\FILES\\", "-DIZ2BBS"}, "D:C:\\FILES\\ "},
+      {{"C:\\FILES\\", "-BbS2dIz"}, "B:C:\\FILES\\ "},
       {{"C:\\FILES\\"}, "D:C:\\FILES\\ "},
       {{"C:\\FILES\\", ""}, "D:C:\\FILES\\ "},
-      {{"-BBS2DIZ", "C:\\FILES\\"}, "D:-BBS2DIZ "},
       {{"c:\\files\\", "-BBS2DIZ"}, "B:c:\\files\\ "},  // the directory is taken as typed
   };
   for (const Case& c : cases) {
@@ -150,7 +144,7 @@ TEST_F(DriverTest, SelflogBelowASectionMovesTheRestOfTheRun) {
 
 TEST_F(DriverTest, UnavailableLogIsTriedAgainAndTheRunGoesOn) {
   fake::PutFile("kelmoor.cfg", Lines({"SELFLOG C:\\MISSING\\RUN.LOG", "[DIZ2BBS]", "B\\"}));
-  EXPECT_EQ(RunKelmoor(), 0);
+  EXPECT_EQ(RunKelmoor(), kExitErrorTold);  // the run kept no record
   const std::string console = fake::Console();
   const std::string cannot = kStamp + " ! I can't make log file!!!..\r\n";
   // at the SELFLOG line, at the header and once more after the configuration
@@ -159,6 +153,57 @@ TEST_F(DriverTest, UnavailableLogIsTriedAgainAndTheRunGoesOn) {
   EXPECT_EQ(PassesIn(console), "D:B\\ ");
   EXPECT_EQ(console.find("End.."), std::string::npos);
   EXPECT_EQ(console.find("started.."), std::string::npos);
+}
+
+// The exit status: 0 when the run did all its work; 1 when it told any error, in
+// the log or (the presence check's failed start, a log it cannot make) on the
+// console only; the run-time error stop's number; 128 + the signal's number.
+TEST_F(DriverTest, ExitStatusTellsWhetherTheRunDidAllItsWork) {
+  const std::string unpack = "DEARCHIVER UNPACK.EXE ZIP \"e @File\"";
+  const std::string pack = "ARCHIVER PACK.EXE ZIP \"a @File\"";
+  struct Case {
+    const char* label;
+    std::vector<std::string> cfg, arguments;
+    int status;
+    const char* told;  // on the console; "" for nothing in particular
+  } cases[] = {
+      {"clean DIZ2BBS", {unpack}, {"A\\"}, 0, ""},
+      {"clean BBS2DIZ", {unpack, pack}, {"A\\", "-BBS2DIZ"}, 0, ""},
+      {"clean sections", {unpack, "[DIZ2BBS]", "A\\", "[BBS2DIZ]", "B\\"}, {}, 0, ""},
+      {"field over 80", {"ARCHIVER " + std::string(81, 'P') + " ZIP \"a\""}, {}, 1,
+       "[err] Field longer than 80 characters, line ignored: "},
+      {"missing directory", {}, {"NOSUCH\\"}, 1, "[err] Directory NOSUCH\\ not found"},
+      {"dearchiver not started, DIZ2BBS", {"DEARCHIVER MISSING.EXE ZIP \"e @File\""}, {"A\\"}, 1,
+       "[err] File MISSING.EXE not found"},
+      {"dearchiver not started, presence check (console only)",
+       {"DEARCHIVER MISSING.EXE ZIP \"e @File\"", pack}, {"A\\", "-BBS2DIZ"}, 1,
+       "searching for desc of A\\ARC.ZIPFile MISSING.EXE not found\r\n"},
+      {"archiver not started (a plain line)", {unpack, "ARCHIVER MISSING.EXE ZIP \"a @File\""},
+       {"A\\", "-BBS2DIZ"}, 1, " File MISSING.EXE not found\r\n"},
+      {"log not made, nothing else", {"SELFLOG C:\\NOSUCH\\RUN.LOG", unpack}, {"A\\"}, 1,
+       " ! I can't make log file!!!.."},
+      {"a section after an error: still 1", {"[DIZ2BBS]", "NOSUCH\\", "A\\"}, {}, 1, "[err] "},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::PutFile("UNPACK.EXE", "");
+    fake::PutFile("PACK.EXE", "");
+    fake::PutFile("kelmoor.cfg", Lines(c.cfg));
+    fake::SetArguments(c.arguments);
+    EXPECT_EQ(RunKelmoor(), c.status) << c.label << "\n" << fake::Console();
+    EXPECT_NE(fake::Console().find(c.told), std::string::npos) << c.label << "\n" << fake::Console();
+    EXPECT_EQ(fake::ErrorOutput(), "") << c.label;  // standard error is for refused arguments
+  }
+  // The presence check's failed start never reaches the log, yet counts.
+  EXPECT_EQ(Count(fake::FileBytes("kelmoor.log"), "MISSING.EXE"), 0u);
+
+  // The run-time error stop keeps its number: a BBS2DIZ directory without its list
+  // is 2 (a stop asked for keeps 128 + the signal's number: stop_test).
+  SetUp();
+  fake::RemoveFile("A\\files.bbs");
+  fake::SetArguments({"A\\", "-BBS2DIZ"});
+  EXPECT_EQ(fake::RunGuarded([] { KelmoorMain(); }), kErrFileNotFound);
+  EXPECT_TRUE(fake::Stopped());
 }
 
 // --help, -h, /?, --version and -V answer on standard output before anything is
@@ -200,37 +245,111 @@ TEST_F(DriverTest, HelpAndVersionReadNothingAndWriteNoLog) {
   }
 }
 
-// Anything else, an option after the directory included, is a run as before.
-TEST_F(DriverTest, OtherArgumentsAreNoOptions) {
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"--HELP"}, {"-H"}, {"-v"}, {"-help"}, {"--versions"}, {"/h"}, {"C:\\FILES\\", "--help"}}) {
+// Arguments it does not take: a line saying why and the usage on standard error,
+// exit status 2, and nothing read or written. Read, the configuration would open
+// its log at once; each directory holds an archive a pass would work on.
+TEST_F(DriverTest, ArgumentsItDoesNotTakeAreRefusedBeforeAnythingIsRead) {
+  fake::PutFile("kelmoor.cfg", Lines({"SELFLOG C:\\LOG\\RUN.LOG", "DEARCHIVER UNPACK.EXE ZIP \"e @File\""}));
+  fake::PutFile("UNPACK.EXE", "");
+  fake::PutFile("-BBS2DIZ.ZIP", "PK");  // what a pass on the text -BBS2DIZ would find
+  fake::SetArguments({"--help"});
+  RunKelmoor();
+  const std::string help = fake::Console();
+  const std::string usage = help.substr(help.find("\r\n") + 2);  // without the banner
+  const std::vector<std::string> files = fake::Files();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string reason;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x"}, "unknown option -x"},
+      {{"-"}, "unknown option -"},
+      {{"--HELP"}, "unknown option --HELP"},
+      {{"-H"}, "unknown option -H"},
+      {{"-v"}, "unknown option -v"},
+      {{"--versions"}, "unknown option --versions"},
+      {{"-DIR\\"}, "unknown option -DIR\\"},  // a directory of that name is written .\-DIR\ .
+      {{"-BBS2DIZ", "C:\\FILES\\"}, "-BBS2DIZ comes after the directory"},
+      {{"-bbs2diz"}, "-bbs2diz comes after the directory"},
+      {{"C:\\FILES\\", "-bbs2dz"}, "the second argument can only be -BBS2DIZ, not -bbs2dz"},
+      {{"C:\\FILES\\", "-BBS2DIZX"}, "the second argument can only be -BBS2DIZ, not -BBS2DIZX"},
+      {{"C:\\FILES\\", "/BBS2DIZ"}, "the second argument can only be -BBS2DIZ, not /BBS2DIZ"},
+      {{"C:\\FILES\\", "BBS2DIZ"}, "the second argument can only be -BBS2DIZ, not BBS2DIZ"},
+      {{"C:\\FILES\\", "-DIZ2BBS"}, "the second argument can only be -BBS2DIZ, not -DIZ2BBS"},
+      {{"C:\\FILES\\", "--help"}, "the second argument can only be -BBS2DIZ, not --help"},
+      {{"C:\\FILES\\", "A\\"}, "the second argument can only be -BBS2DIZ, not A\\"},
+      {{"C:\\FILES\\", "-BbS2dIz", "extra"}, "one argument too many: extra"},
+      {{"C:\\FILES\\", "-BBS2DIZ", "-x", "y"}, "one argument too many: -x"},
+  };
+  for (const Case& c : cases) {
+    fake::ClearConsole();
+    fake::SetArguments(c.arguments);
+    const std::string before = fake::ErrorOutput();
+    EXPECT_EQ(RunKelmoor(), kExitBadArguments) << c.reason;
+    EXPECT_EQ(fake::ErrorOutput().substr(before.size()), "kelmoor: " + c.reason + "\r\n" + usage);
+    EXPECT_EQ(fake::Console(), "") << c.reason;
+    EXPECT_EQ(fake::Files(), files) << c.reason;  // no log, no list, no description file
+    EXPECT_EQ(fake::FileBytes("C:\\FILES\\ARC.ZIP"), "PK");
+    EXPECT_EQ(fake::Runs().size(), 0u) << c.reason;
+    EXPECT_EQ(fake::OpenHandles(), 0) << c.reason;
+  }
+  // Standard error told only these: --help and a run write none.
+  fake::SetArguments({"C:\\FILES\\"});
+  const std::string before = fake::ErrorOutput();
+  EXPECT_EQ(RunKelmoor(), kExitDone);
+  EXPECT_EQ(fake::ErrorOutput(), before);
+  EXPECT_EQ(help.find("kelmoor: "), std::string::npos);
+}
+
+// A text that looks like an option of another system is a directory text as before.
+TEST_F(DriverTest, TextsOfOtherSystemsOptionsAreDirectories) {
+  for (const std::string text : {"/h", "/BBS2DIZ"}) {
     fake::RemoveFile("kelmoor.log");
     fake::ClearConsole();
-    fake::SetArguments(arguments);
-    EXPECT_EQ(RunKelmoor(), 0);
-    EXPECT_NE(fake::Console().find(" [-] -> Parsing " + arguments[0] + "\r\n"), std::string::npos)
-        << arguments[0];
-    EXPECT_TRUE(fake::HasFile("kelmoor.log")) << arguments[0];
+    fake::SetArguments({text});
+    EXPECT_EQ(RunKelmoor(), kExitErrorTold);  // no such directory
+    EXPECT_NE(fake::Console().find(" [-] -> Parsing " + text + "\\\r\n"), std::string::npos) << text;
+    EXPECT_TRUE(fake::HasFile("kelmoor.log")) << text;
   }
 }
 
 // A directory that lacks its separator is that directory, on the command line and
-// as a section line; one that is not there gets an error line, and the run its end.
+// as a section line; one that is not there gets the error line it gets with its
+// separator, whether its directory part is there or not, and the run its end. A
+// prefix of names that are there stays a prefix.
 TEST_F(DriverTest, DirectoryWithoutSeparatorAndMissingDirectory) {
   fake::SetArguments({"C:\\FILES", "-BBS2DIZ"});
-  EXPECT_EQ(RunKelmoor(), 0);
+  EXPECT_EQ(RunKelmoor(), kExitDone);
   EXPECT_EQ(PassesIn(fake::Console()), "B:C:\\FILES\\ ");
 
-  fake::RemoveFile("kelmoor.log");
-  fake::ClearConsole();
-  fake::SetArguments({});
-  fake::PutFile("kelmoor.cfg", Lines({"[BBS2DIZ]", "A", "C:\\NOSUCH\\", "[DIZ2BBS]", "B", "C:\\NOSUCH"}));
-  EXPECT_EQ(RunKelmoor(), 0);
-  const std::string console = fake::Console();
-  EXPECT_EQ(PassesIn(console), "B:A\\ ?:C:\\NOSUCH\\ D:B\\ ?:C:\\NOSUCH ");
-  EXPECT_EQ(Count(console, "[err] Directory C:\\NOSUCH\\ not found\r\n"), 1u) << console;
-  EXPECT_EQ(Count(console, "[err]"), 1u) << console;  // C:\NOSUCH is a prefix in C:\
-  EXPECT_EQ(console.substr(console.size() - kEnd.size()), kEnd);
+  struct Case {
+    std::string line;
+    std::string pass;   // as PassesIn shows it
+    std::string error;  // "" for none
+  } cases[] = {
+      {"A", "B:A\\ ", ""},
+      {"C:\\FILES\\AR", "B:C:\\FILES\\AR ", ""},  // a prefix of ARC.ZIP
+      {"C:\\NOSUCH\\", "?:C:\\NOSUCH\\ ", "Directory C:\\NOSUCH\\ not found"},
+      {"C:\\NOSUCH", "?:C:\\NOSUCH\\ ", "Directory C:\\NOSUCH\\ not found"},
+      {"NOSUCH", "?:NOSUCH\\ ", "Directory NOSUCH\\ not found"},
+      {"C:\\FILES\\ZZ", "?:C:\\FILES\\ZZ\\ ", "Directory C:\\FILES\\ZZ\\ not found"},
+      {"C:\\NOSUCH\\X", "?:C:\\NOSUCH\\X ", "Directory C:\\NOSUCH\\ not found"},  // the part not there
+  };
+  for (const Case& c : cases) {
+    for (bool section : {false, true}) {
+      fake::RemoveFile("kelmoor.log");
+      fake::ClearConsole();
+      fake::SetArguments(section ? std::vector<std::string>{} : std::vector<std::string>{c.line, "-BBS2DIZ"});
+      fake::PutFile("kelmoor.cfg", section ? Lines({"[BBS2DIZ]", c.line}) : "");
+      EXPECT_EQ(RunKelmoor(), c.error.empty() ? kExitDone : kExitErrorTold) << c.line;
+      const std::string console = fake::Console();
+      EXPECT_EQ(PassesIn(console), c.pass) << c.line;
+      std::string error = c.error.empty() ? "" : kStamp + "[err] " + c.error + "\r\n";
+      EXPECT_EQ(Count(console, "[err]"), c.error.empty() ? 0u : 1u) << console;
+      if (!c.error.empty()) EXPECT_EQ(Count(console, error), 1u) << console;
+      EXPECT_EQ(console.substr(console.size() - kEnd.size()), kEnd);
+    }
+  }
 }
 
 // A configuration that is there but cannot be read is told, then the run goes on
@@ -258,10 +377,11 @@ TEST_F(DriverTest, UnreadableConfigurationIsNamedInAnErrorLine) {
   for (const Case& c : cases) {
     SetUp();
     c.arrange();
-    EXPECT_EQ(RunKelmoor(), 0) << c.label;
+    int status = RunKelmoor();
     // Where no other run can meet this one (kRunsMeet 0, the DOS program), a configuration
     // that cannot be read gives the defaults silently, as a missing one does.
     std::string error = c.error.empty() || !kRunsMeet ? "" : kStamp + "[err] " + c.error + "\r\n";
+    EXPECT_EQ(status, error.empty() ? kExitDone : kExitErrorTold) << c.label;
     EXPECT_EQ(fake::FileBytes("kelmoor.log"), kMade + kStarted + error + kEnd) << c.label;
     EXPECT_EQ(fake::Console(), kMade + kStarted + error + kEnd) << c.label;
     // read into a run of the test's own: the defaults stand
@@ -286,7 +406,7 @@ TEST_F(DriverTest, DirectoryArgumentTooLongIsLeftAlone) {
     fake::MakeDirectory(cut);
     fake::PutFile(cut + "ARC.ZIP", "PK");
     fake::SetArguments({longDir, direction});
-    EXPECT_EQ(RunKelmoor(), 0);
+    EXPECT_EQ(RunKelmoor(), kExitErrorTold);
     EXPECT_EQ(PassesIn(fake::Console()), "") << direction;
     const std::string error = kStamp + "[err] Path too long, directory left alone: " + cut;
     EXPECT_EQ(fake::Console(), kMade + kStarted + error.substr(0, 255) + "\r\n" + kEnd)  // a line holds 255
@@ -295,6 +415,6 @@ TEST_F(DriverTest, DirectoryArgumentTooLongIsLeftAlone) {
   SetUp();
   fake::MakeDirectory("C:\\" + std::string(251, 'D') + "\\");
   fake::SetArguments({"C:\\" + std::string(251, 'D') + "\\"});  // 255 characters: whole
-  EXPECT_EQ(RunKelmoor(), 0);
+  EXPECT_EQ(RunKelmoor(), kExitErrorTold);  // its "*.*" does not fit behind it
   EXPECT_EQ(Count(fake::Console(), "Parsing C:\\DDD"), 1u) << fake::Console();
 }

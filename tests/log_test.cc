@@ -256,12 +256,44 @@ TEST_F(LogTest, FailedArchiverStartIsToldAsTheCallChooses) {
     LogPartial(run.log, S(" [-] -> Searching for desc of A.ZIP"));
     fake::ClearConsole();
     AddArchiverEntry(run.dearchivers, S("DEARCHIVER C:\\NONE.EXE zip \"@File\""));
+    EXPECT_FALSE(run.log.errorTold);
     EXPECT_FALSE(StartArchiver(run, *run.dearchivers.entry[0], S("A.ZIP"), c.how)) << c.how;
+    EXPECT_TRUE(run.log.errorTold) << c.how;  // however told, the run did not do its work
     EXPECT_EQ(fake::Console(), c.console) << c.how;
     LogRawLine(run.log, S(" - end"));
     CloseLog(run.log);
     std::string log = fake::FileBytes("kelmoor.log");
     EXPECT_NE(log.find(begun + c.log + " - end\r\n"), std::string::npos) << c.how << "\n" << log;
+  }
+}
+
+// Which lines count as an error told, whether a log is open or not: the error line
+// and the log that cannot be made, not the plain lines.
+TEST_F(LogTest, ErrorsToldAreRecordedWithOrWithoutALog) {
+  struct Case {
+    const char* label;
+    bool open;                       // a log file is open
+    void (*tell)(ActivityLog& log);
+    bool told;
+  } cases[] = {
+      {"error line", true, [](ActivityLog& log) { LogError(log, S("x")); }, true},
+      {"error line, console only", false, [](ActivityLog& log) { LogError(log, S("x")); }, true},
+      {"log not made", false, [](ActivityLog& log) { OpenLog(log, S("C:\\NOSUCH\\RUN.LOG")); }, true},
+      {"plain lines", true, [](ActivityLog& log) {
+         LogLine(log, S("x"));
+         LogPartial(log, S("y"));
+         LogText(log, S(" - not found"));
+         LogRawLine(log, S(""));
+       }, false},
+      {"log made", false, [](ActivityLog& log) { OpenLog(log, S("other.log")); }, false},
+  };
+  for (const Case& c : cases) {
+    FreshRun(run);
+    run.log.title = Str(kBanner.c_str());
+    if (c.open) OpenLog(run.log, S("kelmoor.log"));
+    EXPECT_FALSE(run.log.errorTold) << c.label;
+    c.tell(run.log);
+    EXPECT_EQ(run.log.errorTold, c.told) << c.label;
   }
 }
 

@@ -149,9 +149,12 @@ ShortString CompleteDirectory(const ShortString& text) {
   if (text.len == 0) return text;
   char last = text.ch[text.len - 1];
   if (last == kNameSeparator || last == kDriveSeparator || last == '/') return text;
-  ShortString directory;
+  ShortString directory, pattern;
   if (!JoinPath(text, CharStr(static_cast<char>(kNameSeparator)), directory)) return text;
-  return ProbeDirectory(directory) == 0 ? directory : text;
+  if (ProbeDirectory(directory) == 0) return directory;
+  if (ProbeDirectory(DirectoryPart(text)) != 0) return text;  // the pass names what is missing
+  if (!JoinPath(text, Str("*.*"), pattern)) return text;
+  return EntryExists(pattern, kAttrArchive) ? text : directory;  // the files a pass would find
 }
 
 ShortString NextNonEmptyLine(TextFile& file) {

@@ -30,7 +30,10 @@ bool FileExists(const ShortString& name);      // any kind of entry; wildcards a
 // there to be searched, else the search's code (3 when it does not exist).
 ResultCode ProbeDirectory(const ShortString& directory);
 // text with the name separator added when it names an existing directory without
-// one; otherwise (a prefix of names, or nothing there) text unchanged.
+// one, or when it names nothing at all in a directory part that is there (no
+// directory, no file's name begins with it): a missing directory then reads as one
+// written with its separator. A prefix of file names, and a text whose directory
+// part is not there, come back unchanged.
 ShortString CompleteDirectory(const ShortString& text);
 ShortString NextNonEmptyLine(TextFile& file);  // checked use
 

@@ -339,6 +339,12 @@ void SysWriteConsole(const char* text, int32_t count) {
 
 void SysConsoleLineEnd() { SysWriteConsole("\r\n", 2); }
 
+// Standard error (handle 2) is never redirected by COMMAND.COM: it is written at once.
+void ErrorWrite(const ShortString& text) {
+  if (text.len > 0) RawWrite(2, text.ch, text.len);
+}
+void ErrorLineEnd() { RawWrite(2, "\r\n", 2); }
+
 // ---- directory search: each SearchState is its own disk transfer area ---------
 
 // The search lives in the state's own bytes, which DOS uses as its disk

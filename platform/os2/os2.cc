@@ -273,16 +273,20 @@ ResultCode SysUnlock(SysHandle handle) {
   return static_cast<ResultCode>(DosSetFileLocks(handle, &kWritersByte, nullptr, 0, 0));
 }
 
-void SysWriteConsole(const char* text, int32_t count) {
+static void WriteStd(OsFile file, const char* text, int32_t count) {
   while (count > 0) {           // no buffer: the text is out before a child writes
     uint32_t put = 0;
-    if (DosWrite(1, text, static_cast<uint32_t>(count), &put) != kOsNoError || put == 0) return;
+    if (DosWrite(file, text, static_cast<uint32_t>(count), &put) != kOsNoError || put == 0) return;
     text += put;
     count -= static_cast<int32_t>(put);
   }
 }
 
+void SysWriteConsole(const char* text, int32_t count) { WriteStd(1, text, count); }
 void SysConsoleLineEnd() { SysWriteConsole("\r\n", 2); }
+
+void ErrorWrite(const ShortString& text) { WriteStd(2, text.ch, text.len); }
+void ErrorLineEnd() { WriteStd(2, "\r\n", 2); }
 
 // ---- arguments --------------------------------------------------------------------
 

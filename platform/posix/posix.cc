@@ -1069,6 +1069,9 @@ void SysConsoleLineEnd() {
   if (consoleIsTerminal || consoleFilled > sizeof consoleLine - kConsoleRoom) WriteOutConsole();
 }
 
+void ErrorWrite(const ShortString& text) { WriteOut(2, text.ch, text.len); }
+void ErrorLineEnd() { WriteOut(2, "\n", 1); }
+
 // ---- arguments, clock, memory, title -----------------------------------------------------------
 
 bool ProgramArgumentCut(int position) {

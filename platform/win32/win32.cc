@@ -33,8 +33,8 @@ static ShortString FromCText(const char* text) {
   return s;
 }
 
-static void WriteStd(const char* text, DWORD count) {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+static void WriteStdHandle(DWORD which, const char* text, DWORD count) {
+  HANDLE out = GetStdHandle(which);
   if (out == NULL || out == INVALID_HANDLE_VALUE) return;  // no console, nothing redirected
   while (count > 0) {
     DWORD done = 0;
@@ -43,6 +43,8 @@ static void WriteStd(const char* text, DWORD count) {
     count -= done;
   }
 }
+
+static void WriteStd(const char* text, DWORD count) { WriteStdHandle(STD_OUTPUT_HANDLE, text, count); }
 
 // ---- console window title --------------------------------------------------------
 
@@ -281,6 +283,9 @@ void SysWriteConsole(const char* text, int32_t count) {
 }
 
 void SysConsoleLineEnd() { WriteStd("\r\n", 2); }
+
+void ErrorWrite(const ShortString& text) { WriteStdHandle(STD_ERROR_HANDLE, text.ch, text.len); }
+void ErrorLineEnd() { WriteStdHandle(STD_ERROR_HANDLE, "\r\n", 2); }
 
 ResultCode EraseFile(const ShortString& name) {
   char path[kShortCapacity + 1];

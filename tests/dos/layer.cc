@@ -7,6 +7,8 @@
 // interrupt itself as DOS would, printing the handler's answer and the code a
 // failure answered so turns into. "/D" divides by zero. "/S PROGRAM" starts
 // PROGRAM without waiting twice (DOS holds one child), then waits for the ends.
+// "/E FILE PROGRAM ARGUMENT..." runs PROGRAM with its standard error (handle 2)
+// in FILE, which COMMAND.COM cannot redirect, and ends with PROGRAM's exit code.
 #include "tests/dos/tprog.h"
 
 static void Say(const ShortString& s) {
@@ -18,6 +20,14 @@ static int Number(const ShortString& s) {
   int n = 0;
   for (int i = 0; i < s.len; ++i) n = n * 10 + (s.ch[i] - '0');
   return n;
+}
+
+static DosRegs Regs(unsigned ax) {
+  DosRegs r;
+  __builtin_memset(&r, 0, sizeof r);
+  r.eax = ax;
+  r.ds = r.es = (uint16_t)DataSegment();
+  return r;
 }
 
 // One argument, or none for an empty text.
@@ -76,6 +86,22 @@ int KelmoorMain() {
     PutHex(line, (unsigned)WaitForChild(tag), 2);
     Say(line);
     return 0;
+  }
+  if (pattern.len == 2 && pattern.ch[0] == '/' && pattern.ch[1] == 'E') {
+    SysHandle file;
+    if (SysOpen(ProgramArgument(2), kSysCreate, file) != 0) return 255;
+    DosRegs r = Regs(0x4600);  // force duplicate: handle 2 becomes the file
+    r.ebx = (uint16_t)file;
+    r.ecx = 2;
+    DosInt(&r);
+    SysClose(file);
+    ArgumentList arguments;
+    ClearArguments(arguments);
+    for (int i = 4; ProgramArgument(i).len > 0; ++i) AddArgument(arguments, ProgramArgument(i));
+    if (RunProgram(ProgramArgument(3), arguments) != 0) return 254;
+    r = Regs(0x4D00);  // the child's exit code
+    DosInt(&r);
+    return (int)(r.eax & 0xFF);
   }
   int mask = Number(ProgramArgument(2));
   SearchState state;

@@ -1,6 +1,7 @@
 # The command line of the real program: --help and --version answer on standard
 # output without reading kelmoor.cfg or writing a log; a directory named without
-# its "/" is that directory; one that is not there gets one error line.
+# its "/" is that directory; one that is not there gets one error line, with its
+# "/" or without.
 . "$(dirname "$0")/lib/common.bash"
 require zip zip
 require unzip unzip
@@ -72,24 +73,31 @@ rc_is "prefix" 0
 log_is "prefix: the names it begins, joined as given" "$d" "$NEW" "$START" "[T] [-] -> Parsing area/DO" \
   "[T] [-] -> Searching for desc of DODOOM.ZIP - not found" "$END" ""
 
-# --- a directory that is not there: one error line naming it, exit code 0
+# --- a directory that is not there: one error line naming it, exit code 1,
+# with its "/" or without (a text that names nothing is no prefix); for a text
+# whose directory part is not there, that part.
 d=$(fresh missing)
 cfg "$d" "$NOOP"
-for arg in "$ROOT/nonexistent/" "$ROOT/nonexistent/x" ; do
+for arg in "$ROOT/nonexistent/|$ROOT/nonexistent/|$ROOT/nonexistent/" \
+           "$ROOT/nonexistent|$ROOT/nonexistent/|$ROOT/nonexistent/" \
+           "nonexistent|nonexistent/|nonexistent/" \
+           "$ROOT/nonexistent/x|$ROOT/nonexistent/x|$ROOT/nonexistent/"; do
+  IFS='|' read -r text parsed missing <<< "$arg"
   rm -f "$d/kelmoor.log"
-  run "$d" "$arg" -bbs2diz
-  rc_is "missing $arg" 0
-  log_is "missing $arg" "$d" "$NEW" "$START" "[T] [-] -> Parsing $arg" \
-    "[T][err] Directory $ROOT/nonexistent/ not found" "$END" ""
+  run "$d" "$text" -bbs2diz
+  rc_is "missing $text" 1
+  log_is "missing $text" "$d" "$NEW" "$START" "[T] [-] -> Parsing $parsed" \
+    "[T][err] Directory $missing not found" "$END" ""
 done
-rm -f "$d/kelmoor.log"
-cfg "$d" "$NOOP" "[DIZ2BBS]" "$ROOT/nonexistent" "[END]"
-run "$d"
-rc_is "missing section line" 0
-check "missing section line: no error for a prefix whose directory is there" test "$(grep -c 'err' "$d/kelmoor.log")" = 0
-cfg "$d" "$NOOP" "[DIZ2BBS]" "$ROOT/nonexistent/" "[END]"
-run "$d"
-check "missing section line: one error line" test "$(grep -c "\[err\] Directory $ROOT/nonexistent/ not found" "$d/kelmoor.log")" = 1
+for line in "$ROOT/nonexistent" "$ROOT/nonexistent/"; do
+  rm -f "$d/kelmoor.log"
+  cfg "$d" "$NOOP" "[DIZ2BBS]" "$line" "[END]"
+  run "$d"
+  rc_is "missing section line $line" 1
+  check "missing section line $line: one error line" \
+    test "$(grep -c "\[err\] Directory $ROOT/nonexistent/ not found" "$d/kelmoor.log")" = 1
+  check "missing section line $line: no other" test "$(grep -c 'err' "$d/kelmoor.log")" = 1
+done
 check "missing section line: nothing made" test ! -e "$ROOT/nonexistent"
 
 finish

@@ -74,41 +74,45 @@ LOG=other.log log_is "SELFLOG below, second file" "$d" "$NEW" "$START" "$END" ""
 out_is "SELFLOG below" "$NEW" "$START" "$(D b/ | head -1)" "$(D b/ | tail -1)" "$NEW" "$START" "$END" ""
 
 # --- single-directory mode: sections never run, key lines below them count
-# (the DEARCHIVER line stands last), the second argument picks the direction.
+# (the DEARCHIVER line stands last), the second argument picks the direction:
+# the direction word in any letter case, or nothing. Any other second argument,
+# a third, or the direction word first are refused (exit status 2, no log).
 while IFS='|' read -r args trace; do
   d=$(fresh single)
   area "$d" a b c
   cfg "$d" "[BBS2DIZ]" "a/" "[DIZ2BBS]" "b/" "[END]" "$NOOP"
   read -r -a argv <<< "$args"
-  expected=("$NEW" "$START")
-  if [ -n "$trace" ]; then
-    while IFS= read -r l; do expected+=("$l"); done < <(${trace%%:*} "${trace#*:}")
-  else
-    expected+=("[T] [-] -> Parsing ${argv[0]}")
-  fi
   run "$d" "${argv[@]}"
+  if [ "$trace" = refused ]; then
+    rc_is "single: $args" 2
+    check "single: $args: no log" test ! -e "$d/kelmoor.log"
+    continue
+  fi
+  expected=("$NEW" "$START")
+  while IFS= read -r l; do expected+=("$l"); done < <(${trace%%:*} "${trace#*:}")
   rc_is "single: $args" 0
   log_is "single: $args" "$d" "${expected[@]}" "$END" ""
 done <<'ROWS'
 c/ -BBS2DIZ|B:c/
 c/ -bbs2diz|B:c/
-c/ -Bbs2Diz ignored third|B:c/
-c/ -BBS2DIZX|D:c/
-c/ /BBS2DIZ|D:c/
-c/ BBS2DIZ|D:c/
-c/ -DIZ2BBS|D:c/
+c/ -Bbs2Diz|B:c/
 c/|D:c/
--BBS2DIZ c/|
+c/ -Bbs2Diz ignored third|refused
+c/ -BBS2DIZX|refused
+c/ /BBS2DIZ|refused
+c/ BBS2DIZ|refused
+c/ -DIZ2BBS|refused
+-BBS2DIZ c/|refused
 ROWS
 
-# --- unavailable log: console only, no End.., exit code 0. The open is tried
+# --- unavailable log: console only, no End.., exit code 1. The open is tried
 # at SELFLOG, at the section header and once more after the configuration.
 d=$(fresh nolog)
 area "$d" b
 cfg "$d" "$NOOP" "SELFLOG nodir/x.log" "[DIZ2BBS]" "b/"
 CANT="[T] ! I can't make log file!!!.."
 run "$d"
-rc_is "unavailable log" 0
+rc_is "unavailable log" 1
 out_is "unavailable log" "$CANT" "$CANT" "$(D b/ | head -1)" "$(D b/ | tail -1)" "$CANT"
 check "unavailable log: no directory made" test ! -e "$d/nodir"
 check "unavailable log: kelmoor.log untouched" test ! -e "$d/kelmoor.log"
@@ -117,7 +121,7 @@ check "unavailable log: kelmoor.log untouched" test ! -e "$d/kelmoor.log"
 d=$(fresh logdir)
 mkdir "$d/kelmoor.log"
 run "$d"
-rc_is "log is a directory" 0
+rc_is "log is a directory" 1
 out_is "log is a directory" "$CANT"
 
 finish

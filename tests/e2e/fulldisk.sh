@@ -27,7 +27,7 @@ mkzip "$d/area/small.zip" 'Small one\r\n'
 fill "$d/tmp"
 cfg "$d" 'TMPDIR tmp/' 'SKIPFILE files.bbs' 'MAXDESCLINES 200' "$UNZIP_LINE"  # taken whole
 run "$d" area/
-rc_is "DIZ2BBS, full scratch disk" 0
+rc_is "DIZ2BBS, full scratch disk" 1  # files left for a later run
 check "DIZ2BBS, full scratch disk: nothing listed" test ! -s "$d/area/files.bbs"
 check "DIZ2BBS, full scratch disk: an error line for each file" \
   [ "$(grep -c -E '\[err\] No room for tmp/kelmoor\.[A-Za-z0-9]+/file_id\.diz, file left for a later run\.\.' "$d/kelmoor.log")" = 2 ]

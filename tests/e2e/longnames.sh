@@ -18,7 +18,7 @@ cfg "$d" 'TMPDIR tmp/' 'DESCNOFOUND "none"' 'SKIPFILE files.bbs' \
 
 run "$d" area/
 run "$d" area/
-rc_is "DIZ2BBS twice" 0
+rc_is "DIZ2BBS twice" 1  # a file left alone
 same_text "DIZ2BBS twice: one entry, the long name left out" "$fits Fits"$'\r\n' "$d/area/files.bbs"
 check "DIZ2BBS: error line for the long name" \
   sh -c "[ \"\$(grep -c '\[err\] Path too long, file left alone: area/LLL' '$d/kelmoor.log')\" = 2 ]"
@@ -29,7 +29,7 @@ check "DIZ2BBS: the name that fits is listed on the second pass" \
 zip -q -d "$d/area/$fits" FILE_ID.DIZ
 cp "$d/area/$long" "$ROOT/.before"
 run "$d" area/ -BBS2DIZ
-rc_is "BBS2DIZ" 0
+rc_is "BBS2DIZ" 1
 unzip -p -C "$d/area/$fits" file_id.diz > "$ROOT/.diz" 2>/dev/null
 same_text "BBS2DIZ: description of the name that fits" "Fits"$'\r\n' "$ROOT/.diz"
 same "BBS2DIZ: the long name's archive unchanged" "$ROOT/.before" "$d/area/$long"
@@ -52,7 +52,7 @@ for x in "$dir248" "$dir274"; do
   for direction in "" -BBS2DIZ; do
     rm -f "$d/kelmoor.log"
     run "$d" "$x" $direction
-    rc_is "${#x} characters $direction" 0
+    rc_is "${#x} characters $direction" 1
     check "${#x} characters $direction: error line" grep -q -F '[err] Path too long, directory left alone: SSS' "$d/kelmoor.log"
     check "${#x} characters $direction: no file looked at" sh -c "! grep -q 'earching for desc' '$d/kelmoor.log'"
   done

@@ -21,7 +21,7 @@ cfg "$d" 'TMPDIR tmp/' 'DESCNOFOUND "none"' 'SKIPFILE files.bbs' \
 tkel() { local real=$KEL; KEL=$ROOT/.tkel; printf '#!/bin/sh\nexec timeout 60 "%s" "$@"\n' "$real" > "$KEL"; chmod +x "$KEL"; run "$@"; KEL=$real; }
 tkel "$d" area/
 tkel "$d" area/
-rc_is "DIZ2BBS twice" 0
+rc_is "DIZ2BBS twice" 1  # files left alone
 LC_ALL=C sort "$d/area/files.bbs" > "$ROOT/.got"
 printf 'a.zip          A\r\nb.zip          B\r\nqa.zip         QA\r\n' > "$ROOT/.want"
 same "DIZ2BBS twice: each plain name once, with its own description" "$ROOT/.want" "$ROOT/.got"
@@ -42,7 +42,7 @@ for name in qa.zip a.zip; do zip -q -d "$d/area/$name" FILE_ID.DIZ; done
 for i in "${!odd[@]}"; do cp "$d/area/${odd[$i]}" "$ROOT/.odd$i"; done
 rm -f "$d/kelmoor.log"
 tkel "$d" area/ -BBS2DIZ
-rc_is "BBS2DIZ" 0
+rc_is "BBS2DIZ" 1
 for name in qa.zip a.zip; do
   unzip -p -C "$d/area/$name" file_id.diz > "$ROOT/.diz" 2>/dev/null
   want=$(echo "${name%.zip}" | tr a-z A-Z)

@@ -25,6 +25,7 @@ dpkg -i build/release/kelmoor_0.1_*.deb @@ tools/package-check @@ $SUDO dpkg -i 
 kelmoor @@ tests/e2e/driver.sh @@ run "$d"
 kelmoor /srv/bbs/files/games/ @@ tests/e2e/driver.sh @@ c/|D:c/
 kelmoor /srv/bbs/files/games/ -bbs2diz @@ tests/e2e/driver.sh @@ c/ -bbs2diz|B:c/
+kelmoor ./-dir/ @@ tests/e2e/exitstatus.sh @@ run "$d" ./-dir/
 kelmoor --help @@ tests/e2e/cmdline.sh @@ for opt in --help -h /? --version -V
 kelmoor --version @@ tests/e2e/cmdline.sh @@ for opt in --help -h /? --version -V
 30 3 * * * bbs cd /srv/bbs && /usr/bin/kelmoor > /dev/null 2>&1 || echo "kelmoor: exit status $?" @@ tests/package/nightly.sh @@ cron_run

@@ -54,7 +54,7 @@ while IFS='|' read -r why; do
   esac
   cfg "$d" "TMPDIR tmp/" "$UNZIP_LINE" "SKIPFILE files.bbs"
   run_as "$d" area/
-  rc_is "DIZ2BBS, $why" 0
+  rc_is "DIZ2BBS, $why" 1  # the directory left alone
   same_text "DIZ2BBS, $why: list unchanged" $'OLD.ZIP       Old\r\n' "$d/area/FILES.BBS"
   check "DIZ2BBS, $why: error line" grep -q '\[err\] ' "$d/kelmoor.log"
   check "DIZ2BBS, $why: nothing imported" test -z "$(grep 'Searching for desc' "$d/kelmoor.log")"
@@ -72,7 +72,7 @@ mkzip "$d/area/A.ZIP" 'Alpha\r\n'
 chmod 555 "$d/area"
 cfg "$d" "TMPDIR tmp/" "$UNZIP_LINE"
 run_as "$d" area/
-rc_is "DIZ2BBS, list cannot be made" 0
+rc_is "DIZ2BBS, list cannot be made" 1
 log_is "DIZ2BBS, list cannot be made" "$d" "$NEW" "$START" "[T] [-] -> Parsing area/" \
   "[T] [-] -> Searching for desc of A.ZIP[T][err] Access to file area/files.bbs denied" "$END" ""
 check "DIZ2BBS, list cannot be made: nothing extracted" test -z "$(ls -A "$d/tmp")"

@@ -23,7 +23,7 @@ while IFS='|' read -r why message; do
   OUT=$ROOT/.out ERR=$ROOT/.err
   ( cd "$d" && exec "${AS[@]}" "$KEL" ) < /dev/null > "$OUT" 2> "$ERR"
   RC=$?
-  rc_is "$why" 0
+  rc_is "$why" "$([ -n "$message" ] && echo 1 || echo 0)"  # told: 1; a missing one is no error
   if [ -n "$message" ]; then
     log_is "$why" "$d" '[T] * Made new log file' "$START" "[T][err] $message, configuration not read.." "$END" ''
   else

@@ -19,6 +19,9 @@ config() {
 }
 # ending FIELD: a log line ending, "^" starting a new line.
 split_lines() { ENDING=(""); [ -n "$1" ] && IFS='^' read -r -a ENDING <<< "$1"; return 0; }
+# status_of FIELD: the exit status of a run on one archive with these lines: 1 when
+# it names a program that is not there (its start fails, an error of the run), else 0.
+status_of() { case $1 in *no-such-archiver*) echo 1 ;; *) echo 0 ;; esac; }
 # names DIR: the names a directory holds, hidden ones included.
 names() { ( cd "$1" && LC_ALL=C ls -A ); }
 
@@ -35,7 +38,7 @@ while IFS='|' read -r name diz list conf want ending; do
   config "$d" "$conf"
   run "$d" area/
   label="DIZ2BBS '$name' ($conf)"
-  rc_is "$label" 0
+  rc_is "$label" "$(status_of "$conf")"
   # A list made by the program is files.bbs; an existing FILES.BBS is used.
   if [ "$list" = - ]; then made=files.bbs other=FILES.BBS; else made=FILES.BBS other=files.bbs; fi
   if [ "$want" = - ]; then
@@ -145,7 +148,7 @@ while IFS='|' read -r why conf; do
   printf 'OLD.ZIP       Old\r\n' > "$d/area/FILES.BBS"
   config "$d" "UNZIP^$conf"
   run "$d" area/
-  rc_is "DIZ2BBS no snapshot ($why)" 0
+  rc_is "DIZ2BBS no snapshot ($why)" 1
   same_text "DIZ2BBS no snapshot ($why): list unchanged" $'OLD.ZIP       Old\r\n' "$d/area/FILES.BBS"
   check "DIZ2BBS no snapshot ($why): error line" grep -q '\[err\] ' "$d/kelmoor.log"
   check "DIZ2BBS no snapshot ($why): nothing imported" test -z "$(grep 'Searching for desc' "$d/kelmoor.log")"
@@ -168,7 +171,7 @@ while IFS='|' read -r name diz list conf want ending; do
   config "$d" "$conf"
   run "$d" area/ -BBS2DIZ
   label="BBS2DIZ '$name' ($conf)"
-  rc_is "$label" 0
+  rc_is "$label" "$(status_of "$conf")"
   if [ "$want" = SAME ]; then
     same "$label: archive unchanged" "$ROOT/.before" "$d/area/$name"
   else
@@ -207,12 +210,13 @@ FOO.ARJ|not a zip|FOO.ARJ  x\r\n|UNZIP^ZIPA|SAME|
 ROWS
 
 # The console gets the start failure of a DEARCHIVER behind the open line;
-# the log never sees it.
+# the log never sees it, and the exit status tells it.
 d=$(fresh b2d-console); mkdir "$d/tmp" "$d/area"
 mkzip "$d/area/FOO.ZIP" -
 printf 'FOO.ZIP  x\r\n' > "$d/area/FILES.BBS"
 cfg "$d" "TMPDIR tmp/" 'DEARCHIVER /usr/bin/no-such-archiver zip "x"' "$ZIP_LINE"
 run "$d" area/ -bbs2diz
+rc_is "BBS2DIZ console: a start failed" 1
 masked "$OUT" > "$ROOT/.got"
 check "BBS2DIZ console: start failure behind the line" grep -qxF '[T] [-] -> searching for desc of area/FOO.ZIPFile /usr/bin/no-such-archiver not found' "$ROOT/.got"
 check "BBS2DIZ console: line ended by the update" grep -qxF ', adding desctiption' "$ROOT/.got"

@@ -57,6 +57,7 @@ struct World {
   SysHandle nextHandle = 5;
   std::vector<Search> searches;
   std::string console;
+  std::string errorOutput;
   std::vector<std::string> arguments;
   std::vector<fake::ProgramRun> runs;
   std::function<ResultCode(const std::string&, const std::string&)> onRun;
@@ -521,6 +522,8 @@ ResultCode SysClose(SysHandle handle) {
 
 void SysWriteConsole(const char* text, int32_t count) { world.console.append(text, count); }
 void SysConsoleLineEnd() { world.console += "\r\n"; }
+void ErrorWrite(const ShortString& text) { world.errorOutput.append(text.ch, text.len); }
+void ErrorLineEnd() { world.errorOutput += "\r\n"; }
 
 ResultCode SysLock(SysHandle) { return 0; }
 ResultCode SysUnlock(SysHandle) { return 0; }
@@ -619,6 +622,7 @@ void Reset() {
   world.searches.clear();
   world.stopped = false;
   world.console.clear();
+  world.errorOutput.clear();
   world.arguments.clear();
   world.runs.clear();
   world.onRun = nullptr;
@@ -731,6 +735,7 @@ int OpenSearches() {
 bool Stopped() { return world.stopped; }
 
 std::string Console() { return world.console; }
+std::string ErrorOutput() { return world.errorOutput; }
 void ClearConsole() { world.console.clear(); }
 void SetArguments(const std::vector<std::string>& arguments) { world.arguments = arguments; }
 

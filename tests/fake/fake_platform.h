@@ -48,6 +48,7 @@ void CaseTwin(const std::string& path, const std::string& twinName);
 // ---- console, arguments, clock ----------------------------------------------
 std::string Console();          // all standard output so far (line end: CR LF)
 void ClearConsole();
+std::string ErrorOutput();      // all standard error so far (line end: CR LF)
 void SetArguments(const std::vector<std::string>& arguments);  // ProgramArgument(1..)
 void SetClock(int year, int month, int day, int hour, int minute, int second);
 std::string WindowTitle();      // the last SetWindowTitle text ("" when none)

@@ -31,12 +31,13 @@ expect_eq "error stop exit code" 2 "$rc"
 expect_has "error stop message" "Runtime error 2 at " "$out"
 expect_eq "archive untouched" "README.TXT" "$(unzip -Z1 Bare/X.ZIP)"
 
-# A DEARCHIVER that cannot be started is reported in words, and the run goes on.
+# A DEARCHIVER that cannot be started is reported in words, and the run goes on,
+# ending with exit status 1.
 cat > kelmoor.cfg <<CFG
 TMPDIR "$W\\tmp\\"
 DEARCHIVER $W\\NOSUCH.EXE zip "@File"
 CFG
 out=$("$KELMOOR" "$W\\Area\\" -bbs2diz); rc=$?
-expect_eq "missing dearchiver exit code" 0 "$rc"
+expect_eq "missing dearchiver exit code" 1 "$rc"
 expect_has "missing dearchiver" "File $W\\NOSUCH.EXE not found" "$out"
 finish

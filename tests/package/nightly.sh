@@ -1,7 +1,7 @@
 #!/bin/bash
 # Checks the installed nightly-run examples: the cron.d line runs kelmoor as written
-# (and mails one line on a failed run), the systemd units verify, and both start at
-# the same time of night.
+# (and mails one line when the exit status is not 0), the systemd units verify, and
+# both start at the same time of night.
 #   nightly.sh KELMOOR EXAMPLES-DIR SCRATCH-DIR
 set -euo pipefail
 kelmoor=$1 examples=$2 scratch=$3
@@ -29,6 +29,11 @@ out=$(cron_run 2>&1) || fail "cron command failed: $?"
 [ -z "$out" ] || fail "cron command wrote '$out' on a good run (cron would mail it)"
 grep -q 'End\.\.' "$area/kelmoor.log" || fail "cron run left no End.. in the log"
 grep -qE '^DOOM\.ZIP ' "$area/area/FILES.BBS" || fail "cron run imported nothing"
+# A section line naming a directory that is not there: an error line, exit status 1.
+{ grep -v '^\[\|^area/' "$examples/kelmoor.cfg"; printf '[DIZ2BBS]\nnosuch/\n'; } > "$area/kelmoor.cfg"
+out=$(cron_run 2>&1) || fail "cron command failed on a run with an error line: $?"
+[ "$out" = "kelmoor: exit status 1" ] || fail "run with an error line mailed '$out'"
+grep -q '\[err\] Directory nosuch/ not found' "$area/kelmoor.log" || fail "no error line for nosuch/"
 # An archive in a BBS2DIZ directory without a description list ends the run
 # with error 2.
 bash "$examples/make-area.sh" "$area/nolist" > /dev/null

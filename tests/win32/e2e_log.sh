@@ -24,7 +24,7 @@ lines_are "unfinished last line" kelmoor.log "[T] [-] -> Searching for desc of A
 # --- a configuration that is a directory: named in an error line, defaults used.
 rm -f kelmoor.cfg kelmoor.log && mkdir kelmoor.cfg
 kel
-equals "configuration a directory: exit code" 0 "$RC"
+equals "configuration a directory: exit code" 1 "$RC"
 lines_are "configuration a directory" kelmoor.log "$NEW" "$START" \
   "[T][err] Access to file kelmoor.cfg denied, configuration not read.." "$END" ""
 rmdir kelmoor.cfg

@@ -33,14 +33,14 @@ equals "SELFLOG above sections: kelmoor.log untouched" "" "$(ls kelmoor.log 2>/d
 # --- single-directory mode: the sections do not run, key lines below them do.
 rm -rf logs/run.log
 printf '%s\r\n' "[DIZ2BBS]" "$ROOTW\\a\\" "[END]" "$NOOP" > kelmoor.cfg
-kel 'b\' -DIZ2BBS
+kel 'b\'
 lines_are "single directory" kelmoor.log "$NEW" "$START" "${db[@]}" "$END" ""
 
-# --- a log that can be neither opened nor created: console only, exit code 0.
+# --- a log that can be neither opened nor created: console only, exit code 1.
 rm -f kelmoor.log
 printf '%s\r\n' "$NOOP" "SELFLOG Z:\\no\\such\\dir\\x.log" "[DIZ2BBS]" "b\\" > kelmoor.cfg
 kel
-equals "unavailable log: exit code" 0 "$RC"
+equals "unavailable log: exit code" 1 "$RC"
 lines_are "unavailable log: console only" out.txt "$CANT" "$CANT" "${db[@]}" "$CANT"
 equals "unavailable log: kelmoor.log untouched" "" "$(ls kelmoor.log 2>/dev/null)"
 
@@ -53,12 +53,14 @@ printf '%s\r\n' "DEARCHIVER Z:\\no\\such\\dir\\unzip.exe zip \"x\"" "DEARCHIVER 
   "DEARCHIVER $KELWIN_NOEXT zip \"x\"" "DEARCHIVER $ROOTW\\bad.exe zip \"x\"" > kelmoor.cfg
 rm -f kelmoor.log
 KEL_UNKNOWN_EXPECTED=1 kel 'c\'
+equals "DEARCHIVER that cannot start (DIZ2BBS): exit code" 1 "$RC"
 lines_are "DEARCHIVER that cannot start (DIZ2BBS)" kelmoor.log "$NEW" "$START" "[T] [-] -> Parsing c\\" \
   "[T] [-] -> Searching for desc of A.ZIP[T][err] Path to file Z:\\no\\such\\dir\\unzip.exe not found" \
   "[T][err] File $ROOTW\\missing.exe not found" "[T][err] File $KELWIN_NOEXT not found" \
   "[T][err] Unknown error... =)" " - not found" "$END" ""
 rm -f kelmoor.log
 KEL_UNKNOWN_EXPECTED=1 kel 'c\' -BBS2DIZ
+equals "DEARCHIVER that cannot start (BBS2DIZ): exit code, told on the console only" 1 "$RC"
 lines_are "DEARCHIVER that cannot start (BBS2DIZ): console only" out.txt "$NEW" "$START" "[T] [-] -> Parsing c\\" \
   "[T] [-] -> searching for desc of c\\A.ZIPPath to file Z:\\no\\such\\dir\\unzip.exe not found" \
   "File $ROOTW\\missing.exe not found" "File $KELWIN_NOEXT not found" "Unknown error... =)" "" \

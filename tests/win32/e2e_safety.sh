@@ -19,7 +19,7 @@ start=$SECONDS
 kel
 waited=$((SECONDS - start))
 wait $first
-equals "held: exit code" 0 "$RC"
+equals "held: exit code" 1 "$RC"
 equals "held: error line" 1 "$(grep -cF "[err] Directory $ROOTW\\area\\ is held by another run, left alone.." second.log)"
 equals "held: waited, but not for ever" yes "$( [ $waited -ge 10 ] && [ $waited -lt 28 ] && echo yes || echo "no: $waited s")"
 equals "held: the first run imported" 1 "$(grep -c 'A.ZIP - not found' first.log)"
@@ -31,6 +31,6 @@ rm -rf area && mkdir area && echo x > area/B.ZIP
 printf '%s\r\n' "FILESBBS NUL" "DEARCHIVER $KELWINW zip \"run Z:\\bin\\true\"" "[DIZ2BBS]" "$ROOTW\\area\\" > kelmoor.cfg
 rm -f kelmoor.log
 kel
-equals "device list: exit code" 0 "$RC"
+equals "device list: exit code" 1 "$RC"
 equals "device list: error line" 1 "$(grep -c 'is not a regular file' kelmoor.log)"
 finish

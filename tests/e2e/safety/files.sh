@@ -7,7 +7,7 @@
 # never waits on it; an error line, and on as for a file that cannot be used.
 d=$(sysop_area fifo-cfg); mkfifo "$d/kelmoor.cfg"; own "$d"
 run_sysop "$d"
-rc_is "FIFO configuration" 0
+rc_is "FIFO configuration" 1
 masked "$OUT" > "$ROOT/.got"
 check "FIFO configuration: error line" grep -qxF '[T][err] File kelmoor.cfg is not a regular file, configuration not read..' "$ROOT/.got"
 check "FIFO configuration: the run ends" grep -qxF '[T]End..' "$ROOT/.got"
@@ -17,7 +17,7 @@ for how in default selflog; do
   if [ $how = default ]; then mkfifo "$d/kelmoor.log"; else mkfifo "$d/pipe.log"; cfg "$d" "SELFLOG pipe.log"; fi
   own "$d"
   run_sysop "$d"
-  rc_is "FIFO log ($how)" 0
+  rc_is "FIFO log ($how)" 1
   check "FIFO log ($how): console only" grep -q "I can't make log file" "$OUT"
 done
 
@@ -26,7 +26,7 @@ mkzip "$d/area/GAME.ZIP" -; mkfifo "$d/area/FILES.BBS"; cp "$d/area/GAME.ZIP" "$
 cfg "$d" "$UNZIP_LINE" "$ZIP_LINE" "SKIPFILE files.bbs"
 own "$d"
 run_sysop "$d" area/
-rc_is "FIFO list, DIZ2BBS" 0
+rc_is "FIFO list, DIZ2BBS" 1
 check "FIFO list, DIZ2BBS: error line" grep -qF '[err] File area/files.bbs is not a regular file, can'"'"'t make list snapshot..' "$d/kelmoor.log"
 check "FIFO list, DIZ2BBS: still a FIFO" test -p "$d/area/FILES.BBS"
 run_sysop "$d" area/ -bbs2diz
@@ -46,7 +46,7 @@ for how in absolute dotted link; do
   mkdir "$d/area"; own "$d"
   cp "$d/kelmoor.cfg" "$ROOT/.cfg"
   run_sysop "$d"
-  rc_is "log is the configuration ($how)" 0
+  rc_is "log is the configuration ($how)" 1
   same "log is the configuration ($how): unchanged" "$ROOT/.cfg" "$d/kelmoor.cfg"
   check "log is the configuration ($how): refused" grep -q "I can't make log file" "$OUT"
 done
@@ -69,12 +69,12 @@ printf 'GAME.ZIP      The uploader'"'"'s text\r\n' > "$d/area/files.bbs"
 cp "$d/area/GAME.ZIP" "$ROOT/.game"; cp "$d/area/FILES.BBS" "$ROOT/.FILES"; cp "$d/area/files.bbs" "$ROOT/.files"
 cfg "$d" "$UNZIP_LINE" "$ZIP_LINE" "SKIPFILE files.bbs"
 own "$d"
-for dir in -bbs2diz -diz2bbs; do
+for dir in -bbs2diz ""; do
   run_sysop "$d" area/ $dir
-  rc_is "two lists ($dir)" 0
-  same "two lists ($dir): archive unchanged" "$ROOT/.game" "$d/area/GAME.ZIP"
-  same "two lists ($dir): FILES.BBS unchanged" "$ROOT/.FILES" "$d/area/FILES.BBS"
-  same "two lists ($dir): files.bbs unchanged" "$ROOT/.files" "$d/area/files.bbs"
+  rc_is "two lists (${dir:-DIZ2BBS})" 1
+  same "two lists (${dir:-DIZ2BBS}): archive unchanged" "$ROOT/.game" "$d/area/GAME.ZIP"
+  same "two lists (${dir:-DIZ2BBS}): FILES.BBS unchanged" "$ROOT/.FILES" "$d/area/FILES.BBS"
+  same "two lists (${dir:-DIZ2BBS}): files.bbs unchanged" "$ROOT/.files" "$d/area/files.bbs"
 done
 check "two lists: error lines naming both" test "$(grep -cF '[err] Files area/FILES.BBS and area/files.bbs differ only in letter case, directory left alone..' "$d/kelmoor.log")" = 2
 

@@ -97,7 +97,7 @@ run_sysop "$d" area/
 waited=$((SECONDS - start))
 [ -s "$ROOT/.sleeper" ] && kill "$(cat "$ROOT/.sleeper")" 2>/dev/null  # the holder's child, then the holder
 kill $holder 2>/dev/null; wait $holder 2>/dev/null
-rc_is "held directory" 0
+rc_is "held directory" 1
 check "held directory: error line naming the holder" \
   grep -qE '\[err\] Directory area/ is held by process [0-9]+ \(flock\), left alone\.\.' "$d/kelmoor.log"
 check "held directory: waited, but not for ever ($waited s)" test $waited -ge 10 -a $waited -lt 40

@@ -116,7 +116,7 @@ for kind in link dangling; do
   cfg "$d" "SELFLOG $shared/kel.log"
   own "$d/kelmoor.cfg"
   run_sysop "$d"
-  rc_is "log $kind" 0
+  rc_is "log $kind" 1
   secret_kept "log $kind"
   check "log $kind: nothing created" test ! -e "$d/created-by-kelmoor"
   check "log $kind: refused" grep -q "I can't make log file" "$OUT"
