@@ -730,58 +730,6 @@ TEST_F(Posix, ScratchDirectoryIsPrivateAndNeverFollowsALink) {
   EXPECT_EQ("SECRET", Get(dir + "secret"));  // the link out was removed, not followed
 }
 
-// How another run ends, once it has made its scratch directory.
-enum RunEnd { kRunExits, kRunIsKilled, kRunLives };
-
-// Another run's scratch directory, with what a pass leaves in it (a file, a file's own
-// directory inside, a link out to dir), made in a place of its own and then moved to
-// dest, so that no other directory of the table is near it when it is made. The run
-// exits without removing it, is killed, or lives on (until killed: its pid).
-pid_t ScratchOfAnotherRun(const std::string& dir, const std::string& dest, RunEnd end) {
-  static int stages = 0;
-  std::string stage = dir + "stage" + std::to_string(++stages) + "/";
-  mkdir(stage.c_str(), 0700);
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  pid_t run = fork();
-  if (run == 0) {
-    ShortString pass, job;
-    bool made = MakeScratchDirectory(S(stage), pass) == 0 && MakeScratchDirectory(pass, job) == 0;
-    if (made) {
-      std::ofstream(T(pass) + "falles.bbs") << "snapshot";
-      std::ofstream(T(job) + "file_id.diz") << "extracted";
-      made = symlink(dir.c_str(), (T(pass) + "up").c_str()) == 0 &&
-             rename(T(pass).substr(0, T(pass).size() - 1).c_str(), dest.c_str()) == 0;
-    }
-    char ok = made ? 'y' : 'n';
-    if (write(ready[1], &ok, 1) != 1 || end == kRunExits) _exit(0);
-    pause();
-    _exit(0);
-  }
-  char ok = 0;
-  bool made = read(ready[0], &ok, 1) == 1 && ok == 'y';
-  close(ready[0]);
-  close(ready[1]);
-  if (end != kRunLives || !made) {
-    if (end != kRunExits || !made) kill(run, SIGKILL);
-    waitpid(run, nullptr, 0);
-  }
-  return made ? run : -1;
-}
-
-// A later run makes its scratch directory in place (and removes it at its end).
-ResultCode LaterRunIn(const std::string& place) {
-  pid_t run = fork();
-  if (run == 0) {
-    ShortString made;
-    ResultCode r = MakeScratchDirectory(S(place), made);
-    _exit(r == 0 ? RemoveScratchDirectory(made) : r);
-  }
-  int status = 0;
-  waitpid(run, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // A run removes the scratch directories in TMPDIR of runs that have ended, however
 // they ended, and nothing else that is named like one.
 TEST_F(Posix, ScratchDirectoriesOfEndedRunsAreRemovedAndNothingElse) {
@@ -808,19 +756,27 @@ TEST_F(Posix, ScratchDirectoriesOfEndedRunsAreRemovedAndNothingElse) {
       {"kelmoor.Remote", kRemote, true},    // marked by another machine sharing TMPDIR
   };
   const bool root = geteuid() == 0;
+  int stages = 0;
+  // Another run's directory at dest, with a link out to dir beside what its pass left.
+  auto another = [&](const std::string& dest, RunEnd end) {
+    std::string stage = dir + "stage" + std::to_string(++stages) + "/";
+    mkdir(stage.c_str(), 0700);
+    pid_t run = ScratchOfAnotherRun(stage, stage, dest, end);
+    return run > 0 && symlink(dir.c_str(), (dest + "/up").c_str()) == 0 ? run : -1;
+  };
   pid_t living = -1;
   for (const Case& c : cases) {
     std::string path = place + c.name;
     switch (c.kind) {
       case kExited: case kRemote: case kOtherUser:
-        ASSERT_LT(0, ScratchOfAnotherRun(dir, path, kRunExits)) << c.name;
+        ASSERT_LT(0, another(path, kRunExits)) << c.name;
         if (c.kind == kRemote) Put(path + "/kelmoor.run", "another.machine\n");
         if (c.kind == kOtherUser && root) ASSERT_EQ(0, system(("chown -R 65534:65534 '" + path + "'").c_str()));
         break;
-      case kKilled: ASSERT_LT(0, ScratchOfAnotherRun(dir, path, kRunIsKilled)) << c.name; break;
-      case kLiving: ASSERT_LT(0, living = ScratchOfAnotherRun(dir, path, kRunLives)) << c.name; break;
+      case kKilled: ASSERT_LT(0, another(path, kRunIsKilled)) << c.name; break;
+      case kLiving: ASSERT_LT(0, living = another(path, kRunLives)) << c.name; break;
       case kLink:
-        ASSERT_LT(0, ScratchOfAnotherRun(dir, elsewhere + c.name, kRunExits));
+        ASSERT_LT(0, another(elsewhere + c.name, kRunExits));
         ASSERT_EQ(0, symlink((elsewhere + c.name).c_str(), path.c_str()));
         break;
       case kFile: Put(path, "x"); break;
@@ -838,8 +794,8 @@ TEST_F(Posix, ScratchDirectoriesOfEndedRunsAreRemovedAndNothingElse) {
   for (const Case& c : cases)
     if (c.kind != kOtherUser || root) EXPECT_EQ(c.stays, Exists(place + c.name)) << c.name;
   EXPECT_EQ("SECRET", Get(dir + "secret"));  // the ended runs' links out were not followed
-  EXPECT_EQ("snapshot", Get(elsewhere + "kelmoor.Linked/falles.bbs"));
-  EXPECT_EQ("snapshot", Get(place + "kelmoor.Living/falles.bbs"));
+  EXPECT_EQ("left by a pass", Get(elsewhere + "kelmoor.Linked/FALLES.BBS"));
+  EXPECT_EQ("left by a pass", Get(place + "kelmoor.Living/FALLES.BBS"));
 
   // Once its run has ended, the living one goes too, and the rest stays as it was.
   kill(living, SIGKILL);
