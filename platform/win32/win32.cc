@@ -577,14 +577,37 @@ static ResultCode EmptyDirectory(const char* dir, int depth, const char* keep = 
 // belongs to a run that has ended, and is removed, the lock file last, so a removal
 // cut short is found again. One without a lock file is being made this moment, or
 // its run ended before the file was made: it goes only once it is empty and an hour
-// old. A reparse point (a link, a junction) is never entered, and a lock file that
-// the system does not let this run open (another user's) leaves its directory alone.
+// old. A reparse point (a link, a junction) is never entered. The lock file names
+// the user whose run made it (the owner of a file is asked through a library this
+// program does not import), and one of another user, or that the system does not let
+// this run open, leaves its directory alone.
 
 static const char kLockFile[] = "KELMOOR.RUN";
 static HANDLE scratchLocks[kScratchSlots];  // each slot's lock file; NULL none
 
 enum { kSweptPlaces = 8 };
 static char sweptPlaces[kSweptPlaces][MAX_PATH];  // once a run for each place: a big TMPDIR is read once
+
+// "DOMAIN\USER" of the environment, as the lock file holds it.
+static int UserName(char* out, int size) {
+  DWORD n = GetEnvironmentVariableA("USERDOMAIN", out, static_cast<DWORD>(size / 2));
+  if (n >= static_cast<DWORD>(size / 2)) n = 0;
+  out[n++] = '\\';
+  DWORD m = GetEnvironmentVariableA("USERNAME", out + n, static_cast<DWORD>(size - n));
+  if (m >= static_cast<DWORD>(size - n)) m = 0;
+  return static_cast<int>(n + m);
+}
+
+// Whether the lock file open as h names this run's user; an empty one, cut before
+// the name was written, does.
+static bool OursByName(HANDLE h) {
+  char own[256], named[256];
+  int n = UserName(own, sizeof own);
+  DWORD got = 0;
+  if (!ReadFile(h, named, sizeof named, &got, NULL)) return false;
+  if (got == 0) return true;
+  return static_cast<int>(got) == n && CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, own, n, named, n) == CSTR_EQUAL;
+}
 
 static bool LooksLikeScratch(const char* name) {  // KEL and five hexadecimal digits
   if (lstrlenA(name) != 8 || name[0] != 'K' || name[1] != 'E' || name[2] != 'L') return false;
@@ -642,7 +665,7 @@ static void SweepEntry(const char* place, const WIN32_FIND_DATAA& found) {
   HANDLE h = CreateFileA(lock, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, NULL);
   bool emptied = false;
   if (h != INVALID_HANDLE_VALUE) {  // its run has ended
-    emptied = Plain(h, false) && EmptyDirectory(dir, 0, kLockFile) == 0;
+    emptied = Plain(h, false) && OursByName(h) && EmptyDirectory(dir, 0, kLockFile) == 0;
     CloseHandle(h);
     emptied = emptied && DeleteFileA(lock);
   } else if (GetLastError() == ERROR_FILE_NOT_FOUND) {
@@ -683,15 +706,19 @@ static bool OwnScratch(const char* place) {
   return false;
 }
 
-// The lock file of the ANSI prefix dir just made, held open without sharing but for
-// its own removal; NULL when it cannot be made.
+// The lock file of the ANSI prefix dir just made, naming this run's user, held open
+// without sharing but for its own removal; NULL when it cannot be made.
 static HANDLE HoldScratch(const char* dir) {
   char lock[MAX_PATH + 32];
   lstrcpynA(lock, dir, MAX_PATH);
   lstrcatA(lock, kLockFile);
   HANDLE h = CreateFileA(lock, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, NULL, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, NULL);
-  return h == INVALID_HANDLE_VALUE ? NULL : h;
+  if (h == INVALID_HANDLE_VALUE) return NULL;
+  char user[256];
+  DWORD n = static_cast<DWORD>(UserName(user, sizeof user)), done = 0;
+  WriteFile(h, user, n, &done, NULL);
+  return h;
 }
 
 ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {

@@ -1,6 +1,7 @@
 # sweep.sh KELLAYER.EXE WINE — the Win32 layer under wine removes the scratch
 # directories in TMPDIR of runs that have ended, and nothing else named like one.
-# Another user's directory cannot be had under wine (one user): not a case here.
+# Wine runs as one user: another user's directory is one whose lock file names
+# another user.
 set -u
 LAYER=${1:?kellayer.exe}
 WINE=${2:-wine}
@@ -39,13 +40,14 @@ run_of tmp/KEL0000E exit          # its run ended without removing it: goes
 run_of tmp/KEL0000D kill          # its run was killed: goes
 run_of tmp/KEL0000A hold          # its run still works in it: stays
 run_of elsewhere/KEL0000F exit
+run_of tmp/KEL00009 exit && printf 'OTHERS\\someone' > tmp/KEL00009/KELMOOR.RUN  # another user's: stays
 ln -s "$ROOT/elsewhere/KEL0000F" tmp/KEL0000B  # a link to an ended run's directory: stays, not entered
 echo x > tmp/KEL0000C                          # a file: stays
 mkdir tmp/KEL00001                             # empty without a lock file, young: stays
 mkdir tmp/KEL00002 && touch -d '2 hours ago' tmp/KEL00002    # ... an hour old: goes
 mkdir tmp/KEL00003 && echo x > tmp/KEL00003/FILE_ID.DIZ && touch -d '2 hours ago' tmp/KEL00003  # with files: stays
 cp -a tmp/KEL0000E tmp/KEL0000E.ZIP            # not the name of one: stays
-stays="KEL00001 KEL00003 KEL0000A KEL0000B KEL0000C KEL0000E.ZIP"
+stays="KEL00001 KEL00003 KEL00009 KEL0000A KEL0000B KEL0000C KEL0000E.ZIP"
 
 check "later run: made and removed its own" test "$(later)" = "later 0 0"
 check "ended runs' directories removed, nothing else ($(ls tmp | tr '\n' ' '))" test "$(ls tmp | tr '\n' ' ')" = "$stays "
