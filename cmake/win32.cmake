@@ -82,6 +82,11 @@ if(BUILD_TESTING)
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/layer.sh $<TARGET_FILE:kellayer> ${CMAKE_CROSSCOMPILING_EMULATOR})
   set_tests_properties(win32.layer PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
                        ENVIRONMENT "${KEL_WINE_ENV}")
+  # The scratch directories of runs that have ended, removed by a later run.
+  add_test(NAME win32.sweep
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/sweep.sh $<TARGET_FILE:kellayer> ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(win32.sweep PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 SKIP_RETURN_CODE 77
+                       ENVIRONMENT "${KEL_WINE_ENV}")
   # The layer contract table (tests/layer_contract.h), as the other layers run it.
   add_test(NAME win32.contract
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/contract.sh $<TARGET_FILE:kellayer> ${CMAKE_CROSSCOMPILING_EMULATOR})

@@ -236,6 +236,14 @@ void SetWindowTitle(const ShortString& text);  // shows the console title where 
 // that only this run uses (mode 0700); made is its prefix, separator included.
 // Files in it are created exclusively and never opened through a link. Where runs
 // cannot meet (DOS) made is parent itself. 0 or the platform's code.
+// One made beside other runs' (parent is none of this run's own) holds a mark of the
+// run that lives as long as the run (a lock the system lets go when the process ends,
+// however it ends, and a file of the layer's own, "kelmoor.run" or "KELMOOR.RUN",
+// that the caller never names); one made inside another goes with it. Before making
+// one beside others, the first time in a run for each parent, it removes with their
+// contents the directories there named like its own whose run has ended: only this
+// user's, never one whose run lives or that is being made this moment, never
+// anything reached through a link. Nothing of that removal is reported.
 ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made);
 // Removes a directory MakeScratchDirectory made, with whatever is left in it,
 // never following a link out of it; nothing when made was parent itself. 0 or the code.

@@ -30,6 +30,7 @@ enum : OsResult {
   kOsDiskFull = 112,
   kOsNoMoreSearchHandles = 113,
   kOsFileExists = 80,
+  kOsSharingViolation = 32,
   kOsLockViolation = 33,
   kOsSemOwnerDied = 105,
   kOsDuplicateName = 285,
@@ -85,6 +86,7 @@ enum : uint32_t {
 // Access, sharing and inheritance of the handle DosOpen gives.
 enum : uint32_t {
   kOsReadOnly = 0x00, kOsWriteOnly = 0x01, kOsReadWrite = 0x02,
+  kOsDenyReadWrite = 0x10,    // no other handle, of this process or another, while it is open
   kOsDenyNone = 0x40,
   kOsNoInherit = 0x80         // a started program does not get the handle
 };

@@ -444,8 +444,16 @@ namespace {
 
 uint32_t scratchSerial;
 
-// Removes the files and directories inside the directory prefix dir.
-ResultCode EmptyDirectory(const ShortString& dir, int depth) {
+bool SameFolded(const ShortString& a, const ShortString& b) {
+  if (a.len != b.len) return false;
+  for (int i = 0; i < a.len; ++i)
+    if (Folded(a.ch[i]) != Folded(b.ch[i])) return false;
+  return true;
+}
+
+// Removes the files and directories inside the directory prefix dir; keep, when not
+// empty, is left in dir itself.
+ResultCode EmptyDirectory(const ShortString& dir, int depth, const ShortString& keep = ShortString()) {
   char pattern[300];
   ToName(dir + Str("*"), pattern);
   OsSearch search = kOsSearchCreate;
@@ -456,7 +464,7 @@ ResultCode EmptyDirectory(const ShortString& dir, int depth) {
   while (rc == kOsNoError && count > 0) {
     ShortString name;
     for (int i = 0; entry.name[i] && name.len < kShortCapacity; ++i) name.ch[name.len++] = entry.name[i];
-    if (!(name == Str(".") || name == Str(".."))) {
+    if (!(name == Str(".") || name == Str("..") || (keep.len > 0 && SameFolded(name, keep)))) {
       char path[300];
       ToName(dir + name, path);
       OsResult gone;
@@ -487,12 +495,147 @@ bool FullName(const ShortString& name, char* out, uint32_t size) {
   return true;
 }
 
+// ---- the scratch directories of runs that have ended --------------------------------------
+// A scratch directory made beside those of other runs (not inside one of this run's
+// own, where it goes with its parent) holds its lock file, made and opened deny-read-
+// write in one call and held so until the directory is removed: OS/2 closes it when
+// the run ends, however it ends. So a directory named like one whose lock file this
+// run can open deny-read-write belongs to a run that has ended, and is removed, the
+// lock file last, so a removal cut short is found again; a live run's open fails with
+// a sharing violation. One without a lock file is being made this moment, or its run
+// ended before the file was made: it goes only once it is empty and an hour old.
+// OS/2 keeps no owners of files; an entry whose full name is not its place's joined
+// with its name (a link, where a file system has them) is never entered.
+
+const char kLockFile[] = "KELMOOR.RUN";
+OsFile scratchLocks[kScratchSlots];  // each slot's lock file; 0 none
+
+enum { kSweptPlaces = 8 };
+ShortString sweptPlaces[kSweptPlaces];  // once a run for each place: a big TMPDIR is read once
+
+bool LooksLikeScratch(const OsFindEntry& e) {  // a directory: KEL and five hexadecimal digits
+  if (!(e.attributes & kAttrDirectory) || e.nameLength != 8) return false;
+  if (Folded(e.name[0]) != 'K' || Folded(e.name[1]) != 'E' || Folded(e.name[2]) != 'L') return false;
+  for (int i = 3; i < 8; ++i) {
+    unsigned char c = Folded(e.name[i]);
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+// The seconds since 1980 of a packed date and time.
+int32_t Seconds(uint32_t date, uint32_t time) {
+  static const int before[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  int year = static_cast<int>(date >> 9), month = static_cast<int>((date >> 5) & 15), day = static_cast<int>(date & 31);
+  if (month < 1 || month > 12) month = 1;
+  int32_t days = year * 365 + (year + 3) / 4 + before[month - 1] + day - 1;
+  if (month > 2 && year % 4 == 0) ++days;
+  return days * 86400 + static_cast<int32_t>((time >> 11) * 3600 + ((time >> 5) & 63) * 60 + (time & 31) * 2);
+}
+
+bool HourOld(const OsFindEntry& e) {
+  OsDateTime now;
+  DosGetDateTime(&now);
+  uint32_t date = static_cast<uint32_t>(now.year - 1980) << 9 | now.month << 5 | now.day;
+  uint32_t time = static_cast<uint32_t>(now.hours) << 11 | now.minutes << 5 | now.seconds / 2;
+  return Seconds(date, time) - Seconds(e.writtenDate, e.writtenTime) > 3600;
+}
+
+bool HoldsNothing(const ShortString& dir) {
+  char pattern[300];
+  ToName(dir + Str("*"), pattern);
+  OsSearch search = kOsSearchCreate;
+  OsFindEntry entry;
+  uint32_t count = 1;
+  bool empty = true;
+  OsResult rc = DosFindFirst(pattern, &search, 0x37, &entry, sizeof entry, &count, kOsStandardLevel);
+  while (rc == kOsNoError && count > 0 && empty) {
+    empty = (entry.name[0] == '.' && entry.name[1] == 0) || (entry.name[0] == '.' && entry.name[1] == '.' && entry.name[2] == 0);
+    count = 1;
+    rc = DosFindNext(search, &entry, sizeof entry, &count);
+  }
+  if (search != kOsSearchCreate) DosFindClose(search);
+  return empty && (rc == kOsNoError || rc == kOsNoMoreFiles);
+}
+
+// Looks at the entry e of the directory prefix place.
+void SweepEntry(const ShortString& place, const OsFindEntry& e) {
+  ShortString name = Str(e.name, e.nameLength), dir = place + name;
+  char full[260], expected[260];
+  if (!FullName(dir, full, sizeof full) || !FullName(place, expected, sizeof expected)) return;
+  ShortString joined = Str(expected);
+  if (joined.len == 0 || joined.ch[joined.len - 1] != '\\') AppendChar(joined, '\\');
+  if (!SameFolded(Str(full), joined + name)) return;  // it leads elsewhere
+  AppendChar(dir, '\\');
+  char lock[300];
+  ToName(dir + Str(kLockFile), lock);
+  OsFile file = 0;
+  uint32_t action = 0;
+  OsResult rc = DosOpen(lock, &file, &action, 0, kOsNormalFile, kOsIfExistsOpen | kOsIfNewFail,
+                        kOsReadWrite | kOsDenyReadWrite | kOsNoInherit, nullptr);
+  bool emptied = false;
+  if (rc == kOsNoError) {  // its run has ended
+    emptied = EmptyDirectory(dir, 0, Str(kLockFile)) == 0;
+    DosClose(file);
+    emptied = emptied && DosDelete(lock) == kOsNoError;
+  } else if (rc == kOsOpenFailed) {  // none there
+    emptied = HourOld(e) && HoldsNothing(dir);
+  }
+  dir.len--;
+  char path[260];
+  ToName(dir, path);
+  if (emptied) DosDeleteDir(path);
+}
+
+// Removes the scratch directories in the directory prefix place left by runs that
+// have ended.
+void SweepEndedRuns(const ShortString& place) {
+  int free = -1;
+  for (int i = 0; i < kSweptPlaces; ++i) {
+    if (sweptPlaces[i].len > 0 && SameFolded(sweptPlaces[i], place)) return;
+    if (sweptPlaces[i].len == 0 && free < 0) free = i;
+  }
+  if (free >= 0) sweptPlaces[free] = place;
+  char pattern[300];
+  ToName(place + Str("KEL*"), pattern);
+  OsSearch search = kOsSearchCreate;
+  OsFindEntry entry;
+  uint32_t count = 1;
+  OsResult rc = DosFindFirst(pattern, &search, 0x16, &entry, sizeof entry, &count, kOsStandardLevel);
+  while (rc == kOsNoError && count > 0) {
+    if (LooksLikeScratch(entry)) SweepEntry(place, entry);
+    count = 1;
+    rc = DosFindNext(search, &entry, sizeof entry, &count);
+  }
+  if (search != kOsSearchCreate) DosFindClose(search);
+}
+
+bool OwnScratch(const ShortString& place) {
+  for (const ShortString& dir : scratchDirectories)
+    if (dir.len > 0 && SameFolded(dir, place)) return true;
+  return false;
+}
+
+// The lock file of the directory prefix dir just made, made and held deny-read-write;
+// 0 when it cannot be made.
+OsFile HoldScratch(const ShortString& dir) {
+  char lock[300];
+  ToName(dir + Str(kLockFile), lock);
+  OsFile file = 0;
+  uint32_t action = 0;
+  OsResult rc = DosOpen(lock, &file, &action, 0, kOsNormalFile, kOsIfExistsFail | kOsIfNewCreate,
+                        kOsReadWrite | kOsDenyReadWrite | kOsNoInherit, nullptr);
+  return rc == kOsNoError ? file : 0;
+}
+
 }  // namespace
 
 ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
   int slot = 0;
   while (slot < kScratchSlots && scratchDirectories[slot].len != 0) ++slot;
   if (slot == kScratchSlots || parent.len > kShortCapacity - 9) return kErrPathNotFound;
+  bool inside = OwnScratch(parent);  // goes with the directory holding it
+  if (!inside) SweepEndedRuns(parent);
   if (scratchSerial == 0) {
     OsProcessInfo* process = nullptr;
     OsDateTime now;
@@ -513,6 +656,7 @@ ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
     if (rc == kOsNoError) {
       AppendChar(name, '\\');
       scratchDirectories[slot] = name;
+      scratchLocks[slot] = inside ? 0 : HoldScratch(name);
       made = name;
       return 0;
     }
@@ -525,10 +669,22 @@ ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
 ResultCode RemoveScratchDirectory(const ShortString& given) {
   ShortString made = given;  // given may be the slot itself, emptied below
   if (made.len == 0) return 0;
-  for (ShortString& dir : scratchDirectories) {
+  for (int slot = 0; slot < kScratchSlots; ++slot) {
+    ShortString& dir = scratchDirectories[slot];
     if (dir.len == 0 || !(dir == made)) continue;
     dir.len = 0;
-    ResultCode r = EmptyDirectory(made, 0);
+    // The lock file goes last, once let go: OS/2 deletes no open file.
+    OsFile lock = scratchLocks[slot];
+    scratchLocks[slot] = 0;
+    ResultCode r = EmptyDirectory(made, 0, lock != 0 ? Str(kLockFile) : ShortString());
+    if (lock != 0) {
+      DosClose(lock);
+      char path[300];
+      ToName(made + Str(kLockFile), path);
+      OsResult gone = DosDelete(path);
+      if (gone == kOsSharingViolation) return r;  // another run took it for dead meanwhile and removes it
+      if (gone != kOsNoError && r == 0) r = static_cast<ResultCode>(gone);
+    }
     ShortString bare = made;
     bare.len--;
     char path[260];

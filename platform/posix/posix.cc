@@ -191,6 +191,7 @@ struct ScratchDirectory {  // made by this run
   std::string prefix;       // its path as made, ending in "/"
   std::string name;         // its own name, "kelmoor.XXXXXX"
   int told;                 // running children that were handed it
+  int lock;                 // the descriptor holding its lock; -1 none (one inside another)
 };
 std::vector<ScratchDirectory> scratchDirectories;
 
@@ -695,28 +696,11 @@ ResultCode EraseFile(const ShortString& name) {
 
 // ---- scratch directories, locks, identity ---------------------------------------------------
 
-ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
-  std::string dir = Text(parent) + "kelmoor.XXXXXX";
-  std::vector<char> name(dir.begin(), dir.end());
-  name.push_back('\0');
-  ForgetNames();  // a new entry beside the names known
-  if (!mkdtemp(name.data())) return Code(errno, Text(parent) + ".");
-  std::string prefix = std::string(name.data()) + "/";
-  if (prefix.size() > size_t(kShortCapacity)) {
-    rmdir(name.data());
-    return kErrPathNotFound;
-  }
-  std::string own = prefix.substr(Text(parent).size());
-  own.pop_back();  // "kelmoor.XXXXXX"
-  scratchDirectories.push_back({prefix, own, 0});
-  made = Short(prefix.data(), prefix.size());
-  return 0;
-}
-
 namespace {
 
-// Removes what directory fd holds, directories too, never following a link.
-ResultCode EmptyDirectory(int fd, int depth) {
+// Removes what directory fd holds, directories too, never following a link; keep, when
+// given, is left in fd itself.
+ResultCode EmptyDirectory(int fd, int depth, const char* keep = nullptr) {
   DIR* d = fdopendir(fd);
   if (!d) {
     close(fd);
@@ -725,6 +709,7 @@ ResultCode EmptyDirectory(int fd, int depth) {
   ResultCode result = 0;
   while (struct dirent* e = readdir(d)) {
     if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+    if (keep && strcmp(e->d_name, keep) == 0) continue;
     if (unlinkat(dirfd(d), e->d_name, 0) == 0) continue;
     int sub = depth < 16 ? openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
     ResultCode r = sub < 0 ? Code(errno, "") : EmptyDirectory(sub, depth + 1);
@@ -735,19 +720,166 @@ ResultCode EmptyDirectory(int fd, int depth) {
   return result;
 }
 
+// ---- the scratch directories of runs that have ended ---------------------------------------
+// A scratch directory made beside those of other runs (not inside one of this run's
+// own, where it goes with its parent) is held by its run for as long as it exists: a
+// lock on the directory, taken right after it is made, and only then the marker file
+// written in it, naming this machine. The system lets the lock go when the run ends,
+// however it ends. So a directory named like one, of this user, whose lock can be
+// taken and whose marker names this machine belongs to a run that has ended, and is
+// removed. One without a marker is being made this moment, or its run ended before
+// it was marked: it goes only once it is empty and an hour old. A link is never
+// followed, and a file system whose locks fail here marks nothing, so nothing of it
+// is taken for dead.
+
+const char kScratchMarker[] = "kelmoor.run";
+const time_t kUnmarkedAge = 3600;  // seconds
+
+std::string MachineName() {
+  char host[256];
+  if (gethostname(host, sizeof host) != 0) return "";
+  host[sizeof host - 1] = '\0';
+  return host;
+}
+
+// Takes the lock of the directory just made at path and marks it: the descriptor
+// holding the lock, or -1 when none can be had (the directory is then left unmarked).
+int HoldScratch(const char* path) {
+  int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int locked;
+  while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  if (locked != 0) {
+    close(fd);
+    return -1;
+  }
+  int marker = openat(fd, kScratchMarker, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (marker >= 0) {
+    std::string line = MachineName() + "\n";
+    WriteOut(marker, line.data(), line.size());
+    close(marker);
+  }
+  return fd;
+}
+
+bool LooksLikeScratch(const char* name) {  // "kelmoor." and the six characters of mkdtemp
+  if (strncmp(name, "kelmoor.", 8) != 0 || strlen(name) != 14) return false;
+  for (const char* p = name + 8; *p; ++p)
+    if (!((*p >= '0' && *p <= '9') || (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'))) return false;
+  return true;
+}
+
+enum Mark { kUnmarked, kMarkedHere, kMarkedElsewhere };
+
+// The marker in directory fd: an empty one, cut before its line was written, is
+// this machine's.
+Mark MarkOf(int fd) {
+  int marker = openat(fd, kScratchMarker, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (marker < 0) return errno == ENOENT ? kUnmarked : kMarkedElsewhere;
+  struct stat st;
+  char text[257];
+  ssize_t n = fstat(marker, &st) == 0 && S_ISREG(st.st_mode) ? read(marker, text, sizeof text - 1) : -1;
+  close(marker);
+  if (n < 0) return kMarkedElsewhere;
+  text[n] = '\0';
+  return n == 0 || std::string(text, strcspn(text, "\n")) == MachineName() ? kMarkedHere : kMarkedElsewhere;
+}
+
+bool HoldsNothing(int fd) {
+  int inside = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = inside < 0 ? nullptr : fdopendir(inside);
+  if (!d) {
+    if (inside >= 0) close(inside);
+    return false;
+  }
+  bool empty = true;
+  while (struct dirent* e = readdir(d))
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) empty = false;
+  closedir(d);
+  return empty;
+}
+
+// Looks at the entry name of directory place: a dead scratch directory is removed,
+// its marker last, so a removal cut short is found again; the directory itself only
+// while the name still leads to the one looked at.
+void SweepEntry(int place, const char* name) {
+  int fd = openat(place, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;  // no directory, a link, or not this user's to read
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    Mark mark = MarkOf(fd);
+    bool emptied;
+    if (mark == kMarkedHere) {
+      int inside = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      emptied = inside >= 0 && EmptyDirectory(inside, 0, kScratchMarker) == 0 && unlinkat(fd, kScratchMarker, 0) == 0;
+    } else {
+      emptied = mark == kUnmarked && time(nullptr) - st.st_mtime > kUnmarkedAge && HoldsNothing(fd);
+    }
+    struct stat now;
+    if (emptied && fstatat(place, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+        now.st_ino == st.st_ino)
+      unlinkat(place, name, AT_REMOVEDIR);
+  }
+  close(fd);
+}
+
+std::vector<std::string> sweptPlaces;  // once a run for each place: a big TMPDIR is read once
+
+// Removes the scratch directories in place left by runs that have ended.
+void SweepEndedRuns(const std::string& place) {
+  for (const std::string& swept : sweptPlaces)
+    if (swept == place) return;
+  sweptPlaces.push_back(place);
+  LetGoOfIdleLock();  // a big directory takes a while
+  DIR* d = opendir(place.empty() ? "." : place.c_str());
+  if (!d) return;
+  while (struct dirent* e = readdir(d))
+    if ((e->d_type == DT_DIR || e->d_type == DT_UNKNOWN) && LooksLikeScratch(e->d_name)) SweepEntry(dirfd(d), e->d_name);
+  closedir(d);
+}
+
+bool IsOwnScratch(const std::string& place) {
+  for (const ScratchDirectory& s : scratchDirectories)
+    if (s.prefix == place) return true;
+  return false;
+}
+
 }  // namespace
+
+ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
+  std::string place = Text(parent);
+  std::string dir = place + "kelmoor.XXXXXX";
+  std::vector<char> name(dir.begin(), dir.end());
+  name.push_back('\0');
+  ForgetNames();  // a new entry beside the names known
+  bool inside = IsOwnScratch(place);  // goes with the directory holding it
+  if (!inside) SweepEndedRuns(place);
+  if (!mkdtemp(name.data())) return Code(errno, place + ".");
+  std::string prefix = std::string(name.data()) + "/";
+  if (prefix.size() > size_t(kShortCapacity)) {
+    rmdir(name.data());
+    return kErrPathNotFound;
+  }
+  std::string own = prefix.substr(place.size());
+  own.pop_back();  // "kelmoor.XXXXXX"
+  scratchDirectories.push_back({prefix, own, 0, inside ? -1 : HoldScratch(name.data())});
+  made = Short(prefix.data(), prefix.size());
+  return 0;
+}
 
 ResultCode RemoveScratchDirectory(const ShortString& made) {
   std::string prefix = Text(made);
   for (size_t i = 0; i < scratchDirectories.size(); i++)
     if (scratchDirectories[i].prefix == prefix) {
+      int lock = scratchDirectories[i].lock;  // held until the directory is gone
       scratchDirectories.erase(scratchDirectories.begin() + static_cast<long>(i));
       ForgetNames();
       std::string dir = prefix.substr(0, prefix.size() - 1);
       int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (fd < 0) return Code(errno, prefix);
-      ResultCode r = EmptyDirectory(fd, 0);
-      if (rmdir(dir.c_str()) != 0 && r == 0) r = Code(errno, prefix);
+      ResultCode r = fd < 0 ? Code(errno, prefix) : EmptyDirectory(fd, 0);
+      if (fd >= 0 && rmdir(dir.c_str()) != 0 && r == 0) r = Code(errno, prefix);
+      if (lock >= 0) close(lock);
       return r;
     }
   return 0;  // not one of ours: nothing to remove

@@ -543,35 +543,9 @@ void FreeBlock(void* block, unsigned) {
 
 // ---- scratch directories, locks, identity ---------------------------------------------
 
-ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
-  int slot = 0;
-  while (slot < kScratchSlots && scratchDirectories[slot][0] != 0) ++slot;
-  if (slot == kScratchSlots || parent.len > kShortCapacity - 9) return kErrPathNotFound;
-  static DWORD serial = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
-  for (int attempt = 0; attempt < 64; ++attempt) {
-    ShortString name = parent;
-    char tail[9];
-    DWORD n = ++serial;
-    tail[0] = 'K';
-    tail[1] = 'E';
-    tail[2] = 'L';
-    for (int i = 7; i >= 3; --i, n >>= 4) tail[i] = "0123456789ABCDEF"[n & 15];
-    tail[8] = '\\';
-    for (int i = 0; i < 9; ++i) name.ch[name.len++] = tail[i];
-    char path[kShortCapacity + 1];
-    ToAnsiName(name, path);
-    if (CreateDirectoryA(path, NULL)) {  // a fresh name of its own: never one another made
-      lstrcpynA(scratchDirectories[slot], path, MAX_PATH);
-      made = name;
-      return 0;
-    }
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return LastError();
-  }
-  return kErrAccessDenied;
-}
-
 // Removes what the ANSI directory prefix dir holds; a link is removed, never followed.
-static ResultCode EmptyDirectory(const char* dir, int depth) {
+// keep, when given, is left in dir itself.
+static ResultCode EmptyDirectory(const char* dir, int depth, const char* keep = NULL) {
   char pattern[MAX_PATH + 2];
   lstrcpynA(pattern, dir, MAX_PATH);
   lstrcatA(pattern, "*");
@@ -581,6 +555,7 @@ static ResultCode EmptyDirectory(const char* dir, int depth) {
   ResultCode result = 0;
   do {
     if (lstrcmpA(found.cFileName, ".") == 0 || lstrcmpA(found.cFileName, "..") == 0) continue;
+    if (keep != NULL && lstrcmpiA(found.cFileName, keep) == 0) continue;
     char path[2 * MAX_PATH + 2];
     lstrcpynA(path, dir, MAX_PATH);
     lstrcatA(path, found.cFileName);
@@ -602,30 +577,218 @@ static ResultCode EmptyDirectory(const char* dir, int depth) {
   return result;
 }
 
+// ---- the scratch directories of runs that have ended -----------------------------------
+// A scratch directory made beside those of other runs (not inside one of this run's
+// own, where it goes with its parent) holds its lock file, made with the directory's
+// first moment of use and held open by its run without sharing until the directory
+// is removed: the system closes it when the run ends, however it ends. So a
+// directory named like one whose lock file this run can open without sharing
+// belongs to a run that has ended, and is removed, the lock file last, so a removal
+// cut short is found again. One without a lock file is being made this moment, or
+// its run ended before the file was made: it goes only once it is empty and an hour
+// old. A reparse point (a link, a junction) is never entered. The lock file names
+// the user whose run made it (the owner of a file is asked through a library this
+// program does not import), and one of another user, or that the system does not let
+// this run open, leaves its directory alone.
+
+static const char kLockFile[] = "KELMOOR.RUN";
+static HANDLE scratchLocks[kScratchSlots];  // each slot's lock file; NULL none
+
+enum { kSweptPlaces = 8 };
+static char sweptPlaces[kSweptPlaces][MAX_PATH];  // once a run for each place: a big TMPDIR is read once
+
+// "DOMAIN\USER" of the environment, as the lock file holds it.
+static int UserName(char* out, int size) {
+  DWORD n = GetEnvironmentVariableA("USERDOMAIN", out, static_cast<DWORD>(size / 2));
+  if (n >= static_cast<DWORD>(size / 2)) n = 0;
+  out[n++] = '\\';
+  DWORD m = GetEnvironmentVariableA("USERNAME", out + n, static_cast<DWORD>(size - n));
+  if (m >= static_cast<DWORD>(size - n)) m = 0;
+  return static_cast<int>(n + m);
+}
+
+// Whether the lock file open as h names this run's user; an empty one, cut before
+// the name was written, does.
+static bool OursByName(HANDLE h) {
+  char own[256], named[256];
+  int n = UserName(own, sizeof own);
+  DWORD got = 0;
+  if (!ReadFile(h, named, sizeof named, &got, NULL)) return false;
+  if (got == 0) return true;
+  return static_cast<int>(got) == n && CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, own, n, named, n) == CSTR_EQUAL;
+}
+
+static bool LooksLikeScratch(const char* name) {  // KEL and five hexadecimal digits
+  if (lstrlenA(name) != 8 || name[0] != 'K' || name[1] != 'E' || name[2] != 'L') return false;
+  for (int i = 3; i < 8; ++i)
+    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'A' && name[i] <= 'F'))) return false;
+  return true;
+}
+
+static bool HoldsNothing(const char* dir) {
+  char pattern[MAX_PATH + 2];
+  lstrcpynA(pattern, dir, MAX_PATH);
+  lstrcatA(pattern, "*");
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(pattern, &found);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  bool empty = true;
+  do empty = empty && (lstrcmpA(found.cFileName, ".") == 0 || lstrcmpA(found.cFileName, "..") == 0);
+  while (empty && FindNextFileA(h, &found));
+  FindClose(h);
+  return empty;
+}
+
+static bool HourOld(const FILETIME& written) {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULONGLONG n = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  ULONGLONG w = (static_cast<ULONGLONG>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  return n > w && n - w > 3600ULL * 10000000ULL;  // 100-nanosecond steps
+}
+
+// Whether h is open on a directory, or (directory false) a file, that is no reparse point.
+static bool Plain(HANDLE h, bool directory) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileInformationByHandle(h, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == directory;
+}
+
+// Looks at the entry found of the ANSI directory prefix place. The directory is held
+// open meanwhile without leave to delete or rename it, so its name leads to it until
+// it is let go for its own removal.
+static void SweepEntry(const char* place, const WIN32_FIND_DATAA& found) {
+  char dir[MAX_PATH + 16], lock[MAX_PATH + 32];
+  lstrcpynA(dir, place, MAX_PATH);
+  lstrcatA(dir, found.cFileName);
+  HANDLE held = CreateFileA(dir, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+  if (held == INVALID_HANDLE_VALUE) return;
+  if (!Plain(held, true)) {
+    CloseHandle(held);
+    return;
+  }
+  lstrcatA(dir, "\\");
+  lstrcpyA(lock, dir);
+  lstrcatA(lock, kLockFile);
+  HANDLE h = CreateFileA(lock, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+  bool emptied = false;
+  if (h != INVALID_HANDLE_VALUE) {  // its run has ended
+    emptied = Plain(h, false) && OursByName(h) && EmptyDirectory(dir, 0, kLockFile) == 0;
+    CloseHandle(h);
+    emptied = emptied && DeleteFileA(lock);
+  } else if (GetLastError() == ERROR_FILE_NOT_FOUND) {
+    emptied = HourOld(found.ftLastWriteTime) && HoldsNothing(dir);
+  }
+  CloseHandle(held);
+  dir[lstrlenA(dir) - 1] = 0;
+  if (emptied) RemoveDirectoryA(dir);
+}
+
+// Removes the scratch directories in the ANSI directory prefix place left by runs
+// that have ended.
+static void SweepEndedRuns(const char* place) {
+  int free = -1;
+  for (int i = 0; i < kSweptPlaces; ++i) {
+    if (sweptPlaces[i][0] != 0 && lstrcmpiA(sweptPlaces[i], place) == 0) return;
+    if (sweptPlaces[i][0] == 0 && free < 0) free = i;
+  }
+  if (free >= 0) lstrcpynA(sweptPlaces[free], place, MAX_PATH);
+  char pattern[MAX_PATH + 8];
+  lstrcpynA(pattern, place, MAX_PATH);
+  lstrcatA(pattern, "KEL*");
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(pattern, &found);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        LooksLikeScratch(found.cFileName))
+      SweepEntry(place, found);
+  while (FindNextFileA(h, &found));
+  FindClose(h);
+}
+
+// Whether the ANSI prefix place is one of this run's scratch directories.
+static bool OwnScratch(const char* place) {
+  for (int i = 0; i < kScratchSlots; ++i)
+    if (scratchDirectories[i][0] != 0 && lstrcmpiA(scratchDirectories[i], place) == 0) return true;
+  return false;
+}
+
+// The lock file of the ANSI prefix dir just made, naming this run's user, held open
+// without sharing but for its own removal; NULL when it cannot be made.
+static HANDLE HoldScratch(const char* dir) {
+  char lock[MAX_PATH + 32];
+  lstrcpynA(lock, dir, MAX_PATH);
+  lstrcatA(lock, kLockFile);
+  HANDLE h = CreateFileA(lock, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, NULL, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, NULL);
+  if (h == INVALID_HANDLE_VALUE) return NULL;
+  char user[256];
+  DWORD n = static_cast<DWORD>(UserName(user, sizeof user)), done = 0;
+  WriteFile(h, user, n, &done, NULL);
+  return h;
+}
+
+ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
+  int slot = 0;
+  while (slot < kScratchSlots && scratchDirectories[slot][0] != 0) ++slot;
+  if (slot == kScratchSlots || parent.len > kShortCapacity - 9) return kErrPathNotFound;
+  char place[kShortCapacity + 1];
+  ToAnsiName(parent, place);
+  bool inside = OwnScratch(place);  // goes with the directory holding it
+  if (!inside) SweepEndedRuns(place);
+  static DWORD serial = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    ShortString name = parent;
+    char tail[9];
+    DWORD n = ++serial;
+    tail[0] = 'K';
+    tail[1] = 'E';
+    tail[2] = 'L';
+    for (int i = 7; i >= 3; --i, n >>= 4) tail[i] = "0123456789ABCDEF"[n & 15];
+    tail[8] = '\\';
+    for (int i = 0; i < 9; ++i) name.ch[name.len++] = tail[i];
+    char path[kShortCapacity + 1];
+    ToAnsiName(name, path);
+    if (CreateDirectoryA(path, NULL)) {  // a fresh name of its own: never one another made
+      lstrcpynA(scratchDirectories[slot], path, MAX_PATH);
+      scratchLocks[slot] = inside ? NULL : HoldScratch(path);
+      made = name;
+      return 0;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return LastError();
+  }
+  return kErrAccessDenied;
+}
+
+// Removes slot's directory, the ANSI prefix path: its lock file is deleted with the
+// rest while still held (its sharing lets only that), and goes when let go.
+static ResultCode RemoveSlot(int slot, char* path) {
+  scratchDirectories[slot][0] = 0;
+  ResultCode r = EmptyDirectory(path, 0);
+  if (scratchLocks[slot] != NULL) CloseHandle(scratchLocks[slot]);
+  scratchLocks[slot] = NULL;
+  path[lstrlenA(path) - 1] = 0;
+  if (!RemoveDirectoryA(path) && r == 0) r = LastError();
+  return r;
+}
+
 // A stopped run leaves no scratch directory behind.
 static void RemoveScratchDirectories() {
   for (int i = 0; i < kScratchSlots; ++i) {
     if (scratchDirectories[i][0] == 0) continue;
     char path[MAX_PATH];
     lstrcpynA(path, scratchDirectories[i], MAX_PATH);
-    scratchDirectories[i][0] = 0;
-    EmptyDirectory(path, 0);
-    path[lstrlenA(path) - 1] = 0;
-    RemoveDirectoryA(path);
+    RemoveSlot(i, path);
   }
 }
 
 ResultCode RemoveScratchDirectory(const ShortString& made) {
   char path[kShortCapacity + 1];
   ToAnsiName(made, path);
-  for (int i = 0; i < kScratchSlots; ++i) {
-    if (scratchDirectories[i][0] == 0 || lstrcmpiA(scratchDirectories[i], path) != 0) continue;
-    scratchDirectories[i][0] = 0;
-    ResultCode r = EmptyDirectory(path, 0);
-    path[lstrlenA(path) - 1] = 0;
-    if (!RemoveDirectoryA(path) && r == 0) r = LastError();
-    return r;
-  }
+  for (int i = 0; i < kScratchSlots; ++i)
+    if (scratchDirectories[i][0] != 0 && lstrcmpiA(scratchDirectories[i], path) == 0) return RemoveSlot(i, path);
   return 0;
 }
 

@@ -1,7 +1,8 @@
 # Kills under JOBS 8, with real zip and unzip: a run killed after the k-th archiver
 # start leaves the list a leading part of what JOBS 1 gives, cut at an entry's end,
 # and every archive either as JOBS 1 leaves it or as it was; a second run then
-# brings both to exactly what JOBS 1 gives, no entry twice.
+# brings both to exactly what JOBS 1 gives, no entry twice, and removes the
+# killed run's scratch directories.
 . "$(dirname "$0")/lib/common.bash"
 require zip zip
 require unzip unzip
@@ -86,5 +87,6 @@ for k in 1 4 11 23 37 44 61 90 117; do
   same "killed at start $k, then run again: the list JOBS 1 gives" "$ROOT/list.one" "$ROOT/w/new/FILES.BBS"
   archives "$ROOT/w/old" > "$ROOT/old.now"
   same "killed at start $k, then run again: the archives JOBS 1 gives" "$ROOT/old.one" "$ROOT/old.now"
+  check "killed at start $k, then run again: no scratch directory left" test -z "$(ls -A "$ROOT/w/tmp")"
 done
 finish

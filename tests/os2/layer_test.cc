@@ -230,6 +230,68 @@ TEST_F(Layer, ScratchDirectoryIsFreshPrivateExclusiveAndRemovedWhole) {
   EXPECT_EQ(0, RemoveScratchDirectory(two));
 }
 
+// A run removes the scratch directories in TMPDIR of runs that have ended, however
+// they ended, and nothing else that is named like one. OS/2 keeps no owners of files;
+// the stand-in's links stand for whatever leads elsewhere.
+TEST_F(Layer, ScratchDirectoriesOfEndedRunsAreRemovedAndNothingElse) {
+  mkdir("tmp", 0700);
+  mkdir("elsewhere", 0700);
+  enum Kind { kExited, kKilled, kLiving, kLink, kFile, kYoung, kOldEmpty, kOldFull };
+  struct Case {
+    const char* name;
+    Kind kind;
+    bool stays;
+  } cases[] = {
+      {"KEL0000E", kExited, false},   // its run ended without removing it
+      {"KEL0000D", kKilled, false},   // its run was killed
+      {"KEL0000A", kLiving, true},    // its run still works in it
+      {"KEL0000B", kLink, true},      // a link to an ended run's directory elsewhere
+      {"KEL0000C", kFile, true},
+      {"KEL00001", kYoung, true},     // empty, without a lock file: being made this moment
+      {"KEL00002", kOldEmpty, false}, // ... and two hours old
+      {"KEL00003", kOldFull, true},   // without a lock file, with files: not known to be a run's
+  };
+  int stages = 0;
+  auto another = [&](const std::string& dest, RunEnd end) {
+    std::string stage = "stage" + std::to_string(++stages);
+    mkdir(stage.c_str(), 0700);
+    return ScratchOfAnotherRun(Os2(stage) + "\\", stage, dest, end);
+  };
+  pid_t living = -1;
+  for (const Case& c : cases) {
+    std::string path = std::string("tmp/") + c.name;
+    switch (c.kind) {
+      case kExited: ASSERT_LT(0, another(path, kRunExits)) << c.name; break;
+      case kKilled: ASSERT_LT(0, another(path, kRunIsKilled)) << c.name; break;
+      case kLiving: ASSERT_LT(0, living = another(path, kRunLives)) << c.name; break;
+      case kLink:
+        ASSERT_LT(0, another(std::string("elsewhere/") + c.name, kRunExits));
+        ASSERT_EQ(0, symlink((dir_ + "/elsewhere/" + c.name).c_str(), path.c_str()));
+        break;
+      case kFile: Put(path, "x"); break;
+      case kYoung: case kOldEmpty: case kOldFull: {
+        ASSERT_EQ(0, mkdir(path.c_str(), 0700));
+        if (c.kind == kOldFull) Put(path + "/FILE_ID.DIZ", "x");
+        struct timespec old[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+        if (c.kind != kYoung) ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), old, 0));
+        break;
+      }
+    }
+  }
+  struct stat st;
+  ASSERT_EQ(0, LaterRunIn(Os2("tmp") + "\\"));
+  for (const Case& c : cases) EXPECT_EQ(c.stays, lstat((std::string("tmp/") + c.name).c_str(), &st) == 0) << c.name;
+  EXPECT_EQ("left by a pass", Read("elsewhere/KEL0000B/FALLES.BBS"));
+  EXPECT_EQ("left by a pass", Read("tmp/KEL0000A/FALLES.BBS"));
+
+  // Once its run has ended, the living one goes too, and the rest stays as it was.
+  kill(living, SIGKILL);
+  waitpid(living, nullptr, 0);
+  ASSERT_EQ(0, LaterRunIn(Os2("tmp") + "\\"));
+  for (const Case& c : cases)
+    EXPECT_EQ(c.stays && c.kind != kLiving, lstat((std::string("tmp/") + c.name).c_str(), &st) == 0) << c.name;
+}
+
 TEST_F(Layer, FifoIsNeverOpenedNorWaitedOn) {
   ASSERT_EQ(0, mkfifo("FILES.BBS", 0644));
   TextFile f;

@@ -2,9 +2,11 @@
 // return codes, search masks and handles, and how DosExecPgm hands the
 // argument area to a Linux program.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
@@ -120,6 +122,49 @@ TEST_F(Standin, FilePointerAndSize) {
   EXPECT_EQ("0123456", std::string(buf, done));
   EXPECT_EQ(kOsNoError, DosClose(f));
   EXPECT_EQ(kOsInvalidHandle, DosClose(f));
+}
+
+// A handle opened deny-read-write keeps every other open of its file out, in this
+// process and in others, before the open changes anything, and keeps the file from
+// being deleted, until it is closed or its process ends; a handle that denies nothing
+// keeps a deny-read-write open out in turn.
+TEST_F(Standin, DenyReadWriteKeepsOtherHandlesOutUntilItsHolderEnds) {
+  const uint32_t held = kOsReadWrite | kOsDenyReadWrite | kOsNoInherit;
+  struct Case { const char* how; uint32_t flags, mode; } others[] = {
+    {"read, deny none", kOsIfExistsOpen, kOsReadOnly | kOsDenyNone},
+    {"read and write, deny both", kOsIfExistsOpen, held},
+    {"replace", kOsIfExistsReplace | kOsIfNewCreate, kOsReadWrite | kOsDenyNone},
+  };
+  OsFile f;
+  ASSERT_EQ(kOsNoError, Open("Held.Run", kOsIfExistsFail | kOsIfNewCreate, held, &f));
+  uint32_t done = 0;
+  ASSERT_EQ(kOsNoError, DosWrite(f, "kept", 4, &done));
+  for (const Case& c : others) EXPECT_EQ(kOsSharingViolation, Open("HELD.RUN", c.flags, c.mode)) << c.how;
+  EXPECT_EQ(kOsSharingViolation, DosDelete("held.run"));
+  EXPECT_EQ("kept", Read("Held.Run"));
+  DosClose(f);
+
+  int ready[2];
+  ASSERT_EQ(0, pipe(ready));
+  pid_t holder = fork();
+  if (holder == 0) {
+    char ok = Open("held.run", kOsIfExistsOpen, held, &f) == kOsNoError ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) == 1 && ok == 'y') pause();
+    _exit(0);
+  }
+  char ok = 0;
+  EXPECT_EQ(1, read(ready[0], &ok, 1));
+  EXPECT_EQ('y', ok);
+  for (const Case& c : others) EXPECT_EQ(kOsSharingViolation, Open("held.run", c.flags, c.mode)) << "another process: " << c.how;
+  EXPECT_EQ(kOsSharingViolation, DosDelete("held.run"));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_EQ(kOsNoError, Open("held.run", kOsIfExistsOpen, kOsReadOnly | kOsDenyNone, &f));
+  EXPECT_EQ(kOsSharingViolation, Open("held.run", kOsIfExistsOpen, held));
+  DosClose(f);
+  EXPECT_EQ(kOsNoError, DosDelete("held.run"));
 }
 
 TEST_F(Standin, SearchMasksAndNamesAsStored) {

@@ -730,6 +730,82 @@ TEST_F(Posix, ScratchDirectoryIsPrivateAndNeverFollowsALink) {
   EXPECT_EQ("SECRET", Get(dir + "secret"));  // the link out was removed, not followed
 }
 
+// A run removes the scratch directories in TMPDIR of runs that have ended, however
+// they ended, and nothing else that is named like one.
+TEST_F(Posix, ScratchDirectoriesOfEndedRunsAreRemovedAndNothingElse) {
+  const std::string place = dir + "tmp/", elsewhere = dir + "elsewhere/";
+  mkdir(place.c_str(), 0700);
+  mkdir(elsewhere.c_str(), 0700);
+  Put(dir + "secret", "SECRET");
+  enum Kind { kExited, kKilled, kLiving, kLink, kOtherUser, kFile, kFifo, kYoung, kOldEmpty, kOldFull, kRemote };
+  struct Case {
+    const char* name;
+    Kind kind;
+    bool stays;
+  } cases[] = {
+      {"kelmoor.Exited", kExited, false},   // its run ended without removing it
+      {"kelmoor.Killed", kKilled, false},   // its run was killed
+      {"kelmoor.Living", kLiving, true},    // its run still works in it
+      {"kelmoor.Linked", kLink, true},      // a link to an ended run's directory elsewhere
+      {"kelmoor.OfUser", kOtherUser, true}, // an ended run of another user
+      {"kelmoor.AFile0", kFile, true},
+      {"kelmoor.AFifo0", kFifo, true},
+      {"kelmoor.Young0", kYoung, true},     // empty, unmarked: being made this moment
+      {"kelmoor.OldOne", kOldEmpty, false}, // empty, unmarked and two hours old
+      {"kelmoor.OldFul", kOldFull, true},   // unmarked with files: not known to be a run's
+      {"kelmoor.Remote", kRemote, true},    // marked by another machine sharing TMPDIR
+  };
+  const bool root = geteuid() == 0;
+  int stages = 0;
+  // Another run's directory at dest, with a link out to dir beside what its pass left.
+  auto another = [&](const std::string& dest, RunEnd end) {
+    std::string stage = dir + "stage" + std::to_string(++stages) + "/";
+    mkdir(stage.c_str(), 0700);
+    pid_t run = ScratchOfAnotherRun(stage, stage, dest, end);
+    return run > 0 && symlink(dir.c_str(), (dest + "/up").c_str()) == 0 ? run : -1;
+  };
+  pid_t living = -1;
+  for (const Case& c : cases) {
+    std::string path = place + c.name;
+    switch (c.kind) {
+      case kExited: case kRemote: case kOtherUser:
+        ASSERT_LT(0, another(path, kRunExits)) << c.name;
+        if (c.kind == kRemote) Put(path + "/kelmoor.run", "another.machine\n");
+        if (c.kind == kOtherUser && root) ASSERT_EQ(0, system(("chown -R 65534:65534 '" + path + "'").c_str()));
+        break;
+      case kKilled: ASSERT_LT(0, another(path, kRunIsKilled)) << c.name; break;
+      case kLiving: ASSERT_LT(0, living = another(path, kRunLives)) << c.name; break;
+      case kLink:
+        ASSERT_LT(0, another(elsewhere + c.name, kRunExits));
+        ASSERT_EQ(0, symlink((elsewhere + c.name).c_str(), path.c_str()));
+        break;
+      case kFile: Put(path, "x"); break;
+      case kFifo: ASSERT_EQ(0, mkfifo(path.c_str(), 0600)); break;
+      case kYoung: case kOldEmpty: case kOldFull: {
+        ASSERT_EQ(0, mkdir(path.c_str(), 0700));
+        if (c.kind == kOldFull) Put(path + "/file_id.diz", "x");
+        struct timespec old[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+        if (c.kind != kYoung) ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), old, 0));
+        break;
+      }
+    }
+  }
+  ASSERT_EQ(0, LaterRunIn(place));
+  for (const Case& c : cases)
+    if (c.kind != kOtherUser || root) EXPECT_EQ(c.stays, Exists(place + c.name)) << c.name;
+  EXPECT_EQ("SECRET", Get(dir + "secret"));  // the ended runs' links out were not followed
+  EXPECT_EQ("left by a pass", Get(elsewhere + "kelmoor.Linked/FALLES.BBS"));
+  EXPECT_EQ("left by a pass", Get(place + "kelmoor.Living/FALLES.BBS"));
+
+  // Once its run has ended, the living one goes too, and the rest stays as it was.
+  kill(living, SIGKILL);
+  waitpid(living, nullptr, 0);
+  ASSERT_EQ(0, LaterRunIn(place));
+  for (const Case& c : cases)
+    if (c.kind != kOtherUser || root) EXPECT_EQ(c.stays && c.kind != kLiving, Exists(place + c.name)) << c.name;
+  EXPECT_EQ("SECRET", Get(dir + "secret"));
+}
+
 TEST_F(Posix, OpensTakeOnlyRegularFilesWithoutWaiting) {
   ASSERT_EQ(0, mkfifo((dir + "fifo").c_str(), 0644));
   TextFile f;

@@ -1,6 +1,7 @@
 # Runs that meet on Win32: a directory another run holds (a named mutex) is left
 # alone after the bounded wait; the pass's private scratch directory is made in
-# TMPDIR and removed; a device as the list is never read.
+# TMPDIR and removed, and a killed run's by the next run; a device as the list is
+# never read.
 . "$(dirname "$0")/lib.bash"
 
 # --- a held directory: the first run sits in a slow dearchiver while the second
@@ -25,6 +26,25 @@ equals "held: waited, but not for ever" yes "$( [ $waited -ge 10 ] && [ $waited 
 equals "held: the first run imported" 1 "$(grep -c 'A.ZIP - not found' first.log)"
 equals "held: nothing imported twice" 1 "$(grep -c '^A.ZIP' area/files.bbs)"
 equals "held: the scratch directories are gone" "" "$(ls -A tmp)"
+
+# --- a run killed in its pass leaves its scratch directory; the next run removes
+# it, while the killed run's dearchiver still runs.
+rm -rf area tmp && mkdir area tmp && echo x > area/C.ZIP
+printf '%s\r\n' "TMPDIR $ROOTW\\tmp\\" "DEARCHIVER $KELWINW zip \"run Z:\\bin\\sleep 5\"" \
+  "DESCNOFOUND none" "SELFLOG killed.log" "[DIZ2BBS]" "$ROOTW\\area\\" > kelmoor.cfg
+"$WINE" "$KEL" > killed.txt 2>&1 < /dev/null &
+victim=$!
+for i in $(seq 1 100); do [ -n "$(ls tmp)" ] && break; sleep 0.1; done
+sleep 1  # the pass goes on to its dearchiver
+kill -s KILL $victim; wait $victim 2>/dev/null
+equals "killed: its scratch directory is left" 1 "$(ls tmp | grep -c '^KEL')"
+sleep 0.5  # the wineserver learns of the end
+printf '%s\r\n' "TMPDIR $ROOTW\\tmp\\" "DEARCHIVER $KELWINW zip \"run Z:\\bin\\true\"" \
+  "DESCNOFOUND none" "SELFLOG next.log" "[DIZ2BBS]" "$ROOTW\\area\\" > kelmoor.cfg
+kel
+equals "after the killed run: exit code" 0 "$RC"
+equals "after the killed run: the file looked at" 1 "$(grep -c 'C.ZIP - not found' next.log)"
+equals "after the killed run: its scratch directory removed" "" "$(ls -A tmp)"
 
 # --- a device as the list: an error line, no hang.
 rm -rf area && mkdir area && echo x > area/B.ZIP

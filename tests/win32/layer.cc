@@ -2,7 +2,8 @@
 // for any child, driven by tests/win32/layer.sh under wine. "child FILE [GATE]"
 // waits until GATE exists (when given), then writes FILE; "parent SELF DIR" starts
 // two such children of itself and prints what the layer reported; "contract DIR"
-// runs the layer contract table (contract.cc).
+// runs the layer contract table (contract.cc); "scratch" and "later" are the runs
+// of tests/win32/sweep.sh.
 #include <windows.h>
 
 #include "driver/driver.h"
@@ -57,9 +58,40 @@ static ArgumentList Words(const char* first, const ShortString& second) {
 
 int RunContract(const ShortString& dir);  // contract.cc
 
+// "scratch DIR exit|hold": a run's scratch directory in DIR, with what a pass leaves
+// in it (a file, a file's own directory inside holding one), then DIR\READY; the
+// run then ends without removing it, or holds it for a minute (until killed).
+static int ScratchOfARun(const ShortString& dir, bool hold) {
+  ShortString pass, job;
+  if (MakeScratchDirectory(Join(dir, "\\"), pass) != 0 || MakeScratchDirectory(pass, job) != 0) return 1;
+  char path[300];
+  CText(Join(pass, "FALLES.BBS"), path);
+  Touch(path);
+  CText(Join(job, "FILE_ID.DIZ"), path);
+  Touch(path);
+  CText(Join(dir, "\\READY"), path);
+  Touch(path);
+  if (hold) Sleep(60000);
+  return 0;
+}
+
+// "later DIR": a later run makes its scratch directory in DIR and removes it.
+static int LaterRun(const ShortString& dir) {
+  ShortString made;
+  Text("later ");
+  ResultCode r = MakeScratchDirectory(Join(dir, "\\"), made);
+  Number(r);
+  Text(" ");
+  Number(r == 0 ? RemoveScratchDirectory(made) : r);
+  ConsoleLineEnd();
+  return 0;
+}
+
 int KelmoorMain() {
   ShortString mode = ProgramArgument(1);
   if (mode.len == 8 && mode.ch[0] == 'c' && mode.ch[1] == 'o') return RunContract(ProgramArgument(2));
+  if (mode.len == 7 && mode.ch[0] == 's') return ScratchOfARun(ProgramArgument(2), ProgramArgument(3).ch[0] == 'h');
+  if (mode.len == 5 && mode.ch[0] == 'l') return LaterRun(ProgramArgument(2));
   char file[300], gate[300];
   if (mode.len == 5 && mode.ch[0] == 'c') {
     CText(ProgramArgument(2), file);

@@ -15,6 +15,7 @@
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -33,7 +34,7 @@ namespace {
 // OS/2 return codes the stand-in gives beyond those of doscalls.h.
 enum : OsResult {
   kTooManyOpen = 4, kNoMemory = 8, kInvalidDrive = 15, kGeneralFailure = 31,
-  kSharing = 32, kFileExists = 80, kOpenFailed = kOsOpenFailed, kBufferOverflow = 111,
+  kSharing = kOsSharingViolation, kFileExists = 80, kOpenFailed = kOsOpenFailed, kBufferOverflow = 111,
   kInvalidName = 123, kNegativeSeek = 131, kSeekOnDevice = 132,
   kNameTooLong = 206, kBadExeFormat = 193
 };
@@ -386,6 +387,59 @@ OsResult DosWaitChild(uint32_t action, uint32_t option, OsExecResult* result, ui
   return kOsNoError;
 }
 
+}  // extern "C"
+
+// ---- sharing ---------------------------------------------------------------------
+// What DosOpen's sharing field denies holds between all handles of every process: a
+// handle opened deny-read-write holds an exclusive flock on its file, every other
+// handle a shared one, each on its own open file description, so it goes with the
+// handle's close and with the process, however it ends. An open that meets another
+// handle's denial fails with a sharing violation before it changes anything, and so
+// does DosDelete of a file open anywhere. Deny-write and deny-read are taken as
+// deny-none: the layer asks for neither.
+
+namespace {
+
+bool TakeShare(int fd, uint32_t openMode) {
+  int how = (openMode & 0x70) == kOsDenyReadWrite ? LOCK_EX : LOCK_SH;
+  int rc;
+  while ((rc = flock(fd, how | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  return rc == 0;
+}
+
+bool OpenAnywhere(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool open = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return open;
+}
+
+// A new file at path, opened and held deny-read-write before any other process can
+// see it: made unnamed in its directory, then linked in; -1 with errno set.
+// EOPNOTSUPP where the file system makes no unnamed files.
+int CreateHeld(const Place& place, const std::string& path, int flags) {
+  int fd = open(place.dir.c_str(), O_TMPFILE | (flags & (O_RDWR | O_WRONLY | O_CLOEXEC)), 0666);
+  if (fd < 0) {
+    if (errno == EISDIR || errno == EINVAL) errno = EOPNOTSUPP;  // no O_TMPFILE here
+    return -1;
+  }
+  flock(fd, LOCK_EX);
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+extern "C" {
+
 OsResult DosDelete(const char* name) {
   Place place;
   OsResult rc = Locate(name, place);
@@ -397,6 +451,7 @@ OsResult DosDelete(const char* name) {
   if (lstat(path.c_str(), &st) != 0) return FromErrno(errno);
   if (S_ISDIR(st.st_mode)) return kOsAccessDenied;
   if (!S_ISLNK(st.st_mode) && ReadOnly(st)) return kOsAccessDenied;   // OS/2 keeps read-only files
+  if (S_ISREG(st.st_mode) && OpenAnywhere(path)) return kSharing;     // and files open anywhere
   return unlink(path.c_str()) == 0 ? kOsNoError : FromErrno(errno);
 }
 
@@ -415,23 +470,36 @@ OsResult DosOpen(const char* name, OsFile* file, uint32_t* action, uint32_t init
   if (openMode & kOsNoInherit) flags |= O_CLOEXEC;
   uint32_t ifExists = openFlags & 0x0F, ifNew = openFlags & 0xF0;
   struct stat st;
+  bool replace = false;
   if (exists && stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return kOsAccessDenied;
     if (ifExists == kOsIfExistsFail) return kOpenFailed;
     if ((access != kOsReadOnly || ifExists == kOsIfExistsReplace) && ReadOnly(st))
       return kOsAccessDenied;
-    if (ifExists == kOsIfExistsReplace) flags |= O_TRUNC;
-    *action = ifExists == kOsIfExistsReplace ? 3 : 1;
+    replace = ifExists == kOsIfExistsReplace;  // once the sharing allows it
+    *action = replace ? 3 : 1;
   } else {
     // OS/2 answers "open failed", not "file not found", when told not to create.
     if (ifNew != kOsIfNewCreate) return kOpenFailed;
     flags |= O_CREAT | O_EXCL;
     *action = 2;
   }
-  int fd = open(path.c_str(), flags | O_NONBLOCK, 0666);  // OS/2 opens a pipe without waiting
-  if (fd < 0) return FromErrno(errno);
+  int fd = -1;
+  if (*action == 2 && (openMode & 0x70) == kOsDenyReadWrite && access != kOsReadOnly) {
+    fd = CreateHeld(place, path, flags);
+    if (fd < 0 && errno == EEXIST) return kOpenFailed;  // made meanwhile by another
+    if (fd < 0 && errno != EOPNOTSUPP) return FromErrno(errno);
+  }
+  if (fd < 0) {
+    fd = open(path.c_str(), flags | O_NONBLOCK, 0666);  // OS/2 opens a pipe without waiting
+    if (fd < 0) return FromErrno(errno);
+    if (!TakeShare(fd, openMode)) {
+      close(fd);
+      return kSharing;
+    }
+  }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (*action != 1 && initialSize && ftruncate(fd, initialSize) != 0) {
+  if ((replace && ftruncate(fd, 0) != 0) || (*action != 1 && initialSize && ftruncate(fd, initialSize) != 0)) {
     close(fd);
     return FromErrno(errno);
   }

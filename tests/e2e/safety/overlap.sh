@@ -103,7 +103,8 @@ check "held directory: error line naming the holder" \
 check "held directory: waited, but not for ever ($waited s)" test $waited -ge 10 -a $waited -lt 40
 check "held directory: nothing listed" test ! -e "$d/area/files.bbs"
 
-# A killed run holds nothing: the next run starts at once and does the work.
+# A killed run holds nothing: the next run starts at once, does the work and
+# removes the killed run's scratch directory.
 d=$(sysop_area killed); mkdir "$d/area" "$d/tmp"
 for i in 1 2 3; do mkzip "$d/area/K$i.ZIP" "Kept $i\\r\\n"; done
 printf '#!/bin/sh\necho $$ > "%s/slow.pid"\nexec sleep 30\n' "$d" > "$d/slow"; chmod 755 "$d/slow"
@@ -120,6 +121,7 @@ start=$SECONDS
 run_sysop "$d" area/
 check "after a killed run: no wait ($((SECONDS - start)) s)" test $((SECONDS - start)) -lt 10
 check "after a killed run: all imported" test "$(grep -c ' - ok' "$d/kelmoor.log")" = 3
+check "after a killed run: its scratch directory removed" test -z "$(ls -A "$d/tmp")"
 
 # Two runs over different directories with different TMPDIRs run side by side:
 # neither waits for the other.
