@@ -89,8 +89,9 @@ enum : uint32_t {
 enum : uint32_t {
   kOsReadOnly = 0x00, kOsWriteOnly = 0x01, kOsReadWrite = 0x02,
   kOsDenyNone = 0x40,
-  kOsNoInherit = 0x80         // a started program does not get the handle
-};
+  kOsNoInherit = 0x80,        // a started program does not get the handle
+  kOsSettableState = 0x7080   // what DosSetFHState takes: write-through, fail on error,
+};                            // no cache, no inherit
 enum : uint32_t { kOsNormalFile = 0 };     // attributes of a created file
 enum : uint32_t { kOsFromStart = 0, kOsFromCurrent = 1, kOsFromEnd = 2 };
 
@@ -201,7 +202,8 @@ OsResult KEL_OSCALL DosClose(OsFile file);
 // Makes *copy a handle of what file is open on: a new one for kOsNewHandle, else
 // that very handle (closed first when open).
 OsResult KEL_OSCALL DosDupHandle(OsFile file, OsFile* copy);                           // 260
-// The handle's state bits of DosOpen's open mode; the layer sets kOsNoInherit with it.
+// The handle's state: the bits of DosOpen's open mode, kOsNoInherit among them.
+OsResult KEL_OSCALL DosQueryFHState(OsFile file, uint32_t* state);                     // 276
 OsResult KEL_OSCALL DosSetFHState(OsFile file, uint32_t state);                        // 221
 OsResult KEL_OSCALL DosQueryHType(OsFile file, uint32_t* type, uint32_t* attributes);    // 224
 OsResult KEL_OSCALL DosSetFileLocks(OsFile file, const OsFileLock* unlock, const OsFileLock* lock,

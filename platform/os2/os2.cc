@@ -107,7 +107,9 @@ static OsResult ExecuteReadingNul(uint32_t how, OsExecResult& result, const char
                         kOsReadOnly | kOsDenyNone, nullptr);
   if (rc != kOsNoError) return rc;
   bool own = DosDupHandle(0, &kept) == kOsNoError;
-  if (own) DosSetFHState(kept, kOsNoInherit);
+  uint32_t state = 0;
+  if (own && DosQueryFHState(kept, &state) == kOsNoError)
+    DosSetFHState(kept, (state & kOsSettableState) | kOsNoInherit);
   rc = DosDupHandle(nul, &input);
   DosClose(nul);
   char failName[256];

@@ -151,10 +151,15 @@ TEST_F(Standin, HandlesDuplicateAndNulIsTheDevice) {
   EXPECT_EQ("abc", Read("one.txt"));
   EXPECT_EQ(kOsInvalidHandle, DosDupHandle(4000, &copy));
 
-  // A started program gets a handle unless it is marked not to be inherited.
+  // A started program gets a handle unless it is marked not to be inherited; the
+  // state set is the one asked for, and only the bits that can be set are taken.
   std::string write = "echo x >&" + std::to_string(copy);
+  EXPECT_EQ(kOsInvalidParameter, DosSetFHState(copy, kOsWriteOnly));
   for (uint32_t state : {0u, static_cast<uint32_t>(kOsNoInherit)}) {
     ASSERT_EQ(kOsNoError, DosSetFHState(copy, state));
+    uint32_t now = 99;
+    ASSERT_EQ(kOsNoError, DosQueryFHState(copy, &now));
+    EXPECT_EQ(state | kOsWriteOnly | kOsDenyNone, now);
     Put("WRITER", "#!/bin/sh\n" + write + "\n", 0755);
     std::string area = std::string("WRITER") + '\0' + '\0' + '\0';
     char fail[64];

@@ -547,7 +547,21 @@ OsResult DosDupHandle(OsFile file, OsFile* copy) {
   return kOsNoError;
 }
 
+// The access and the inheritance of the open mode; of the bits that can be set,
+// only the inheritance means something here.
+OsResult DosQueryFHState(OsFile file, uint32_t* state) {
+  if (!state) return kOsInvalidParameter;
+  int fd = static_cast<int>(file);
+  int flags = fcntl(fd, F_GETFD), status = fcntl(fd, F_GETFL);
+  if (flags < 0 || status < 0) return kOsInvalidHandle;
+  int access = status & O_ACCMODE;
+  *state = (access == O_RDONLY ? kOsReadOnly : access == O_WRONLY ? kOsWriteOnly : kOsReadWrite) |
+           kOsDenyNone | (flags & FD_CLOEXEC ? static_cast<uint32_t>(kOsNoInherit) : 0u);
+  return kOsNoError;
+}
+
 OsResult DosSetFHState(OsFile file, uint32_t state) {
+  if (state & ~kOsSettableState) return kOsInvalidParameter;
   int fd = static_cast<int>(file);
   int flags = fcntl(fd, F_GETFD);
   if (flags < 0) return kOsInvalidHandle;
