@@ -402,11 +402,43 @@ struct __attribute__((packed)) ExecBlock {
   uint16_t fcb2Offset, fcb2Segment;
 };
 
+// The child reads the null device, so it never waits for a key: NUL is forced onto
+// handle 0 for the EXEC, and kept, a copy of this program's own input, goes back after
+// it. The child gets kept too: the flag that would keep it back lives in the file's
+// system entry, which handle 0 shares.
+static ResultCode HandleService(unsigned ax, unsigned bx, uint32_t dx, unsigned& answer) {
+  DosRegs r = NewRegs(ax);
+  r.ebx = bx;  // CX stays 0: handle 0 for a forced duplicate
+  r.edx = dx;
+  ResultCode code = Call(r);
+  answer = r.eax & 0xFFFF;
+  return code;
+}
+
+static ResultCode InputFromNul(unsigned& kept) {
+  static const char nul[] = "NUL";
+  unsigned device, ignored;
+  ResultCode code = HandleService(0x3D00, 0, Near(nul), device);
+  if (code != 0) return code;
+  code = HandleService(0x4500, 0, 0, kept);
+  if (code == 0 && (code = HandleService(0x4600, device, 0, ignored)) != 0) SysClose((SysHandle)kept);
+  SysClose((SysHandle)device);
+  return code;
+}
+
+static void RestoreInput(unsigned kept) {
+  unsigned ignored;
+  HandleService(0x4600, kept, 0, ignored);
+  SysClose((SysHandle)kept);
+}
+
 // The command tail knows no quoting: the arguments separated by one blank.
 // Arguments that do not fit its 126 characters are not started, never cut.
+// A DOS program can neither end its child nor bound what the child writes: the
+// limits are not applied.
 ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
                       const ChildLimits& limits) {
-  (void)limits;  // not bounded yet
+  (void)limits;
   static char path[80];
   static unsigned char tail[128];   // length, at most 126 characters, CR
   static unsigned char fcb1[37], fcb2[37];
@@ -446,10 +478,14 @@ ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
   block.fcb2Segment = ds;
 
   FlushOutput();  // our half line goes out before the child writes
+  unsigned kept;
+  ResultCode code = InputFromNul(kept);
+  if (code != 0) return code;
   SwapVectors();
-  int code = DosExec(path, &block);
+  int exec = DosExec(path, &block);
   SwapVectors();
-  return code == 0 ? 0 : DosError((unsigned)code);
+  RestoreInput(kept);
+  return exec == 0 ? 0 : DosError((unsigned)exec);
 }
 
 // DOS runs one program at a time: a start runs the child to its end and keeps its

@@ -34,7 +34,9 @@ enum : OsResult {
   kOsLockViolation = 33,
   kOsSemOwnerDied = 105,
   kOsDuplicateName = 285,
-  kOsTimeout = 640
+  kOsTimeout = 640,
+  kOsInterrupt = 95,          // a wait or sleep cut short by a signal exception
+  kOsInvalidProcessId = 303
 };
 
 // ---- directory search (DosFindFirst 264, DosFindNext 265, DosFindClose 263)
@@ -64,12 +66,13 @@ enum : uint32_t {
   kOsExecAsyncResult = 2      // return at once; the result's first field is the child's
 };                            // process id, and DosWaitChild gives its end
 
-// ---- waiting for a child (DosWaitChild 280) ---------------------------------
+// ---- waiting for a child (DosWaitChild 280), ending one (DosKillProcess 235) --
 
 enum : uint32_t { kOsWaitProcess = 0 };    // the child itself, not its descendants
-enum : uint32_t { kOsWaitBlock = 0 };      // wait until one ends
+enum : uint32_t { kOsWaitBlock = 0, kOsWaitNoWait = 1 };  // wait until one ends, or only look
 enum : uint32_t { kOsAnyChild = 0 };       // as process id: whichever ends first
-enum : OsResult { kOsWaitNoChildren = 128 };
+enum : OsResult { kOsWaitNoChildren = 128, kOsChildNotComplete = 129 };
+enum : uint32_t { kOsKillTree = 0, kOsKillProcess = 1 };  // the process with its descendants, or alone
 
 struct OsExecResult {
   uint32_t termination;       // how the child ended (0: it exited)
@@ -88,8 +91,9 @@ enum : uint32_t {
   kOsReadOnly = 0x00, kOsWriteOnly = 0x01, kOsReadWrite = 0x02,
   kOsDenyReadWrite = 0x10,    // no other handle, of this process or another, while it is open
   kOsDenyNone = 0x40,
-  kOsNoInherit = 0x80         // a started program does not get the handle
-};
+  kOsNoInherit = 0x80,        // a started program does not get the handle
+  kOsSettableState = 0x7080   // what DosSetFHState takes: write-through, fail on error,
+};                            // no cache, no inherit
 enum : uint32_t { kOsNormalFile = 0 };     // attributes of a created file
 enum : uint32_t { kOsFromStart = 0, kOsFromCurrent = 1, kOsFromEnd = 2 };
 
@@ -104,7 +108,11 @@ struct OsFileLock {
 enum : uint32_t { kOsQueryFullName = 5 };
 enum : uint32_t { kOsWaitForever = 0xFFFFFFFFu };
 
+enum : OsFile { kOsNewHandle = 0xFFFFFFFFu };  // DosDupHandle: any free handle
+
 // ---- clock and exit ---------------------------------------------------------
+
+enum : uint32_t { kOsMsCount = 14 };       // DosQuerySysInfo: milliseconds since start-up
 
 struct OsDateTime {
   uint8_t hours, minutes, seconds, hundredths;
@@ -172,9 +180,14 @@ OsResult KEL_OSCALL DosExecPgm(char* failName, int32_t failNameSize, uint32_t ho
                                OsExecResult* result, const char* program);
 
 // Waits for the end of child (kOsAnyChild: any) started with kOsExecAsyncResult;
-// result receives how it ended, ended its process id.
+// result receives how it ended, ended its process id. kOsWaitNoWait: at once
+// kOsChildNotComplete when none has ended.
 OsResult KEL_OSCALL DosWaitChild(uint32_t action, uint32_t option, OsExecResult* result,
                                  uint32_t* ended, uint32_t child);
+// Sends the process (and with kOsKillTree every descendant) the kill signal exception,
+// which ends a program that does not take it itself.
+OsResult KEL_OSCALL DosKillProcess(uint32_t action, uint32_t process);
+OsResult KEL_OSCALL DosSleep(uint32_t milliseconds);                                    // 229
 
 OsResult KEL_OSCALL DosDelete(const char* name);
 
@@ -188,6 +201,12 @@ OsResult KEL_OSCALL DosSetFilePtr(OsFile file, int32_t offset, uint32_t method,
                                   uint32_t* position);
 OsResult KEL_OSCALL DosSetFileSize(OsFile file, uint32_t size);
 OsResult KEL_OSCALL DosClose(OsFile file);
+// Makes *copy a handle of what file is open on: a new one for kOsNewHandle, else
+// that very handle (closed first when open).
+OsResult KEL_OSCALL DosDupHandle(OsFile file, OsFile* copy);                           // 260
+// The handle's state: the bits of DosOpen's open mode, kOsNoInherit among them.
+OsResult KEL_OSCALL DosQueryFHState(OsFile file, uint32_t* state);                     // 276
+OsResult KEL_OSCALL DosSetFHState(OsFile file, uint32_t state);                        // 221
 OsResult KEL_OSCALL DosQueryHType(OsFile file, uint32_t* type, uint32_t* attributes);    // 224
 OsResult KEL_OSCALL DosSetFileLocks(OsFile file, const OsFileLock* unlock, const OsFileLock* lock,
                                     uint32_t timeout, uint32_t flags);                 // 428
@@ -212,6 +231,8 @@ OsResult KEL_OSCALL DosSetSignalExceptionFocus(uint32_t flag, uint32_t* times);
 OsResult KEL_OSCALL DosAcknowledgeSignalException(uint32_t signal);
 
 OsResult KEL_OSCALL DosGetDateTime(OsDateTime* now);
+OsResult KEL_OSCALL DosQuerySysInfo(uint32_t first, uint32_t last, void* buffer,
+                                    uint32_t size);                                    // 348
 OsResult KEL_OSCALL DosGetInfoBlocks(OsThreadInfo** thread, OsProcessInfo** process);
 void KEL_OSCALL DosExit(uint32_t action, uint32_t result);
 }

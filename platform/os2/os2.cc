@@ -97,6 +97,33 @@ namespace {
 alignas(2048) char argumentArea[2048];
 }
 
+// The child reads the null device, so it never waits for an answer: NUL is put
+// onto handle 0 for the start, and this program's own input comes back after it
+// (the copy kept meanwhile is not handed to the child).
+static OsResult ExecuteReadingNul(uint32_t how, OsExecResult& result, const char* path) {
+  OsFile nul = 0, kept = kOsNewHandle, input = 0;
+  uint32_t action = 0;
+  OsResult rc = DosOpen("NUL", &nul, &action, 0, kOsNormalFile, kOsIfExistsOpen | kOsIfNewFail,
+                        kOsReadOnly | kOsDenyNone, nullptr);
+  if (rc != kOsNoError) return rc;
+  bool own = DosDupHandle(0, &kept) == kOsNoError;
+  uint32_t state = 0;
+  if (own && DosQueryFHState(kept, &state) == kOsNoError)
+    DosSetFHState(kept, (state & kOsSettableState) | kOsNoInherit);
+  rc = DosDupHandle(nul, &input);
+  DosClose(nul);
+  char failName[256];
+  if (rc == kOsNoError) rc = DosExecPgm(failName, sizeof failName, how, argumentArea, nullptr, &result, path);
+  input = 0;
+  if (own) {
+    DosDupHandle(kept, &input);
+    DosClose(kept);
+  } else {
+    DosClose(0);
+  }
+  return rc;
+}
+
 // DosExecPgm with the argument area: the program path, 0, the command line, 0, 0.
 // The child's C runtime splits the command line by the Windows rules.
 static ResultCode Execute(const ShortString& program, const ArgumentList& arguments, uint32_t how,
@@ -111,57 +138,124 @@ static ResultCode Execute(const ShortString& program, const ArgumentList& argume
   n += line;
   argumentArea[n++] = 0;
   argumentArea[n++] = 0;
-  char failName[256];
-  return static_cast<ResultCode>(DosExecPgm(failName, sizeof failName, how, argumentArea, nullptr,
-                                            &result, path));
-}
-
-ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
-                      const ChildLimits& limits) {
-  (void)limits;  // not bounded yet
-  OsExecResult result;
-  return Execute(program, arguments, kOsExecSync, result);
+  return static_cast<ResultCode>(ExecuteReadingNul(how, result, path));
 }
 
 namespace {
-// Children of StartProgram: process ids, and the caller's tags beside.
-uint32_t childId[kChildCapacity];
-int childTag[kChildCapacity];
+
+// A started child: its process id and its time. Once ended here, fate tells why and
+// allowed is the grace for its end.
+struct Child {
+  uint32_t id;
+  uint32_t start;     // the millisecond count when it started, or when it was ended
+  uint32_t allowed;   // milliseconds it may run from start; 0: no limit
+  ResultCode fate;    // 0, or kErrTimeLimit or kErrStopped once ended here
+  int tag;
+};
+
+// A program may take the kill signal exception itself and go on: after the grace it
+// is given up. Waits look for ended children in sleeps growing to the longest step.
+enum : uint32_t { kEndGrace = 5000, kLongestStep = 50 };
+
+uint32_t Now() {
+  uint32_t ms = 0;
+  DosQuerySysInfo(kOsMsCount, kOsMsCount, &ms, sizeof ms);
+  return ms;
+}
+
+// Milliseconds of a limit in seconds, short of the count's wrap (49 days).
+uint32_t Milliseconds(int32_t seconds) {
+  if (seconds <= 0) return 0;
+  return seconds > 4000000 ? 4000000000u : static_cast<uint32_t>(seconds) * 1000;
+}
+
+ResultCode StartChild(const ShortString& program, const ArgumentList& arguments,
+                      const ChildLimits& limits, Child& child) {
+  OsExecResult result;
+  ResultCode code = Execute(program, arguments, kOsExecAsyncResult, result);
+  if (code != 0) return code;
+  child.id = result.termination;  // the child's process id
+  child.start = Now();
+  child.allowed = Milliseconds(limits.seconds);
+  child.fate = 0;
+  return 0;
+}
+
+void EndChild(Child& child, ResultCode why, uint32_t now) {
+  DosKillProcess(kOsKillTree, child.id);  // the child with every process it started
+  child.fate = why;
+  child.start = now;
+  child.allowed = kEndGrace;
+}
+
+// Ends the children past their time, and all of them once a stop is asked for. The
+// index of one ended here that has not gone within the grace, or -1.
+int EndOverdue(Child* children, int count) {
+  uint32_t now = Now();
+  for (int i = 0; i < count; ++i) {
+    Child& c = children[i];
+    if (c.fate == 0 && StopRequest() != 0) EndChild(c, kErrStopped, now);
+    if (c.allowed == 0 || now - c.start < c.allowed) continue;
+    if (c.fate != 0) return i;
+    EndChild(c, kErrTimeLimit, now);
+  }
+  return -1;
+}
+
+// Waits until one of the children (which: one's id, or kOsAnyChild) has ended and
+// gives its index; -1 when the system knows of none left.
+int AwaitChild(Child* children, int count, uint32_t which) {
+  for (uint32_t step = 1;; step = step * 2 < kLongestStep ? step * 2 : kLongestStep) {
+    int given = EndOverdue(children, count);
+    if (given >= 0) return given;
+    OsExecResult result;
+    uint32_t ended = 0;
+    OsResult rc = DosWaitChild(kOsWaitProcess, kOsWaitNoWait, &result, &ended, which);
+    if (rc == kOsNoError) {
+      for (int i = 0; i < count; ++i)
+        if (children[i].id == ended) return i;
+      continue;  // one given up before
+    }
+    if (rc != kOsChildNotComplete) return -1;
+    DosSleep(step);
+  }
+}
+
+// Children of StartProgram, each with the caller's tag.
+Child children[kChildCapacity];
 int childCount = 0;
+
+}  // namespace
+
+ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
+                      const ChildLimits& limits) {
+  Child child;
+  ResultCode code = StartChild(program, arguments, limits, child);
+  if (code != 0) return code;
+  AwaitChild(&child, 1, child.id);
+  return child.fate;
 }
 
 ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag,
                         const ChildLimits& limits) {
-  (void)limits;  // not bounded yet
   if (childCount >= kChildCapacity) return kErrNoMemory;
-  OsExecResult result;
-  ResultCode code = Execute(program, arguments, kOsExecAsyncResult, result);
+  ResultCode code = StartChild(program, arguments, limits, children[childCount]);
   if (code != 0) return code;
-  childId[childCount] = result.termination;  // the child's process id
-  childTag[childCount] = tag;
-  ++childCount;
+  children[childCount++].tag = tag;
   return 0;
 }
 
 ResultCode WaitForChild(int& tag) {
-  while (childCount > 0) {
-    OsExecResult result;
-    uint32_t ended = 0;
-    OsResult rc = DosWaitChild(kOsWaitProcess, kOsWaitBlock, &result, &ended, kOsAnyChild);
-    if (rc != kOsNoError) {
-      childCount = 0;  // the system knows of none left
-      break;
-    }
-    for (int i = 0; i < childCount; ++i) {
-      if (childId[i] != ended) continue;
-      tag = childTag[i];
-      --childCount;
-      childId[i] = childId[childCount];
-      childTag[i] = childTag[childCount];
-      return 0;
-    }
+  if (childCount == 0) return kErrNoChildren;
+  int i = AwaitChild(children, childCount, kOsAnyChild);
+  if (i < 0) {
+    childCount = 0;  // the system knows of none left
+    return kErrNoChildren;
   }
-  return kErrNoChildren;
+  tag = children[i].tag;
+  ResultCode code = children[i].fate;
+  children[i] = children[--childCount];
+  return code;
 }
 
 ResultCode EraseFile(const ShortString& name) {

@@ -17,7 +17,7 @@ enum {
   kTextBufferSize = 4096,
   kSearchDataSize = 32,     // the find handle and its bookkeeping (win32.cc)
   kTableCapacity = 1024,
-  kChildCapacity = 64,          // children at once: what one WaitForMultipleObjects watches
+  kChildCapacity = 63,          // children at once: one WaitForMultipleObjects watches them and the stop
   kIndexBlocks = 1024,      // blocks of 16 KB the list snapshot index may take
   kSharedFiles = 1,         // other runs may meet this one: the log is held line by line
   kWholeAppends = 0,        // appends are seek and write

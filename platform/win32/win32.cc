@@ -86,15 +86,17 @@ static void RestoreConsoleTitle() {
 }
 
 // Ctrl+C and Ctrl+Break ask the run to stop, which the core does where the
-// lists are consistent, after the program it is waiting for. Closing the
-// console, logging off and shutting down end the process once the handler
-// returns, so the handler waits until EndProgram ends it (the system's own time
-// limit ends that wait at the latest).
+// lists are consistent; the event ends the wait for the running programs, which
+// are ended then. Closing the console, logging off and shutting down end the
+// process once the handler returns, so the handler waits until EndProgram ends
+// it (the system's own time limit ends that wait at the latest).
 static volatile LONG stopCode;      // 0, or the exit code of the stop asked for
+static HANDLE stopEvent;            // set with stopCode; NULL when none could be made
 
 static BOOL WINAPI OnConsoleControl(DWORD event) {
   bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
   InterlockedCompareExchange(&stopCode, interrupt ? 130 : 129, 0);
+  if (stopEvent != NULL) SetEvent(stopEvent);
   if (!interrupt) Sleep(INFINITE);
   return TRUE;
 }
@@ -115,6 +117,7 @@ void SetWindowTitle(const ShortString& text) {
 
 int main() {
   CaptureConsoleWindow();
+  stopEvent = CreateEventA(NULL, TRUE, FALSE, NULL);  // stays set once set
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   int code = KelmoorMain();
   RestoreConsoleTitle();
@@ -392,12 +395,74 @@ void EndSearch(SearchState& state) { CloseSearch(state); }
 
 // ---- programs ----------------------------------------------------------------------
 
+// A started child: its process, the job that holds it with whatever it starts, and
+// its time. Once ended here, fate tells why and allowed is the grace for its end.
+struct Child {
+  HANDLE process;
+  HANDLE job;       // NULL when it could not be put into one: then only it is ended
+  DWORD start;      // GetTickCount when it started, or when it was ended
+  DWORD allowed;    // milliseconds it may run from start; 0: no limit
+  ResultCode fate;  // 0, or kErrTimeLimit or kErrStopped once ended here
+  int tag;
+};
+
+enum { kEndGrace = 5000 };  // ms an ended child has to go before it is given up
+
+// Milliseconds of a limit in seconds, short of GetTickCount's wrap (49 days).
+static DWORD Milliseconds(int32_t seconds) {
+  if (seconds <= 0) return 0;
+  return seconds > 4000000 ? 4000000000u : static_cast<DWORD>(seconds) * 1000;
+}
+
+// An inheritable copy of one of this program's standard handles, for its children:
+// STARTF_USESTDHANDLES hands over only inheritable handles. The handle itself when
+// it cannot be copied (there is none).
+static HANDLE Inheritable(DWORD which) {
+  HANDLE own = GetStdHandle(which), copy;
+  if (own == NULL || own == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+    return own;
+  return copy;
+}
+
+// A child reads the null device, so it never waits for an answer; it writes where
+// this program writes. The handles are made once, at the first start.
+static ResultCode SetChildHandles(STARTUPINFOA& start) {
+  static HANDLE input = INVALID_HANDLE_VALUE, output, error;
+  if (input == INVALID_HANDLE_VALUE) {
+    SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), NULL, TRUE};
+    input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, NULL);
+    if (input == INVALID_HANDLE_VALUE) return LastError();
+    output = Inheritable(STD_OUTPUT_HANDLE);
+    error = Inheritable(STD_ERROR_HANDLE);
+  }
+  start.dwFlags |= STARTF_USESTDHANDLES;
+  start.hStdInput = input;
+  start.hStdOutput = output;
+  start.hStdError = error;
+  return 0;
+}
+
+// A job that ends every process in it when its last handle closes, so nothing a
+// child started outlives its end here, nor this program however it ends.
+static HANDLE NewJob() {
+  HANDLE job = CreateJobObjectA(NULL, NULL);
+  if (job == NULL) return NULL;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION info;
+  ZeroMemory(&info, sizeof info);
+  info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info)) return job;
+  CloseHandle(job);
+  return NULL;
+}
+
 // CreateProcessA with the program as the application name and "program" arguments
 // as the command line: the path in quotes, so that one with blanks stays one word.
 // A Windows program takes both in the ANSI code page, as the file system takes
-// names: both are converted from the console's.
-static ResultCode CreateChild(const ShortString& program, const ArgumentList& arguments,
-                              HANDLE& process) {
+// names: both are converted from the console's. The child starts suspended and
+// runs once it is in its job (where this program's own job lets it be put in one).
+static ResultCode StartChild(const ShortString& program, const ArgumentList& arguments,
+                             const ChildLimits& limits, Child& child) {
   char application[kShortCapacity + 1];
   ToAnsiName(program, application);
   char line[kShortCapacity + 4 + kCommandLineCapacity];
@@ -413,60 +478,105 @@ static ResultCode CreateChild(const ShortString& program, const ArgumentList& ar
   start.cb = sizeof start;
   start.dwFlags = STARTF_USESHOWWINDOW;
   start.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION child;
-  if (!CreateProcessA(application, line, NULL, NULL, TRUE, NORMAL_PRIORITY_CLASS, NULL, NULL,
-                      &start, &child)) {
-    ResultCode code = LastError();
+  ResultCode code = SetChildHandles(start);
+  if (code != 0) return code;
+  PROCESS_INFORMATION made;
+  if (!CreateProcessA(application, line, NULL, NULL, TRUE, NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED,
+                      NULL, NULL, &start, &made)) {
+    code = LastError();
     DWORD kind = GetFileAttributesA(application);  // a directory: 5, which wine leaves unsaid
     if (kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY)) return kErrAccessDenied;
     return code;
   }
-  CloseHandle(child.hThread);
-  process = child.hProcess;
+  child.job = NewJob();
+  if (child.job != NULL && !AssignProcessToJobObject(child.job, made.hProcess)) {
+    CloseHandle(child.job);  // inside a job that takes no other (before Windows 8)
+    child.job = NULL;
+  }
+  ResumeThread(made.hThread);
+  CloseHandle(made.hThread);
+  child.process = made.hProcess;
+  child.start = GetTickCount();
+  child.allowed = Milliseconds(limits.seconds);
+  child.fate = 0;
   return 0;
+}
+
+// Ends the child with every process of its job; its end is waited for a grace more.
+static void EndChild(Child& child, ResultCode why, DWORD now) {
+  if (child.job == NULL || !TerminateJobObject(child.job, 1)) TerminateProcess(child.process, 1);
+  child.fate = why;
+  child.start = now;
+  child.allowed = kEndGrace;
+}
+
+// Waits until one of the children ends and gives its index: those past their time
+// are ended, and all of them once a stop is asked for. The wait's timeout is the
+// nearest time a child must be ended; the stop event ends it at once.
+static int AwaitChild(Child* children, int count) {
+  for (;;) {
+    HANDLE handles[MAXIMUM_WAIT_OBJECTS];
+    DWORD now = GetTickCount(), timeout = INFINITE;
+    bool running = false;
+    for (int i = 0; i < count; ++i) {
+      Child& c = children[i];
+      handles[i] = c.process;
+      if (c.fate == 0 && StopRequest() != 0) EndChild(c, kErrStopped, now);
+      DWORD ran = now - c.start;
+      if (c.allowed != 0 && ran >= c.allowed) {
+        if (c.fate != 0) return i;  // ended, yet not gone within the grace: given up
+        EndChild(c, kErrTimeLimit, now);
+        ran = 0;
+      }
+      if (c.allowed != 0 && c.allowed - ran < timeout) timeout = c.allowed - ran;
+      running = running || c.fate == 0;
+    }
+    DWORD n = static_cast<DWORD>(count);
+    if (running && stopEvent != NULL) handles[n++] = stopEvent;
+    DWORD got = WaitForMultipleObjects(n, handles, FALSE, timeout);
+    if (got - WAIT_OBJECT_0 < static_cast<DWORD>(count)) return static_cast<int>(got - WAIT_OBJECT_0);
+    if (got == WAIT_FAILED && WaitForSingleObject(children[0].process, timeout) != WAIT_TIMEOUT) return 0;
+  }
+}
+
+// Closes what the ended child held (its job's last processes end with it); why it ended.
+static ResultCode Finish(Child& child) {
+  CloseHandle(child.process);
+  if (child.job != NULL) CloseHandle(child.job);
+  return child.fate;
 }
 
 ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
                       const ChildLimits& limits) {
-  (void)limits;  // not bounded yet
-  HANDLE process;
-  ResultCode code = CreateChild(program, arguments, process);
+  Child child;
+  ResultCode code = StartChild(program, arguments, limits, child);
   if (code != 0) return code;
-  WaitForSingleObject(process, INFINITE);
-  CloseHandle(process);
-  return 0;
+  AwaitChild(&child, 1);
+  return Finish(child);
 }
 
-// Children of StartProgram: their process handles, and the caller's tags beside.
-static HANDLE childProcess[kChildCapacity];
-static int childTag[kChildCapacity];
+// Children of StartProgram, each with the caller's tag. One wait watches them all
+// and the stop event.
+static_assert(kChildCapacity < MAXIMUM_WAIT_OBJECTS, "kChildCapacity leaves no room for the stop event");
+static Child children[kChildCapacity];
 static int childCount = 0;
 
 ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag,
                         const ChildLimits& limits) {
-  (void)limits;  // not bounded yet
   if (childCount >= kChildCapacity) return kErrNoMemory;
-  HANDLE process;
-  ResultCode code = CreateChild(program, arguments, process);
+  ResultCode code = StartChild(program, arguments, limits, children[childCount]);
   if (code != 0) return code;
-  childProcess[childCount] = process;
-  childTag[childCount] = tag;
-  ++childCount;
+  children[childCount++].tag = tag;
   return 0;
 }
 
 ResultCode WaitForChild(int& tag) {
   if (childCount == 0) return kErrNoChildren;
-  DWORD got = WaitForMultipleObjects(static_cast<DWORD>(childCount), childProcess, FALSE, INFINITE);
-  DWORD index = got - WAIT_OBJECT_0;
-  if (index >= static_cast<DWORD>(childCount)) index = 0;  // a failed wait: take the oldest
-  if (got == WAIT_FAILED) WaitForSingleObject(childProcess[0], INFINITE);
-  tag = childTag[index];
-  CloseHandle(childProcess[index]);
-  --childCount;
-  childProcess[index] = childProcess[childCount];
-  childTag[index] = childTag[childCount];
-  return 0;
+  int i = AwaitChild(children, childCount);
+  tag = children[i].tag;
+  ResultCode code = Finish(children[i]);
+  children[i] = children[--childCount];
+  return code;
 }
 
 // ---- arguments, clock, memory -----------------------------------------------------

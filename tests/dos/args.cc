@@ -1,7 +1,8 @@
 // args.cc — ARGS.EXE: appends to C:\ARGS.LOG one line with its command tail as
 // DOS passed it, the names in its two file control blocks, and the vectors
-// 00h, 23h and 24h it found when it started, and the largest free memory
-// block in paragraphs.
+// 00h, 23h and 24h it found when it started, the largest free memory block in
+// paragraphs, the device word of its standard input (IOCTL 4400h), and what a
+// read of that input gave when it is no console, which would wait for a key.
 #include "tests/dos/tprog.h"
 
 int KelmoorMain() {
@@ -38,6 +39,20 @@ int KelmoorMain() {
   DosInt(&r);
   Put(line, " free=");
   PutHex(line, r.ebx & 0xFFFF, 4);
+  __builtin_memset(&r, 0, sizeof r);
+  r.eax = 0x4400;
+  r.ebx = 0;
+  r.ds = r.es = (uint16_t)DataSegment();
+  DosInt(&r);
+  unsigned device = r.edx & 0xFFFF;
+  Put(line, " in=");
+  PutHex(line, device, 4);
+  Put(line, " got=");
+  char byte;
+  int32_t got = 0;
+  if ((device & 0x81) == 0x81) Put(line, "--");  // the console's input
+  else if (SysRead(0, &byte, 1, got) == 0) PutHex(line, (unsigned)got, 2);
+  else Put(line, "err");
   Put(line, "\r\n");
   AppendFile(Z("C:\\ARGS.LOG"), line.ch, line.len);
   ShortString say = Z("ARGS.EXE ran");

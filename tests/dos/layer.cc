@@ -6,7 +6,8 @@
 // blocks until the heap is exhausted. "/C index" raises the critical-error
 // interrupt itself as DOS would, printing the handler's answer and the code a
 // failure answered so turns into. "/D" divides by zero. "/S PROGRAM" starts
-// PROGRAM without waiting twice (DOS holds one child), then waits for the ends.
+// PROGRAM without waiting twice (DOS holds one child), then waits for the ends,
+// and tells the device word of its own standard input afterwards.
 // "/E FILE PROGRAM ARGUMENT..." runs PROGRAM with its standard error (handle 2)
 // in FILE, which COMMAND.COM cannot redirect, and ends with PROGRAM's exit code.
 #include "tests/dos/tprog.h"
@@ -84,6 +85,12 @@ int KelmoorMain() {
     PutHex(line, (unsigned)StartProgram(Z("C:\\NONE.EXE"), Words(""), 7, kNoLimits), 2);
     Put(line, " wait ");
     PutHex(line, (unsigned)WaitForChild(tag), 2);
+    DosRegs r;
+    __builtin_memset(&r, 0, sizeof r);
+    r.eax = 0x4400;  // the device word of handle 0
+    DosInt(&r);
+    Put(line, " input ");
+    PutHex(line, r.edx & 0xFFFF, 4);
     Say(line);
     return 0;
   }

@@ -1,9 +1,10 @@
 #!/bin/bash
 # Both directions end to end in DOS, in section mode: test programs of our own
 # stand in for the archivers. Also: a child runs and the program carries on,
-# the child finds the interrupt vectors as they were before the program ran,
-# the vectors are back at the end, and the redirected standard output keeps
-# the order of the program's half lines and the children's output.
+# its standard input is the NUL device, the child finds the interrupt vectors
+# as they were before the program ran, the vectors are back at the end, and the
+# redirected standard output keeps the order of the program's half lines and
+# the children's output.
 source "$(dirname "$0")/lib.sh"
 
 file KELMOOR.CFG 'TMPDIR C:\\TMP\\\r\nSKIPFILE FILES.BBS\r\n'\
@@ -54,7 +55,11 @@ for n in 2 3 4 5; do
   check "a child finds the vectors as before the program ran (start $n)" "$before" "$(vectors $n)"
 done
 check "the vectors are back after the program ended" "$before" "$(vectors 6)"
-# The program keeps only its code, data, heap and stack (about 77 KB with its
+# Children of the program read the NUL device; programs the batch starts, the console.
+inputs=$(grep -o ' in=[0-9A-F]*' <<<"$args" | tr -d ' \n')
+check "standard input: the console before and after, NUL for the program's children" \
+  "in=80D3in=8084in=8084in=8084in=8084in=80D3" "$inputs"
+# The program keeps only its code, data, heap and stack (about 78 KB with its
 # PSP and environment) while a child runs: the rest is the child's.
 free_of() { sed -n "$1p" <<<"$args" | grep -o 'free=[0-9A-F]*' | cut -d= -f2; }
 held=$(( 16#$(free_of 1) - 16#$(free_of 2) ))

@@ -1,7 +1,8 @@
 // layer_test.cc — the OS/2 layer with the OS/2 core, on the DOSCALLS stand-in:
 // what differs from the other builds (the mask of FileExists, names as the
 // file system stores them, the argument area, the arguments, 32-bit widths),
-// and what keeps runs that meet apart (scratch directories, holds, FIFOs).
+// what bounds a child (its time, its input, a stop), and what keeps runs that
+// meet apart (scratch directories, holds, FIFOs).
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -9,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -24,6 +28,8 @@
 #include "tests/testutil.h"
 #include "text/template.h"
 #include "text/toolkit.h"
+
+void CatchStopSignals(OsExceptionRegistration& registration);  // os2.cc
 
 namespace {
 
@@ -167,6 +173,160 @@ TEST_F(Layer, StartedProgramsRunSideBySideAndEndInAnyOrder) {
   EXPECT_EQ(4, tag);
   EXPECT_EQ("first\n", Read("first.out"));
   EXPECT_EQ(kErrNoChildren, WaitForChild(tag));
+}
+
+// ---- what bounds a child ------------------------------------------------------------
+
+// Stand-ins for archivers: HANG never ends; STARTER starts a sleep of its own (its
+// id into $1) and waits for it; READER writes what a read of its standard input gave
+// into $1; ASKER is a STARTER that asks this program to stop (a kill) after a moment.
+class Limits : public Layer {
+ protected:
+  void SetUp() override {
+    Layer::SetUp();
+    Put("HANG", "#!/bin/sh\nexec sleep 30\n", 0755);
+    Put("STARTER", "#!/bin/sh\nsleep 30 &\necho $! > \"$1\"\nwait\n", 0755);
+    Put("READER", "#!/bin/sh\nif read line; then echo \"read $line\"; else echo eof; fi > \"$1\"\n", 0755);
+    Put("ASKER", "#!/bin/sh\nsleep 30 &\necho $! > \"$1\"\nsleep 0.3\nkill -TERM $PPID\nwait\n", 0755);
+    // This program's standard input: a pipe that someone types into after 3 seconds,
+    // so a child that read it would wait for that.
+    int input[2];
+    ASSERT_EQ(0, pipe(input));
+    typist_ = fork();
+    if (typist_ == 0) {
+      close(input[0]);
+      sleep(3);
+      _exit(write(input[1], "typed\n", 6) == 6 ? 0 : 1);
+    }
+    close(input[1]);
+    saved_ = dup(0);
+    dup2(input[0], 0);
+    close(input[0]);
+    fstat(0, &pipe_);
+  }
+  void TearDown() override {
+    kill(typist_, SIGKILL);
+    waitpid(typist_, nullptr, 0);  // unless a wait for any child took it
+    dup2(saved_, 0);
+    close(saved_);
+    Layer::TearDown();
+  }
+  // Whether the process whose id the file holds has ended within two seconds (an
+  // orphan's end may wait in the zombie state for a reaper that never comes).
+  bool Gone(const std::string& rel) {
+    int pid = atoi(Read(rel).c_str());
+    if (pid <= 0) return false;
+    for (int i = 0; i < 200; ++i) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      if (!std::getline(stat, line)) return true;
+      size_t paren = line.rfind(')');
+      if (paren != std::string::npos && line.compare(paren + 2, 1, "Z") == 0) return true;
+      usleep(10000);
+    }
+    return false;
+  }
+  // Whether handle 0 is this program's own again.
+  bool InputKept() {
+    struct stat now;
+    return fstat(0, &now) == 0 && now.st_ino == pipe_.st_ino && now.st_dev == pipe_.st_dev;
+  }
+  static long MsSince(std::chrono::steady_clock::time_point begun) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - begun).count());
+  }
+  // What body tells, run in a child process of its own (a stop stays there).
+  static std::string InChild(const std::function<std::string()>& body) {
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(out[0]);
+      std::string told = body();
+      ssize_t put = write(out[1], told.data(), told.size());
+      _exit(put == static_cast<ssize_t>(told.size()) ? 0 : 1);
+    }
+    close(out[1]);
+    std::string told;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    waitpid(pid, nullptr, 0);
+    return told;
+  }
+
+  pid_t typist_ = -1;
+  int saved_ = -1;
+  struct stat pipe_;
+};
+
+TEST_F(Limits, ChildPastItsTimeIsEndedWithWhatItStartedAndNoChildWaitsForInput) {
+  struct Row { const char* program; int seconds; ResultCode code; long low, high; } rows[] = {
+    {"HANG", 1, kErrTimeLimit, 1000, 2500},
+    {"STARTER", 1, kErrTimeLimit, 1000, 2500},  // its sleep ends with it
+    {"READER", 2, 0, 0, 1500},                  // reads the end at once
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.program);
+    unlink("told");
+    auto begun = std::chrono::steady_clock::now();
+    ChildLimits limits = {row.seconds, 0};
+    EXPECT_EQ(row.code, RunProgram(S(Os2(row.program)), Args({dir_ + "/told"}), limits));
+    long ms = MsSince(begun);
+    EXPECT_TRUE(ms >= row.low && ms <= row.high) << ms << " ms";
+    EXPECT_TRUE(InputKept());
+    if (row.program[0] == 'S') EXPECT_TRUE(Gone("told"));
+    if (row.program[0] == 'R') EXPECT_EQ("eof\n", Read("told"));
+  }
+}
+
+TEST_F(Limits, SideBySideOnlyTheChildPastItsTimeIsEnded) {
+  auto begun = std::chrono::steady_clock::now();
+  ChildLimits second = {1, 0};
+  ASSERT_EQ(0, StartProgram(S(Os2("STARTER")), Args({dir_ + "/grand"}), 7, second));
+  ASSERT_EQ(0, StartProgram(S(Os2("READER")), Args({dir_ + "/read"}), 8, kNoLimits));
+  EXPECT_TRUE(InputKept());
+  int tag = 0;
+  EXPECT_EQ(0, WaitForChild(tag));
+  EXPECT_EQ(8, tag);
+  EXPECT_EQ("eof\n", Read("read"));
+  EXPECT_EQ(kErrTimeLimit, WaitForChild(tag));
+  EXPECT_EQ(7, tag);
+  long ms = MsSince(begun);
+  EXPECT_TRUE(ms >= 1000 && ms <= 2500) << ms << " ms";
+  EXPECT_TRUE(Gone("grand"));
+  EXPECT_EQ(kErrNoChildren, WaitForChild(tag));
+}
+
+// A stop asked for (the kill signal exception) while children run ends them at once.
+TEST_F(Limits, StopRequestEndsTheChildrenAtOnce) {
+  ChildLimits minute = {60, 0};
+  auto run = [&]() {
+    OsExceptionRegistration registration;
+    CatchStopSignals(registration);
+    auto begun = std::chrono::steady_clock::now();
+    ResultCode code = RunProgram(S(Os2("ASKER")), Args({dir_ + "/asker"}), minute);
+    return std::to_string(code) + (Gone("asker") ? " gone" : " running") + " request " +
+           std::to_string(StopRequest()) + (MsSince(begun) < 2500 ? " in time" : " late");
+  };
+  auto jobs = [&]() {
+    OsExceptionRegistration registration;
+    CatchStopSignals(registration);
+    auto begun = std::chrono::steady_clock::now();
+    StartProgram(S(Os2("STARTER")), Args({dir_ + "/starter"}), 1, minute);
+    StartProgram(S(Os2("ASKER")), Args({dir_ + "/asker"}), 2, minute);
+    int tag = 0, tags = 0;
+    std::string told;
+    for (int i = 0; i < 3; ++i) {
+      told += std::to_string(WaitForChild(tag)) + " ";
+      tags += tag;
+    }
+    return told + "tags " + std::to_string(tags) + (Gone("asker") && Gone("starter") ? " gone" : " running") +
+           " request " + std::to_string(StopRequest()) + (MsSince(begun) < 2500 ? " in time" : " late");
+  };
+  EXPECT_EQ("-3 gone request 143 in time", InChild(run));
+  EXPECT_EQ("-3 -3 128 tags 5 gone request 143 in time", InChild(jobs));
+  EXPECT_EQ(0, StopRequest());  // asked for in the children only
 }
 
 TEST_F(Layer, FilesUseTheStoredName) {

@@ -1,6 +1,7 @@
 // standin_test.cc — the DOSCALLS stand-in on its own: OS/2 names on Linux,
-// return codes, search masks and handles, and how DosExecPgm hands the
-// argument area to a Linux program.
+// return codes, search masks and handles, handles duplicated and the NUL device,
+// how DosExecPgm hands the argument area to a Linux program, and how a child is
+// waited for and killed.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -167,6 +169,60 @@ TEST_F(Standin, DenyReadWriteKeepsOtherHandlesOutUntilItsHolderEnds) {
   EXPECT_EQ(kOsNoError, DosDelete("held.run"));
 }
 
+TEST_F(Standin, HandlesDuplicateAndNulIsTheDevice) {
+  OsFile nul = 0;
+  ASSERT_EQ(kOsNoError, Open("nul", kOsIfExistsOpen | kOsIfNewFail, kOsReadOnly, &nul));
+  uint32_t type = 0, attributes = 0, done = 9;
+  char buffer[8];
+  EXPECT_EQ(kOsNoError, DosQueryHType(nul, &type, &attributes));
+  EXPECT_EQ(kOsHandleDevice, type & 0xFF);
+  EXPECT_EQ(kOsNoError, DosRead(nul, buffer, sizeof buffer, &done));
+  EXPECT_EQ(0u, done);  // its end at once
+  EXPECT_FALSE(Exists("nul"));
+
+  // A new handle and a chosen one share the file and its position; the chosen one
+  // is closed first.
+  OsFile file = 0, copy = kOsNewHandle, onto = nul;
+  ASSERT_EQ(kOsNoError, Open("one.txt", kOsIfExistsFail | kOsIfNewCreate, kOsWriteOnly, &file));
+  ASSERT_EQ(kOsNoError, DosDupHandle(file, &copy));
+  EXPECT_NE(file, copy);
+  ASSERT_EQ(kOsNoError, DosDupHandle(file, &onto));
+  EXPECT_EQ(nul, onto);
+  DosWrite(file, "a", 1, &done);
+  DosWrite(copy, "b", 1, &done);
+  DosWrite(onto, "c", 1, &done);
+  EXPECT_EQ("abc", Read("one.txt"));
+  EXPECT_EQ(kOsInvalidHandle, DosDupHandle(4000, &copy));
+
+  // A started program gets a handle unless it is marked not to be inherited; the
+  // state set is the one asked for, and only the bits that can be set are taken.
+  std::string write = "echo x >&" + std::to_string(copy);
+  EXPECT_EQ(kOsInvalidParameter, DosSetFHState(copy, kOsWriteOnly));
+  for (uint32_t state : {0u, static_cast<uint32_t>(kOsNoInherit)}) {
+    ASSERT_EQ(kOsNoError, DosSetFHState(copy, state));
+    uint32_t now = 99;
+    ASSERT_EQ(kOsNoError, DosQueryFHState(copy, &now));
+    EXPECT_EQ(state | kOsWriteOnly | kOsDenyNone, now);
+    Put("WRITER", "#!/bin/sh\n" + write + "\n", 0755);
+    std::string area = std::string("WRITER") + '\0' + '\0' + '\0';
+    char fail[64];
+    OsExecResult result;
+    ASSERT_EQ(kOsNoError, DosExecPgm(fail, sizeof fail, kOsExecSync, area.data(), nullptr, &result, "WRITER"));
+  }
+  EXPECT_EQ("abcx\n", Read("one.txt"));  // the first child's line only
+  for (OsFile h : {file, copy, onto}) DosClose(h);
+}
+
+TEST_F(Standin, SleepAndTheMillisecondCount) {
+  uint32_t before = 0, after = 0;
+  ASSERT_EQ(kOsNoError, DosQuerySysInfo(kOsMsCount, kOsMsCount, &before, sizeof before));
+  EXPECT_EQ(kOsNoError, DosSleep(200));
+  DosQuerySysInfo(kOsMsCount, kOsMsCount, &after, sizeof after);
+  EXPECT_GE(after - before, 200u);
+  EXPECT_LT(after - before, 1000u);
+  EXPECT_EQ(kOsNoError, DosSleep(0));  // the rest of the time slice
+}
+
 TEST_F(Standin, SearchMasksAndNamesAsStored) {
   mkdir("Area", 0755);
   mkdir("Area/SubDir", 0755);
@@ -289,6 +345,48 @@ TEST_F(Exec, AsyncResultStartsReturnTheChildsIdAndDosWaitChildItsEnd) {
                                         &started, Os2("none.exe").c_str()));
   EXPECT_EQ(kOsInvalidParameter, DosExecPgm(fail, sizeof fail, 1, area.data(), nullptr, &started,
                                             program.c_str()));  // a start whose end is never told
+}
+
+// A child whose sleep writes its id into the file given, then waits for it.
+TEST_F(Exec, KillEndsTheTreeOrTheProcessAloneAndANoWaitOnlyLooks) {
+  Put("TREE", "#!/bin/sh\nsleep 30 &\necho $! > \"$1\"\nwait\n", 0755);
+  Put("TAKER", "#!/bin/sh\ntrap '' TERM\nsleep 1\necho went on > \"$1\"\n", 0755);
+  struct Row { const char* program; uint32_t action; bool sleepEnds; } rows[] = {
+    {"TREE", kOsKillTree, true},
+    {"TREE", kOsKillProcess, false},   // its sleep goes on
+    {"TAKER", kOsKillTree, false},     // it takes the kill itself and goes on
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.program) + (row.action == kOsKillTree ? " tree" : " process"));
+    unlink("told");
+    std::string told = dir_ + "/told", area = std::string(row.program) + '\0' + told + '\0' + '\0';
+    char fail[64];
+    OsExecResult started, ended = {99, 99};
+    ASSERT_EQ(kOsNoError, DosExecPgm(fail, sizeof fail, kOsExecAsyncResult, area.data(), nullptr,
+                                     &started, row.program));
+    uint32_t id = 0;
+    EXPECT_EQ(kOsChildNotComplete, DosWaitChild(kOsWaitProcess, kOsWaitNoWait, &ended, &id, started.termination));
+    for (int i = 0; i < 200 && row.program[1] == 'R' && Read("told").empty(); ++i) usleep(10000);
+    usleep(100000);  // the trap is set
+    ASSERT_EQ(kOsNoError, DosKillProcess(row.action, started.termination));
+    ASSERT_EQ(kOsNoError, DosWaitChild(kOsWaitProcess, kOsWaitBlock, &ended, &id, started.termination));
+    EXPECT_EQ(row.program[1] == 'R' ? 3u : 0u, ended.termination);  // killed, or ended by itself
+    EXPECT_EQ(kOsInvalidProcessId, DosKillProcess(row.action, started.termination));
+    if (row.program[1] == 'A') {
+      EXPECT_EQ("went on\n", Read("told"));
+      continue;
+    }
+    pid_t sleeper = atoi(Read("told").c_str());
+    ASSERT_GT(sleeper, 0);
+    bool ended_ = false;
+    for (int i = 0; i < 100 && !ended_; ++i, usleep(10000)) {
+      std::ifstream stat("/proc/" + std::to_string(sleeper) + "/stat");
+      std::string line;
+      ended_ = !std::getline(stat, line) || line.compare(line.rfind(')') + 2, 1, "Z") == 0;
+    }
+    EXPECT_EQ(row.sleepEnds, ended_);
+    kill(sleeper, SIGKILL);
+  }
 }
 
 TEST_F(Exec, ParameterLineIsSplitAsAnOs2CRuntimeSplitsIt) {

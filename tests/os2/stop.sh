@@ -1,7 +1,7 @@
 # stop.sh — the OS/2 build asked to stop (Ctrl+C, a kill; on the stand-in SIGINT,
-# SIGTERM and SIGHUP) while a dearchiver runs: the run ends after it, nothing it
-# left is taken in, and the log ends with a whole line saying so. Also the run-time
-# error stop's message in the log.
+# SIGTERM and SIGHUP) while a dearchiver runs: the dearchiver is ended and the run
+# ends at once, nothing it left is taken in, and the log ends with a whole line
+# saying so. Also the run-time error stop's message in the log.
 source "$(dirname "$0")/lib.sh"
 
 # The dearchiver: marks its start, waits for the go file, extracts FILE_ID.DIZ.
@@ -31,7 +31,8 @@ CFG
   pid=$!
   for i in $(seq 200); do [ -e started.0 ] && break; sleep 0.05; done
   kill -s "$sig" "$pid"
-  sleep 0.2
+  for i in $(seq 50); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+  expect_eq "SIG$sig: the run ended before its dearchiver could" yes "$(kill -0 "$pid" 2> /dev/null || echo yes)"
   : > go
   wait "$pid"
   rc=$?

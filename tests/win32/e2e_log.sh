@@ -30,7 +30,9 @@ lines_are "configuration a directory" kelmoor.log "$NEW" "$START" \
 rmdir kelmoor.cfg
 
 # --- Ctrl+C (wine hands SIGINT to the console handlers) while the dearchiver
-# runs: the run ends after it, nothing it left is taken in, a whole line says so.
+# runs: the dearchiver is ended and the run ends at once, nothing it left is taken
+# in, a whole line says so. (The Linux script kelwin runs is no Windows process:
+# wine ends kelwin, and the script goes on until the test lets it.)
 rm -rf d kelmoor.log && mkdir -p d tmp && echo x > d/A.ZIP && echo x > d/B.ZIP
 printf 'OLD.ZIP       Old\r\n' > d/files.bbs
 cat > slow.sh <<'SCRIPT'
@@ -54,7 +56,8 @@ for q in $(pgrep -f 'kelmoor\.exe'); do
   case $(tr '\0' ' ' < "/proc/$q/cmdline") in "$KELW "*) target=$q ;; esac
 done
 kill -INT "$target"
-sleep 0.5
+for i in $(seq 50); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+equals "Ctrl+C: the run ended before its dearchiver could" yes "$(kill -0 "$pid" 2> /dev/null || echo yes)"
 for f in d/A.ZIP d/B.ZIP; do : > "$f.go"; done
 wait "$pid"
 RC=$?

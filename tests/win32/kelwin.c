@@ -19,6 +19,7 @@
  *   kelwin detached CMDFILE OUT      start it without a console beside a top-level
  *                                    window with an empty title; print its exit code
  *                                    and every top-level window whose title changed
+ *   kelwin hang FILE                 write FILE, then never end (a dearchiver that hangs)
  */
 #include <windows.h>
 #include <stdio.h>
@@ -314,7 +315,12 @@ int main(int argc, char** argv) {
     Report(report, text);
     return 0;
   }
+  if (argc == 3 && strcmp(argv[1], "hang") == 0) {
+    FILE* f = fopen(argv[2], "wb");
+    if (f != NULL) fclose(f);
+    Sleep(INFINITE);
+  }
   if (GetEnvironmentVariableA("KELWIN_ARGV", line, sizeof line) > 0) return AppendArguments(line, argc, argv, 1);
-  fprintf(stderr, "usage: kelwin run|argv|title|console|detached ...\n");
+  fprintf(stderr, "usage: kelwin run|argv|title|console|detached|hang ...\n");
   return 2;
 }

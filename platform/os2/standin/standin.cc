@@ -10,6 +10,7 @@
 #include <limits.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stddef.h>
@@ -349,8 +350,15 @@ OsResult DosExecPgm(char* failName, int32_t failNameSize, uint32_t how, const ch
       envp.push_back(nullptr);
       env = envp.data();
     }
+    // Each child leads a process group of its own, which DosKillProcess takes for
+    // its tree (a descendant that makes a group of its own escapes it here, not on OS/2).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid;
-    int e = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), env);
+    int e = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv.data(), env);
+    posix_spawnattr_destroy(&attributes);
     if (e != 0) {
       rc = FromErrno(e);
     } else if (how == kOsExecAsyncResult) {
@@ -374,15 +382,17 @@ OsResult DosExecPgm(char* failName, int32_t failNameSize, uint32_t how, const ch
 
 OsResult DosWaitChild(uint32_t action, uint32_t option, OsExecResult* result, uint32_t* ended,
                       uint32_t child) {
-  if (action != kOsWaitProcess || option != kOsWaitBlock || !result || !ended)
+  if (action != kOsWaitProcess || (option != kOsWaitBlock && option != kOsWaitNoWait) || !result || !ended)
     return kOsInvalidParameter;
   int status = 0;
   pid_t pid;
-  do pid = waitpid(child == kOsAnyChild ? -1 : static_cast<pid_t>(child), &status, 0);
+  do pid = waitpid(child == kOsAnyChild ? -1 : static_cast<pid_t>(child), &status,
+                   option == kOsWaitNoWait ? WNOHANG : 0);
   while (pid < 0 && errno == EINTR);
+  if (pid == 0) return kOsChildNotComplete;
   if (pid < 0) return errno == ECHILD ? static_cast<OsResult>(kOsWaitNoChildren) : kOsInvalidParameter;
   *ended = static_cast<uint32_t>(pid);
-  result->termination = WIFEXITED(status) ? 0 : 1;
+  result->termination = WIFEXITED(status) ? 0 : 3;  // ended by itself, or by a kill
   result->exitCode = WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status)) : 0;
   return kOsNoError;
 }
@@ -440,6 +450,30 @@ int CreateHeld(const Place& place, const std::string& path, int flags) {
 
 extern "C" {
 
+// OS/2's kill is a signal exception a program may take itself: SIGTERM, which the
+// stand-in turns into that exception, ends one that does not. The tree is the
+// child's process group (see DosExecPgm). Only a child not yet waited for is
+// killed: the id of one that was may be another's by now.
+OsResult DosKillProcess(uint32_t action, uint32_t process) {
+  if ((action != kOsKillTree && action != kOsKillProcess) || process == 0) return kOsInvalidParameter;
+  pid_t target = static_cast<pid_t>(process);
+  siginfo_t info;
+  if (waitid(P_PID, static_cast<id_t>(target), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return kOsInvalidProcessId;
+  if (kill(action == kOsKillTree ? -target : target, SIGTERM) == 0) return kOsNoError;
+  if (action == kOsKillTree && errno == ESRCH && kill(target, SIGTERM) == 0) return kOsNoError;
+  return errno == ESRCH ? kOsInvalidProcessId : FromErrno(errno);
+}
+
+OsResult DosSleep(uint32_t milliseconds) {
+  struct timespec pause = {static_cast<time_t>(milliseconds / 1000),
+                           static_cast<long>(milliseconds % 1000) * 1000000L};
+  if (milliseconds == 0) {
+    sched_yield();  // the rest of the time slice
+    return kOsNoError;
+  }
+  return nanosleep(&pause, nullptr) == 0 ? kOsNoError : kOsInterrupt;
+}
+
 OsResult DosDelete(const char* name) {
   Place place;
   OsResult rc = Locate(name, place);
@@ -465,6 +499,10 @@ OsResult DosOpen(const char* name, OsFile* file, uint32_t* action, uint32_t init
   if (HasWild(place.last)) return kInvalidName;
   bool exists = false;
   std::string path = PathOf(place, &exists);
+  if (SameName(place.last, "NUL")) {  // the device, in whatever directory it is named
+    path = "/dev/null";
+    exists = true;
+  }
   uint32_t access = openMode & 7;
   int flags = access == kOsReadOnly ? O_RDONLY : access == kOsWriteOnly ? O_WRONLY : O_RDWR;
   if (openMode & kOsNoInherit) flags |= O_CLOEXEC;
@@ -567,6 +605,38 @@ OsResult DosClose(OsFile file) {
   return close(static_cast<int>(file)) == 0 ? kOsNoError : FromErrno(errno);
 }
 
+// The copy is handed to started programs whatever the original's flag.
+OsResult DosDupHandle(OsFile file, OsFile* copy) {
+  if (!copy) return kOsInvalidParameter;
+  int fd = static_cast<int>(file);
+  int made = *copy == kOsNewHandle ? fcntl(fd, F_DUPFD, 0) : dup2(fd, static_cast<int>(*copy));
+  if (made < 0) return errno == EBADF ? kOsInvalidHandle : FromErrno(errno);
+  *copy = static_cast<OsFile>(made);
+  return kOsNoError;
+}
+
+// The access and the inheritance of the open mode; of the bits that can be set,
+// only the inheritance means something here.
+OsResult DosQueryFHState(OsFile file, uint32_t* state) {
+  if (!state) return kOsInvalidParameter;
+  int fd = static_cast<int>(file);
+  int flags = fcntl(fd, F_GETFD), status = fcntl(fd, F_GETFL);
+  if (flags < 0 || status < 0) return kOsInvalidHandle;
+  int access = status & O_ACCMODE;
+  *state = (access == O_RDONLY ? kOsReadOnly : access == O_WRONLY ? kOsWriteOnly : kOsReadWrite) |
+           kOsDenyNone | (flags & FD_CLOEXEC ? static_cast<uint32_t>(kOsNoInherit) : 0u);
+  return kOsNoError;
+}
+
+OsResult DosSetFHState(OsFile file, uint32_t state) {
+  if (state & ~kOsSettableState) return kOsInvalidParameter;
+  int fd = static_cast<int>(file);
+  int flags = fcntl(fd, F_GETFD);
+  if (flags < 0) return kOsInvalidHandle;
+  flags = state & kOsNoInherit ? flags | FD_CLOEXEC : flags & ~FD_CLOEXEC;
+  return fcntl(fd, F_SETFD, flags) == 0 ? kOsNoError : FromErrno(errno);
+}
+
 // ---- signal exceptions -----------------------------------------------------------
 // The Linux signals an OS/2 program would see as signal exceptions: SIGINT as
 // Ctrl+C, SIGTERM and SIGHUP as a kill. The handlers registered are called from
@@ -634,6 +704,15 @@ OsResult DosGetDateTime(OsDateTime* now) {
   now->year = static_cast<uint16_t>(tm.tm_year + 1900);
   now->timezone = -1;
   now->weekday = static_cast<uint8_t>(tm.tm_wday);
+  return kOsNoError;
+}
+
+OsResult DosQuerySysInfo(uint32_t first, uint32_t last, void* buffer, uint32_t size) {
+  if (first != kOsMsCount || last != kOsMsCount || !buffer || size < 4) return kOsInvalidParameter;
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  uint32_t ms = static_cast<uint32_t>(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);  // wraps as OS/2's
+  memcpy(buffer, &ms, sizeof ms);
   return kOsNoError;
 }
 
