@@ -105,7 +105,7 @@ int KelmoorMain() {
     ArgumentList arguments;
     ClearArguments(arguments);
     for (int i = 4; ProgramArgument(i).len > 0; ++i) AddArgument(arguments, ProgramArgument(i));
-    if (RunProgram(ProgramArgument(3), arguments) != 0) return 254;
+    if (RunProgram(ProgramArgument(3), arguments, kNoLimits) != 0) return 254;
     r = Regs(0x4D00);  // the child's exit code
     DosInt(&r);
     return (int)(r.eax & 0xFF);

@@ -26,7 +26,7 @@ CFG
 start=$SECONDS
 "$KELMOOR" "$W\\area\\" > out.txt 2>&1 < /dev/null
 rc=$? took=$((SECONDS - start))
-expect_eq "exit code" 0 "$rc"
+expect_eq "exit code (an error line)" 1 "$rc"
 expect_eq "the run took its limit, not more than a few seconds beyond" yes \
   "$([ $took -ge 2 ] && [ $took -lt 6 ] && echo yes || echo "no: $took s")"
 sleeper=$(cat sleeper 2> /dev/null)

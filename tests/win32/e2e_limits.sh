@@ -14,7 +14,7 @@ KEL_UNKNOWN_EXPECTED=1  # how the core words the limit; no wine flake to retry f
 start=$SECONDS
 kel
 took=$((SECONDS - start))
-equals "hung dearchiver: exit code" 0 "$RC"
+equals "hung dearchiver: exit code (an error line)" 1 "$RC"
 equals "hung dearchiver: it ran" yes "$([ -e hung.txt ] && echo yes)"
 equals "hung dearchiver: the run took its limit, not more than a few seconds beyond" yes \
   "$([ $took -ge 2 ] && [ $took -lt 12 ] && echo yes || echo "no: $took s")"
