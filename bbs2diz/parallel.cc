@@ -42,6 +42,13 @@ static void StartAdding(JobQueue& queue, Job& job, ListLookup& lookup) {
     EndJob(job, kNoteError, Str("Path too long, file left alone: ") + job.path);
     return;
   }
+  // What the check extracted there in another letter case would take the text, and
+  // the archivers would be handed a name that is not there.
+  ResultCode code = ClearScratch(file);
+  if (code != 0) {
+    EndJob(job, kNoteError, ScratchFailure(code, file));
+    return;
+  }
   WriteDescriptionFile(run, update, JobDescriptionFile(run.settings, job));
   StartNextArchiver(queue, job);
 }
