@@ -88,12 +88,12 @@ static bool TablesRunSideBySide(Run& run, bool bbs2diz) {
   for (KInt i = 0; i < run.dearchivers.count; ++i)
     if (!ExtractsIntoScratch(*run.dearchivers.entry[i]))
       return Fallback(run, bbs2diz, Str("DEARCHIVER ") + From80(run.dearchivers.entry[i]->program) +
-                                         Str(" does not extract into @tmpDir"));
+                                    Str(" does not extract into @tmpDir"));
   if (!bbs2diz) return true;
   for (KInt i = 0; i < run.archivers.count; ++i)
     if (!StoresBareName(*run.archivers.entry[i]))
       return Fallback(run, bbs2diz, Str("ARCHIVER ") + From80(run.archivers.entry[i]->program) +
-                                         Str(" needs the description file under its bare name"));
+                                    Str(" needs the description file under its bare name"));
   return true;
 }
 
