@@ -6,9 +6,12 @@
 #include "text/message.h"
 #include "text/toolkit.h"
 
+// Each erase takes one file the name resolves to, in whatever letter case it is
+// spelt; they go one after another until none is left, twins included.
 ResultCode ClearScratch(const ShortString& scratch) {
-  ResultCode code = EraseFile(scratch);
-  if (code == 0) return 0;
+  ResultCode code;
+  do code = EraseFile(scratch);
+  while (code == 0);
   if (!EntryExists(scratch, kAttrArchive)) return 0;  // nothing there
   return code;
 }

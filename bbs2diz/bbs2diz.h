@@ -49,6 +49,10 @@ int LookUpEntry(ListLookup& lookup, TextFile& list, const ShortString& name, Sho
 void DropListLookup(ListLookup& lookup);
 
 void Bbs2DizPass(Run& run, const ShortString& directory);
+// One archive of directory, one program at a time, with the current directory held for
+// its description file; false when another run keeps that: the rest is left alone.
+bool UpdateArchive(Run& run, const ShortString& directory, const ShortString& archivePath,
+                   ListLookup& lookup);
 bool DescriptionPresent(Run& run, const ShortString& archivePath);
 // After a presence check that found nothing: the run stops unless the scratch
 // directory still takes a file, so a full one never hides an archive's description.

@@ -42,6 +42,13 @@ static void StartAdding(JobQueue& queue, Job& job, ListLookup& lookup) {
     EndJob(job, kNoteError, Str("Path too long, file left alone: ") + job.path);
     return;
   }
+  // What the check extracted there in another letter case would take the text, and
+  // the archivers would be handed a name that is not there.
+  ResultCode code = ClearScratch(file);
+  if (code != 0) {
+    EndJob(job, kNoteError, ScratchFailure(code, file));
+    return;
+  }
   WriteDescriptionFile(run, update, JobDescriptionFile(run.settings, job));
   if (update.cutAt > 0) AddNote(job, kNoteText, CutNote("description", update.cutAt, "line"));
   StartNextArchiver(queue, job);
@@ -118,13 +125,34 @@ static void TakeSteps(JobQueue& queue, int until, ListLookup& lookup) {
   }
 }
 
+// Whether the list opens: where it does not, the first archive that needs its entry
+// stops the run, and in flight that would come before the lines of the files ahead.
+static bool ListOpens(const ShortString& list) {
+  TextFile file;
+  AssignText(file, list);
+  if (OpenTextForReading(file) != 0) return false;
+  CloseText(file);
+  CheckFailure();
+  return true;
+}
+
 bool UpdateSideBySide(Run& run, const ShortString& directory, int jobs, ListLookup& lookup) {
   static JobQueue queue{};  // static: the jobs' paths are kept off the stack
-  if (jobs <= 1 || !OpenJobs(queue, run, jobs)) return false;
+  if (jobs <= 1) return false;
+  if (!ListOpens(lookup.list)) {
+    TellFallback(run, true, Str("a list that cannot be read"));
+    return false;
+  }
+  if (!OpenJobs(queue, run, jobs, true)) return false;
   AreaWalk walk;
   BeginWalk(walk, directory, 0);
   while (NextFile(walk)) {
     TakeSteps(queue, kUntilRoom, lookup);
+    if (Length(walk.trouble) == 0 && !FitsInScratch(queue, walk.path, true)) {
+      TakeSteps(queue, kUntilEmpty, lookup);
+      if (!UpdateArchive(run, directory, walk.path, lookup)) break;
+      continue;
+    }
     Job& job = AddJob(queue, walk.path);
     if (Length(walk.trouble) > 0) LeaveAlone(job, walk.trouble);
     else BeginArchive(queue, job, lookup);

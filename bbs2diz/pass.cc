@@ -48,6 +48,15 @@ bool DescriptionPresent(Run& run, const ShortString& archivePath) {
   return true;
 }
 
+bool UpdateArchive(Run& run, const ShortString& directory, const ShortString& archivePath,
+                   ListLookup& lookup) {
+  DirectoryLock here;
+  if (!HoldCurrentDirectory(run.log, directory, here)) return false;
+  if (!DescriptionPresent(run, archivePath)) UpdateArchiveDescription(run, archivePath, &lookup);
+  UnlockDirectory(here);
+  return true;
+}
+
 void Bbs2DizPass(Run& run, const ShortString& text) {
   ShortString directory;
   if (!BeginPass(run.log, text, directory)) return;
@@ -71,15 +80,8 @@ void Bbs2DizPass(Run& run, const ShortString& text) {
     AreaWalk walk;
     BeginWalk(walk, directory, 0);
     while (NextFile(walk)) {
-      DirectoryLock here;
-      if (Length(walk.trouble) > 0) {
-        LogError(run.log, walk.trouble);
-      } else if (!HoldCurrentDirectory(run.log, directory, here)) {
-        break;  // another run keeps it: the rest of the directory is left alone
-      } else {
-        if (!DescriptionPresent(run, walk.path)) UpdateArchiveDescription(run, walk.path, &lookup);
-        UnlockDirectory(here);
-      }
+      if (Length(walk.trouble) > 0) LogError(run.log, walk.trouble);
+      else if (!UpdateArchive(run, directory, walk.path, lookup)) break;
     }
     EndWalk(walk);
   }

@@ -100,11 +100,16 @@ static void TakeSteps(JobQueue& queue, int until) {
 
 bool ImportSideBySide(Run& run, const ShortString& directory, int jobs, ListedNames& listed) {
   static JobQueue queue{};  // static: the jobs' paths are kept off the stack
-  if (jobs <= 1 || !OpenJobs(queue, run, jobs)) return false;
+  if (jobs <= 1 || !OpenJobs(queue, run, jobs, false)) return false;
   AreaWalk walk;
   BeginWalk(walk, directory, &run.skipFiles);
   while (!listed.lost && NextFile(walk)) {
     TakeSteps(queue, kUntilRoom);
+    if (Length(walk.trouble) == 0 && !FitsInScratch(queue, walk.path, false)) {
+      TakeSteps(queue, kUntilEmpty);
+      ImportDescription(run, walk.path, listed);
+      continue;
+    }
     Job& job = AddJob(queue, walk.path);
     if (Length(walk.trouble) > 0) LeaveAlone(job, walk.trouble);
     else BeginImport(queue, job, listed);

@@ -52,17 +52,20 @@ struct JobQueue {
 // The files a pass may have in flight: JOBS within 1 and kChildCapacity, or 1 when
 // the tables cannot run side by side (then said once per run and direction).
 int PassJobs(Run& run, bool bbs2diz);
+// The line "JOBS n: reason, one file at a time", once per run and direction.
+void TellFallback(Run& run, bool bbs2diz, const ShortString& reason);
 
 // Makes the scratch directories in the pass's scratch place for up to jobs children
 // (private ones, MakeScratchDirectory): twice as many
 // files may be in flight, so that a slow file holds up the finished ones behind it
-// and not the starts. False (with a log line) when one cannot be made: the pass then
-// runs one file at a time.
-bool OpenJobs(JobQueue& queue, Run& run, int jobs);
+// and not the starts. False (with a log line) when one cannot be made, or when the
+// scratch names would not fit behind it: the pass then runs one file at a time.
+bool OpenJobs(JobQueue& queue, Run& run, int jobs, bool bbs2diz);
 // Whether another file may be taken: a free slot and fewer than jobs children.
 bool RoomForJob(const JobQueue& queue);
 void CloseJobs(JobQueue& queue);                  // removes the scratch directories
 
+Job& NextFreeJob(JobQueue& queue);                // the one AddJob takes; count < slots
 Job& AddJob(JobQueue& queue, const ShortString& path);  // count < slots
 int JobIndex(const JobQueue& queue, const Job& job);
 bool FirstJobDone(const JobQueue& queue);
@@ -88,6 +91,11 @@ void WriteNotes(ActivityLog& log, Job& job);      // in the order they were adde
 // not start, noted to be told as how says.
 bool StartInScratch(const ArchiverEntry& entry, JobQueue& queue, Job& job, bool archiver,
                     FailureReport how);
+// Whether the programs that would run for path (its DEARCHIVERs, in BBS2DIZ its
+// ARCHIVERs too) get their parameters whole with the next free job's scratch names,
+// which are longer than the pass's own. When they do not, the file goes alone, as one
+// at a time runs it, and the fallback is told.
+bool FitsInScratch(JobQueue& queue, const ShortString& path, bool bbs2diz);
 // scratch + DIZNAME, "./"-led when relative
 ShortString JobDescriptionFile(const SettingsRecord& settings, const Job& job);
 

@@ -7,7 +7,19 @@
 #include "text/message.h"
 #include "text/toolkit.h"
 
-bool OpenJobs(JobQueue& queue, Run& run, int jobs) {
+// Why a job's scratch directory is not to be had, told: one that would not fit (a
+// path not found, where the pass's own scratch directory is there, is a name too
+// long) falls back as the tables do; any other failure gets a line of its own.
+static void TellNoScratch(Run& run, bool bbs2diz, ResultCode code, bool own) {
+  const ShortString& place = ScratchPrefix(run.settings);
+  if (own || code == kErrPathNotFound)
+    TellFallback(run, bbs2diz, Str("path too long for scratch directories of their own"));
+  else
+    LogLine(run.log, (code != 0 ? ResultMessage(code, place) : Str("No scratch directory of its own in ") + place) +
+                     Str(", JOBS runs one file at a time"));
+}
+
+bool OpenJobs(JobQueue& queue, Run& run, int jobs, bool bbs2diz) {
   queue.run = &run;
   int slots = 2 * jobs < kChildCapacity ? 2 * jobs : kChildCapacity;
   queue.jobs = jobs;
@@ -27,9 +39,7 @@ bool OpenJobs(JobQueue& queue, Run& run, int jobs) {
     // Room for a "./" in front and the longest scratch file name.
     if (!own || !JoinPath(job.scratch, Str("./") + longest, room)) {
       CloseJobs(queue);
-      LogLine(run.log, (code != 0 ? ResultMessage(code, ScratchPrefix(settings))
-                              : Str("No scratch directory of its own in ") + ScratchPrefix(settings)) +
-                       Str(", JOBS runs one file at a time"));
+      TellNoScratch(run, bbs2diz, code, own);
       return false;
     }
     job.state = kJobFree;
@@ -47,10 +57,15 @@ void CloseJobs(JobQueue& queue) {
   queue.slots = 0;
 }
 
-Job& AddJob(JobQueue& queue, const ShortString& path) {
+Job& NextFreeJob(JobQueue& queue) {
   int i = 0;
   while (queue.job[i].state != kJobFree) ++i;
-  Job& job = queue.job[i];
+  return queue.job[i];
+}
+
+Job& AddJob(JobQueue& queue, const ShortString& path) {
+  Job& job = NextFreeJob(queue);
+  int i = JobIndex(queue, job);
   job.state = kJobRunning;
   job.stage = 0;
   job.finish = false;
@@ -149,18 +164,57 @@ ShortString JobDescriptionFile(const SettingsRecord& settings, const Job& job) {
 
 // The settings stand for the job's own scratch names while its arguments are made,
 // so that every macro keeps its one expansion rule.
+struct RunNames {
+  const ShortString* scratch;
+  ShortString dizName;
+};
+
+static RunNames TakeJobNames(SettingsRecord& settings, const Job& job, bool archiver) {
+  RunNames run = {settings.Scratch, settings.DIZNAME};
+  settings.Scratch = &job.scratch;
+  if (archiver) settings.DIZNAME = JobDescriptionFile(settings, job);
+  return run;
+}
+
+static void GiveBackNames(SettingsRecord& settings, const RunNames& run) {
+  settings.Scratch = run.scratch;
+  settings.DIZNAME = run.dizName;
+}
+
 bool StartInScratch(const ArchiverEntry& entry, JobQueue& queue, Job& job, bool archiver,
                     FailureReport how) {
   SettingsRecord& settings = queue.run->settings;
-  const ShortString* scratch = settings.Scratch;
-  ShortString dizName = settings.DIZNAME;
-  settings.Scratch = &job.scratch;
-  if (archiver) settings.DIZNAME = JobDescriptionFile(settings, job);
+  RunNames names = TakeJobNames(settings, job, archiver);
   ShortString failure;
   bool started = StartArchiverChild(*queue.run, entry, job.path, JobIndex(queue, job), failure);
   if (started) ++queue.running;
   else AddNote(job, how, failure);
-  settings.Scratch = scratch;
-  settings.DIZNAME = dizName;
+  GiveBackNames(settings, names);
   return started;
+}
+
+// The first program of table serving path whose parameters would not fit.
+static const ArchiverEntry* FirstTooLong(const ArchiverTable& table, JobQueue& queue, const Job& job,
+                                         const ShortString& path, bool archiver) {
+  SettingsRecord& settings = queue.run->settings;
+  RunNames names = TakeJobNames(settings, job, archiver);
+  const ArchiverEntry* tooLong = 0;
+  KInt next = 0;
+  ArgumentList arguments;
+  while (const ArchiverEntry* entry = NextFitting(table, path, next))
+    if (!tooLong && !ArchiverArguments(settings, From80(entry->parameterTemplate), path, arguments))
+      tooLong = entry;
+  GiveBackNames(settings, names);
+  return tooLong;
+}
+
+bool FitsInScratch(JobQueue& queue, const ShortString& path, bool bbs2diz) {
+  Run& run = *queue.run;
+  const Job& job = NextFreeJob(queue);
+  const ArchiverEntry* tooLong = FirstTooLong(run.dearchivers, queue, job, path, false);
+  if (!tooLong && bbs2diz) tooLong = FirstTooLong(run.archivers, queue, job, path, true);
+  if (!tooLong) return true;
+  TellFallback(run, bbs2diz, Str("parameters for ") + From80(tooLong->program) +
+                             Str(" too long in a file's own scratch directory"));
+  return false;
 }

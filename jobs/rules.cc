@@ -61,12 +61,19 @@ bool StoresBareName(const ArchiverEntry& entry) {
   return false;
 }
 
-static bool Fallback(Run& run, bool bbs2diz, int32_t jobs, const ShortString& reason) {
-  if (!run.jobsFallbackTold[bbs2diz]) {
-    run.jobsFallbackTold[bbs2diz] = true;
-    LogLine(run.log, Str("JOBS ") + NumberText(static_cast<unsigned>(jobs)) + Str(": ") + reason +
-                     Str(", one file at a time"));
-  }
+static int32_t Jobs(const Run& run) {
+  return run.settings.JOBS < kChildCapacity ? run.settings.JOBS : kChildCapacity;
+}
+
+void TellFallback(Run& run, bool bbs2diz, const ShortString& reason) {
+  if (run.jobsFallbackTold[bbs2diz]) return;
+  run.jobsFallbackTold[bbs2diz] = true;
+  LogLine(run.log, Str("JOBS ") + NumberText(static_cast<unsigned>(Jobs(run))) + Str(": ") + reason +
+                   Str(", one file at a time"));
+}
+
+static bool Fallback(Run& run, bool bbs2diz, const ShortString& reason) {
+  TellFallback(run, bbs2diz, reason);
   return false;
 }
 
@@ -74,27 +81,26 @@ static bool IsPlainName(const ShortString& name) {
   return PosChar(kNameSeparator, name) == 0 && PosChar(kDriveSeparator, name) == 0;
 }
 
-static bool TablesRunSideBySide(Run& run, bool bbs2diz, int32_t jobs) {
+static bool TablesRunSideBySide(Run& run, bool bbs2diz) {
   // Each file's scratch names are its directory + DIZNAME or TMPNAME: names only.
   if (!IsPlainName(run.settings.DIZNAME) || !IsPlainName(run.settings.TMPNAME))
-    return Fallback(run, bbs2diz, jobs, Str("DIZNAME or TMPNAME holds a directory"));
+    return Fallback(run, bbs2diz, Str("DIZNAME or TMPNAME holds a directory"));
   for (KInt i = 0; i < run.dearchivers.count; ++i)
     if (!ExtractsIntoScratch(*run.dearchivers.entry[i]))
-      return Fallback(run, bbs2diz, jobs, Str("DEARCHIVER ") + From80(run.dearchivers.entry[i]->program) +
-                                         Str(" does not extract into @tmpDir"));
+      return Fallback(run, bbs2diz, Str("DEARCHIVER ") + From80(run.dearchivers.entry[i]->program) +
+                                    Str(" does not extract into @tmpDir"));
   if (!bbs2diz) return true;
   for (KInt i = 0; i < run.archivers.count; ++i)
     if (!StoresBareName(*run.archivers.entry[i]))
-      return Fallback(run, bbs2diz, jobs, Str("ARCHIVER ") + From80(run.archivers.entry[i]->program) +
-                                         Str(" needs the description file under its bare name"));
+      return Fallback(run, bbs2diz, Str("ARCHIVER ") + From80(run.archivers.entry[i]->program) +
+                                    Str(" needs the description file under its bare name"));
   return true;
 }
 
 int PassJobs(Run& run, bool bbs2diz) {
-  int32_t jobs = run.settings.JOBS;
+  int32_t jobs = Jobs(run);
   if (jobs <= 1 || kChildCapacity <= 1) return 1;
-  if (jobs > kChildCapacity) jobs = kChildCapacity;
   // Nothing to start: the pass has no children to run side by side.
   if (run.dearchivers.count == 0 && (!bbs2diz || run.archivers.count == 0)) return 1;
-  return TablesRunSideBySide(run, bbs2diz, jobs) ? static_cast<int>(jobs) : 1;
+  return TablesRunSideBySide(run, bbs2diz) ? static_cast<int>(jobs) : 1;
 }

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,11 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The archivers, as real ones behave: UNPACK and UNPACK2 extract the named member
-// into the directory given last (UNPACK2 marks what it writes, so the order of two
-// dearchivers of one file shows); ZIP -j adds a file under its bare name.
+// The archivers, as real ones behave: UNPACK and UNPACK2 extract the named member,
+// in any letter case and under the archive's own spelling of it, into the directory
+// given last (UNPACK2 marks what it writes, so the order of two dearchivers of one
+// file shows); ZIP -j adds a file under its bare name, and nothing when the file is
+// not there ("Nothing to do!").
 ResultCode Archiver(const std::string& program, const std::string& parameters) {
   if (!fake::HasFile(program)) return 2;
   std::vector<std::string> args = SplitArguments(parameters);
@@ -60,8 +63,8 @@ ResultCode Archiver(const std::string& program, const std::string& parameters) {
   if ((name == "UNPACK.EXE" || name == "UNPACK2.EXE") && args.size() == 4) {
     for (const auto& m : Unpack(fake::FileBytes(args[1])))
       if (Upper(m.first) == Upper(args[2]))
-        fake::PutFile(args[3] + args[2], (name == "UNPACK2.EXE" ? "2:" : "") + m.second);
-  } else if (name == "ZIP.EXE" && args.size() == 4) {
+        fake::PutFile(args[3] + m.first, (name == "UNPACK2.EXE" ? "2:" : "") + m.second);
+  } else if (name == "ZIP.EXE" && args.size() == 4 && fake::HasFile(args[3])) {
     auto members = Unpack(fake::FileBytes(args[2]));
     std::string member = BaseName(args[3]), bytes = fake::FileBytes(args[3]);
     bool replaced = false;
@@ -77,17 +80,25 @@ ResultCode Archiver(const std::string& program, const std::string& parameters) {
 
 struct Area {
   std::vector<std::pair<std::string, std::string>> files;  // path, bytes
-  std::vector<std::string> bbs2diz, diz2bbs;               // section directories
+  std::vector<std::string> bbs2diz, diz2bbs;               // section lines
   std::string config;                                      // without the JOBS line
+  std::string tmpDir;
 };
+
+template <size_t n>
+const char* OneOf(std::mt19937& rng, const char* (&choices)[n]) {
+  return choices[rng() % n];
+}
 
 std::string Word(std::mt19937& rng) {
   static const char* words[] = {"Great", "game", "[12]", "v1.0", "\x8f\xe0\xa8\xa2\xa5\xe2", "", "x",
                                 "upload", "FILE_ID.DIZ", "-", "Best", "of", "1994"};
-  return words[rng() % (sizeof words / sizeof *words)];
+  return OneOf(rng, words);
 }
 
+// Up to four lines, some longer than MAXDESCLEN; or no text at all, or one empty line.
 std::string Description(std::mt19937& rng) {
+  if (rng() % 6 == 0) return rng() % 2 ? "" : "\r\n";
   std::string text;
   int lines = static_cast<int>(rng() % 5);
   for (int l = 0; l < lines; ++l) {
@@ -100,38 +111,72 @@ std::string Description(std::mt19937& rng) {
 }
 
 std::string Name(std::mt19937& rng, int i) {
-  static const char* ext[] = {"ZIP", "zip", "ARJ", "TXT", "ZIP", "7Z"};
-  std::string name = std::string(1, static_cast<char>('A' + rng() % 26)) + std::to_string(i);
+  static const char* ext[] = {"ZIP", "zip", "ARJ", "TXT", "ZIP", "7Z", "ZIpx"};
+  static const char* first[] = {"A", "B", "My ", "\x8f\xe0", "LONGNAME-OF-FORTY-CHARACTERS-OR-SO-"};
+  std::string name = OneOf(rng, first) + std::string(1, static_cast<char>('A' + rng() % 26)) + std::to_string(i);
   if (rng() % 9 == 0) return name;  // no extension
-  if (rng() % 8 == 0) name = "My " + name;  // a long name with a blank
   return name + "." + ext[rng() % (sizeof ext / sizeof *ext)];
 }
 
-Area RandomArea(unsigned seed) {
+// An entry line for name: text, no text (the name and blanks, or the name alone),
+// and continuation lines.
+std::string Entry(std::mt19937& rng, const std::string& name) {
+  std::string line = rng() % 4 == 0 ? Upper(name) : name;
+  switch (rng() % 4) {
+    case 0: line += "   "; break;
+    case 1: break;
+    default: line += "  " + Word(rng) + " " + Word(rng);
+  }
+  line += "\r\n";
+  if (rng() % 2) line += "              " + Word(rng) + " more\r\n";
+  return line;
+}
+
+// A directory's section lines: named once, twice, or in other letter case.
+void SectionLines(std::mt19937& rng, const std::string& dir, std::vector<std::string>& lines) {
+  lines.push_back(dir);
+  if (rng() % 3 == 0) lines.push_back(dir);
+  if (rng() % 3 == 0) {
+    std::string lower = dir;
+    for (char& c : lower) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    lines.push_back(lower);
+  }
+}
+
+// With limits, some areas have a BBS2DIZ directory without its list, which ends the
+// run, and some a TMPDIR near the limit, where some files go one at a time.
+Area RandomArea(unsigned seed, bool limits = false) {
   std::mt19937 rng(seed);
   Area area;
+  static const char* dirNames[] = {"C:\\AREA", "C:\\MY AREA", "C:\\\x8f\xe0\xa8"};
   int directories = 1 + static_cast<int>(rng() % 3);
+  bool stop = limits && rng() % 8 == 0;
   for (int d = 0; d < directories; ++d) {
-    std::string dir = "C:\\AREA" + std::to_string(d) + "\\";
+    std::string dir = (d == 0 ? "C:\\AREA" : OneOf(rng, dirNames)) + std::to_string(d) + "\\";
     int count = static_cast<int>(rng() % 14);
     std::string list;
     bool hasList = d == 0 || rng() % 3 != 0;
     for (int i = 0; i < count; ++i) {
       std::string name = Name(rng, i);
       std::vector<std::pair<std::string, std::string>> members = {{"README", "read me\r\n"}};
-      if (rng() % 3 != 0) members.push_back({rng() % 2 ? "FILE_ID.DIZ" : "file_id.diz", Description(rng)});
+      static const char* diz[] = {"FILE_ID.DIZ", "file_id.diz", "File_Id.Diz", "DESC.DIZ"};
+      if (rng() % 3 != 0) members.push_back({OneOf(rng, diz), Description(rng)});
       area.files.push_back({dir + name, Pack(members)});
-      if (hasList && rng() % 2 == 0) {
-        std::string lineName = rng() % 4 == 0 ? Upper(name) : name;
-        list += lineName + "  " + Word(rng) + " " + Word(rng) + "\r\n";
-        if (rng() % 2) list += "              " + Word(rng) + " more\r\n";
-      }
+      if (hasList && rng() % 2 == 0) list += Entry(rng, name);
     }
     if (hasList) area.files.push_back({dir + "FILES.BBS", list});
-    if (hasList && rng() % 2) area.bbs2diz.push_back(dir);
-    area.diz2bbs.push_back(dir);
+    if ((hasList && rng() % 2) || (!hasList && stop)) SectionLines(rng, dir, area.bbs2diz);
+    SectionLines(rng, dir, area.diz2bbs);
   }
-  std::string c = "TMPDIR C:\\TMP\\\r\n";
+  area.tmpDir = "C:\\TMP\\";
+  size_t longName = 185 + rng() % 50;
+  if (rng() % 3 == 0 && limits)  // near the limit: the files' own scratch paths may not fit
+    area.tmpDir += std::string(longName, 'L') + "\\";
+  std::string c = "TMPDIR " + area.tmpDir + "\r\n";
+  static const char* names[] = {"", "FILE_ID.DIZ", "DESC.DIZ", "file_id.diz"};
+  std::string dizName = OneOf(rng, names), tmpName = rng() % 2 ? dizName : OneOf(rng, names);
+  if (!dizName.empty()) c += "DIZNAME " + dizName + "\r\n";
+  if (!tmpName.empty()) c += "TMPNAME " + tmpName + "\r\n";
   if (rng() % 2) c += "DESCNOFOUND No description\r\n";
   c += "DESCPOS " + std::to_string(10 + rng() % 8) + "\r\n";
   c += "MAXDESCLEN " + std::to_string(20 + rng() % 60) + "\r\n";
@@ -142,6 +187,7 @@ Area RandomArea(unsigned seed) {
   c += "DEARCHIVER C:\\BIN\\NOPE.EXE arj \"x @File @FDiz @tmpDir\"\r\n";  // never starts
   c += "DEARCHIVER C:\\BIN\\UNPACK.EXE 7z \"x @File @FDiz @tmpDir\"\r\n";
   c += "ARCHIVER C:\\BIN\\ZIP.EXE zip \"-q -j @File @FDiz\"\r\n";
+  if (rng() % 2) c += "ARCHIVER C:\\BIN\\ZIP.EXE ZIP \"-q -j @File @FDiz\"\r\n";
   c += "ARCHIVER C:\\BIN\\ARJ.EXE arj \"a -e @File @FDiz\"\r\n";       // never starts
   // Bounds that cut some descriptions, in lines and in bytes (drawn last: the areas
   // stay as they were).
@@ -166,7 +212,7 @@ void Lay(const Area& area, int jobs) {
   fake::Reset();  // the driver starts its run afresh
   fake::PrivateScratch(true);  // as the systems where runs meet: a directory of its own each
   fake::MakeDirectory("C:\\BIN");
-  fake::MakeDirectory("C:\\TMP");
+  fake::MakeDirectory(area.tmpDir);
   for (const char* p : {"C:\\BIN\\UNPACK.EXE", "C:\\BIN\\UNPACK2.EXE", "C:\\BIN\\ZIP.EXE"}) fake::PutFile(p, "");
   for (const auto& f : area.files) {
     fake::MakeDirectory(f.first.substr(0, f.first.rfind('\\') + 1));
@@ -179,12 +225,21 @@ void Lay(const Area& area, int jobs) {
   });
 }
 
-// Every file but the configuration (its JOBS line) and the description file that one
-// at a time leaves in the current directory.
+// The lines of a log or console as JOBS keeps them: the names of the scratch
+// directories (counted on in every run) and the line that says a pass falls back to
+// one file at a time are not kept.
+std::string Kept(const std::string& text) {
+  static const std::regex scratch("(KEL[0-9]{5}\\\\)+"), fallback("[^\n]*JOBS [0-9]+: [^\n]*, one file at a time\r\n");
+  return std::regex_replace(std::regex_replace(text, fallback, ""), scratch, "KEL\\");
+}
+
+// Every file below a directory, and the log; not the configuration (its JOBS line)
+// nor the description file that one at a time leaves in the current directory.
 std::map<std::string, std::string> Disk() {
   std::map<std::string, std::string> disk;
   for (const std::string& path : fake::Files())
-    if (Upper(path) != "FILE_ID.DIZ" && path != "kelmoor.cfg") disk[path] = fake::FileBytes(path);
+    if (path.find('\\') != std::string::npos) disk[path] = fake::FileBytes(path);
+  disk["kelmoor.log"] = Kept(fake::FileBytes("kelmoor.log"));
   return disk;
 }
 
@@ -193,36 +248,33 @@ int RunWhole() {
   return fake::RunGuarded([&result] { result = KelmoorMain(); });
 }
 
-bool TmpIsEmpty() {
-  SearchState state;
-  return FindFirstEntry(S("C:\\TMP\\*.*"), 63, state) != 0;
-}
-
 TEST(Jobs, RandomAreasGiveWhatOneAtATimeGives) {
-  int sideBySide = 0;
+  int sideBySide = 0, stopped = 0;
   std::map<std::string, int> cuts;  // runs whose log tells of a bound that cut
-  for (unsigned seed = 1; seed <= 60; ++seed) {
-    Area area = RandomArea(seed);
+  for (unsigned seed = 1; seed <= 120; ++seed) {
+    Area area = RandomArea(seed, true);
     Lay(area, 1);
-    ASSERT_EQ(-1, RunWhole()) << fake::Console();
+    int code = RunWhole();
     std::map<std::string, std::string> one = Disk();
-    std::string console = fake::Console();
+    std::string console = Kept(fake::Console());
     for (const char* note : {" - ok, description cut", " - ok, extraction cut", " line, adding"})
       if (console.find(note) != std::string::npos) ++cuts[note];
     EXPECT_EQ(0, fake::PeakChildren());
+    if (code != -1) ++stopped;
     for (int jobs : {2, 8}) {
       Lay(area, jobs);
       std::mt19937 pick(seed * 7 + static_cast<unsigned>(jobs));
       fake::PickEndingChild([&pick](size_t running) { return pick() % running; });
-      ASSERT_EQ(-1, RunWhole()) << fake::Console();
+      EXPECT_EQ(code, RunWhole()) << "seed " << seed << " JOBS " << jobs;
       EXPECT_EQ(one, Disk()) << "seed " << seed << " JOBS " << jobs;  // lists, archives, log
-      EXPECT_EQ(console, fake::Console()) << "seed " << seed << " JOBS " << jobs;
-      EXPECT_TRUE(TmpIsEmpty()) << "seed " << seed;
+      EXPECT_EQ(console, Kept(fake::Console())) << "seed " << seed << " JOBS " << jobs;
+      EXPECT_TRUE(fake::ScratchDirectories().empty()) << "seed " << seed;
       EXPECT_LE(fake::PeakChildren(), jobs);
       if (fake::PeakChildren() > 1) ++sideBySide;
     }
   }
-  EXPECT_GT(sideBySide, 60);  // most runs had several children at once
+  EXPECT_GT(sideBySide, 120);  // most runs had several children at once
+  EXPECT_GT(stopped, 5);       // and some ended at a BBS2DIZ directory without its list
   // both directions cut, DIZ2BBS by either bound
   EXPECT_GT(cuts[" - ok, description cut"], 0);
   EXPECT_GT(cuts[" - ok, extraction cut"], 0);
@@ -387,6 +439,65 @@ TEST(Jobs, FullDiskIsToldByTheFileItStopped) {
     std::string log = fake::FileBytes("kelmoor.log");
     EXPECT_NE(log.find(c.lines), std::string::npos) << c.what << "\n" << log;
     EXPECT_EQ(0u, Count(log, "Unknown error")) << c.what;
+  }
+}
+
+// Where the files' own scratch directories inside the pass's would make a path or a
+// parameter line longer than one at a time's fits, or where one at a time would stop
+// at the first archive that needs the list, those files go one at a time, said once
+// per run and direction; the log is then one at a time's but for that line.
+TEST(Jobs, WhatFitsOnlyOneAtATimeRunsSoAndIsSaidOnce) {
+  // With TMPDIR of 100 characters and "C:\A\" in front: the dearchiver's parameters of
+  // the first name fit one at a time only, the archiver's of the second too.
+  const std::string unpackTooLong = std::string(118, 'N') + ".ZIP", zipTooLong = std::string(111, 'N') + ".ZIP";
+  struct Case {
+    const char* what;
+    size_t tmpLength;          // TMPDIR's length
+    bool bbs2diz, list;
+    const char* names;         // a DIZNAME or TMPNAME line
+    std::string name;          // the archive of C:\A\ (those of C:\B\ are short)
+    const char* line;          // said once
+    int alone;                 // starts that ran one at a time
+  } cases[] = {
+      // one at a time's paths and parameters fit, the files' own scratch paths not
+      {"scratch paths", 228, false, true, "DIZNAME D", "X.ZIP", "path too long for scratch directories of their own", 3},
+      {"parameters", 100, false, true, "", unpackTooLong, "parameters for C:\\BIN\\UNPACK.EXE too long in a file's"
+                                                      " own scratch directory", 1},
+      {"archiver's parameters", 100, true, true, "TMPNAME DESC.DIZ", zipTooLong, "parameters for C:\\BIN\\ZIP.EXE too long in a"
+                                                             " file's own scratch directory", 2},
+      {"no list", 20, true, false, "TMPNAME DESC.DIZ", "X.ZIP", "a list that cannot be read", 1},
+  };
+  for (const Case& c : cases) {
+    std::string tmp = "C:\\TMP\\" + std::string(c.tmpLength - 8, 'T') + "\\";
+    std::string logs[2];
+    int codes[2];
+    for (int jobs : {1, 4}) {
+      fake::Reset();
+      fake::PrivateScratch(true);
+      for (const char* d : {"C:\\A", "C:\\B", "C:\\BIN"}) fake::MakeDirectory(d);
+      fake::MakeDirectory(tmp);
+      for (const char* p : {"C:\\BIN\\UNPACK.EXE", "C:\\BIN\\ZIP.EXE"}) fake::PutFile(p, "");
+      for (const std::string& p : {"C:\\A\\" + c.name, std::string("C:\\B\\Y.ZIP"), std::string("C:\\B\\Z.ZIP")})
+        fake::PutFile(p, Pack({{"FILE_ID.DIZ", "Own\r\n"}}));
+      if (c.list) fake::PutFile("C:\\A\\FILES.BBS", "");
+      fake::PutFile("C:\\B\\FILES.BBS", "");
+      if (c.bbs2diz) fake::PutFile("C:\\B\\Y.ZIP", "");  // gets its description
+      fake::PutFile("kelmoor.cfg", Lines({"JOBS " + std::to_string(jobs), "TMPDIR " + tmp,
+                                          c.names,
+                                          "DEARCHIVER C:\\BIN\\UNPACK.EXE zip \"x @File @FDiz @tmpDir\"",
+                                          "ARCHIVER C:\\BIN\\ZIP.EXE zip \"-q -j @File @FDiz\"",
+                                          c.bbs2diz ? "[BBS2DIZ]" : "[DIZ2BBS]", "C:\\A\\", "C:\\B\\", "[END]"}));
+      fake::OnRun(Archiver);
+      codes[jobs == 4] = RunWhole();
+      logs[jobs == 4] = fake::FileBytes("kelmoor.log");
+    }
+    const std::string line = kStamp + "JOBS 4: " + c.line + ", one file at a time\r\n";
+    EXPECT_EQ(1u, Count(logs[1], line)) << c.what << "\n" << logs[1];
+    EXPECT_EQ(Kept(logs[0]), Kept(logs[1])) << c.what;
+    EXPECT_EQ(codes[0], codes[1]) << c.what;
+    int alone = 0;
+    for (const fake::ProgramRun& r : fake::Runs()) alone += r.tag == -1;
+    EXPECT_EQ(c.alone, alone) << c.what;
   }
 }
 

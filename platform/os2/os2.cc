@@ -270,7 +270,7 @@ ResultCode EraseFile(const ShortString& name) {
 
 namespace {
 
-enum { kScratchSlots = 8 };
+enum { kScratchSlots = kChildCapacity + 1 };  // a pass's own, and one for each file in flight
 ShortString scratchDirectories[kScratchSlots];  // prefixes made by this run; empty when free
 
 unsigned char Folded(char c) {

@@ -170,7 +170,7 @@ static ResultCode LastError() {
 
 // ---- scratch directories ------------------------------------------------------
 
-enum { kScratchSlots = 8 };
+enum { kScratchSlots = kChildCapacity + 1 };  // a pass's own, and one for each file in flight
 static char scratchDirectories[kScratchSlots][MAX_PATH];  // ANSI prefixes, "" when free
 
 // Whether the ANSI path names an entry directly inside one of this run's scratch directories.
