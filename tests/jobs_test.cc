@@ -432,6 +432,7 @@ TEST(Jobs, FullDiskIsToldByTheFileItStopped) {
     Area area;
     area.files = {{"C:\\A\\X.ZIP", ""}, {"C:\\A\\Y.ZIP", ""}};
     area.diz2bbs = {"C:\\A\\"};
+    area.tmpDir = "C:\\TMP\\";
     area.config = Lines({"TMPDIR C:\\TMP\\", "DESCNOFOUND -", "DEARCHIVER C:\\BIN\\UNPACK.EXE zip \"x @File @FDiz @tmpDir\""});
     Lay(area, 2);
     for (int i = 0; i < c.creates; ++i) fake::FailOperation(fake::kCreate, c.nth, kErrWrite);
