@@ -6,9 +6,12 @@
 #include "text/message.h"
 #include "text/toolkit.h"
 
+// Each erase takes one file the name resolves to, in whatever letter case it is
+// spelt; they go one after another until none is left, twins included.
 ResultCode ClearScratch(const ShortString& scratch) {
-  ResultCode code = EraseFile(scratch);
-  if (code == 0) return 0;
+  ResultCode code;
+  do code = EraseFile(scratch);
+  while (code == 0);
   if (!EntryExists(scratch, kAttrArchive)) return 0;  // nothing there
   return code;
 }
@@ -48,6 +51,22 @@ bool NoCaseTwins(ActivityLog& log, const ShortString& name, const char* leftAlon
   ShortString line;
   if (!FindCaseTwins(name, leftAlone, line)) return true;
   LogError(log, line);
+  return false;
+}
+
+bool ScratchTwins(const ShortString& scratch, const char* leftAlone, ShortString& line, ResultCode& cleared) {
+  cleared = 0;
+  if (!FindCaseTwins(scratch, leftAlone, line)) return false;
+  cleared = ClearScratch(scratch);  // neither may count for the next file
+  return true;
+}
+
+bool NoScratchTwins(ActivityLog& log, const ShortString& scratch, const char* leftAlone) {
+  ShortString line;
+  ResultCode cleared;
+  if (!ScratchTwins(scratch, leftAlone, line, cleared)) return true;
+  LogError(log, line);
+  if (cleared != 0) LogError(log, ScratchFailure(cleared, scratch));
   return false;
 }
 

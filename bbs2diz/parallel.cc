@@ -54,8 +54,10 @@ static void StartNextDearchiver(JobQueue& queue, Job& job, ListLookup& lookup) {
     if (StartInScratch(*entry, queue, job, false, kReportOnConsole)) return;
   ShortString scratch, twins;
   JoinPath(job.scratch, run.settings.TMPNAME, scratch);  // fits: BeginArchive made sure
-  if (FindCaseTwins(scratch, "archive", twins)) {  // which one is its own cannot be told
-    EndJob(job, kNoteError, twins);
+  ResultCode cleared;
+  if (ScratchTwins(scratch, "archive", twins, cleared)) {  // which one is its own cannot be told
+    if (cleared != 0) AddNote(job, kNoteError, twins);
+    EndJob(job, kNoteError, cleared != 0 ? ScratchFailure(cleared, scratch) : twins);
     return;
   }
   if (!EntryExists(scratch, kAttrArchive)) {
@@ -63,9 +65,7 @@ static void StartNextDearchiver(JobQueue& queue, Job& job, ListLookup& lookup) {
     StartAdding(queue, job, lookup);
     return;
   }
-  ResultCode code = EraseFile(scratch);
-  if (code != 0) RunError(code);
-  CheckFailure();
+  CheckResult(ClearScratch(scratch));
   EndJob(job, kNoteRaw, Str(" ....skip"));
 }
 
