@@ -7,6 +7,14 @@
 #include "text/message.h"
 #include "text/toolkit.h"
 
+// Why the files in flight get no scratch directories of their own in place (a place
+// too long is not named: the line would be cut before its end).
+static ShortString NoJobScratch(ResultCode code, bool own, const ShortString& place) {
+  if (code == kErrNameTooLong || own) return Str("Path too long for scratch directories");
+  if (code != 0) return ResultMessage(code, place);
+  return Str("No scratch directory of its own in ") + place;
+}
+
 bool OpenJobs(JobQueue& queue, Run& run, int jobs) {
   queue.run = &run;
   int slots = 2 * jobs < kChildCapacity ? 2 * jobs : kChildCapacity;
@@ -27,9 +35,7 @@ bool OpenJobs(JobQueue& queue, Run& run, int jobs) {
     // Room for a "./" in front and the longest scratch file name.
     if (!own || !JoinPath(job.scratch, Str("./") + longest, room)) {
       CloseJobs(queue);
-      LogLine(run.log, (code != 0 ? ResultMessage(code, ScratchPrefix(settings))
-                              : Str("No scratch directory of its own in ") + ScratchPrefix(settings)) +
-                       Str(", JOBS runs one file at a time"));
+      LogLine(run.log, NoJobScratch(code, own, ScratchPrefix(settings)) + Str(", JOBS runs one file at a time"));
       return false;
     }
     job.state = kJobFree;

@@ -23,6 +23,7 @@ enum {
   kErrLocked = 33,          // held by another run (the systems' lock violation)
   kErrCritical = 150,       // plus the DOS critical-error index
   kErrHeapOverflow = 203,
+  kErrNameTooLong = 206,    // a name made or joined would not fit in a text (the systems' 206)
   kErrArgumentsTooLong = -1  // the arguments do not fit the system's command line
 };
 
@@ -209,7 +210,8 @@ void SetWindowTitle(const ShortString& text);  // shows the console title where 
 // Makes a fresh directory inside the directory prefix parent ("" the current one)
 // that only this run uses (mode 0700); made is its prefix, separator included.
 // Files in it are created exclusively and never opened through a link. Where runs
-// cannot meet (DOS) made is parent itself. 0 or the platform's code.
+// cannot meet (DOS) made is parent itself. 0, kErrNameTooLong when made (its
+// separator included) would not fit in a text, or the platform's code.
 ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made);
 // Removes a directory MakeScratchDirectory made, with whatever is left in it,
 // never following a link out of it; nothing when made was parent itself. 0 or the code.

@@ -481,7 +481,8 @@ bool FullName(const ShortString& name, char* out, uint32_t size) {
 ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
   int slot = 0;
   while (slot < kScratchSlots && scratchDirectories[slot].len != 0) ++slot;
-  if (slot == kScratchSlots || parent.len > kShortCapacity - 9) return kErrPathNotFound;
+  if (slot == kScratchSlots) return kErrPathNotFound;
+  if (parent.len > kShortCapacity - 9) return kErrNameTooLong;  // "KELxxxxx\" behind it
   if (scratchSerial == 0) {
     OsProcessInfo* process = nullptr;
     OsDateTime now;

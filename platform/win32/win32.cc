@@ -537,7 +537,8 @@ void FreeBlock(void* block, unsigned) {
 ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
   int slot = 0;
   while (slot < kScratchSlots && scratchDirectories[slot][0] != 0) ++slot;
-  if (slot == kScratchSlots || parent.len > kShortCapacity - 9) return kErrPathNotFound;
+  if (slot == kScratchSlots) return kErrPathNotFound;
+  if (parent.len > kShortCapacity - 9) return kErrNameTooLong;  // "KELxxxxx\" behind it
   static DWORD serial = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
   for (int attempt = 0; attempt < 64; ++attempt) {
     ShortString name = parent;

@@ -1,8 +1,8 @@
-# What the scratch directory holds from one file to the next: an archive carrying
-# FILE_ID.DIZ and file_id.diz leaves neither behind, so no later archive takes
-# its text (DIZ2BBS) or is passed over as described (BBS2DIZ), one file at a time
-# and with files side by side, with a private scratch directory and in the
-# current directory across runs.
+# The scratch directory. What it holds from one file to the next: an archive
+# carrying FILE_ID.DIZ and file_id.diz leaves neither behind, so no later archive
+# takes its text (DIZ2BBS) or is passed over as described (BBS2DIZ), one file at a
+# time and with files side by side, with a private scratch directory and in the
+# current directory across runs. And a TMPDIR too long for it: the path too long.
 . "$(dirname "$0")/lib/common.bash"
 require zip zip
 require unzip unzip
@@ -82,5 +82,40 @@ check "TMPDIR empty: the twin error line" grep -qF "$TWIN_LINE, file left alone.
 check "TMPDIR empty: no description file left" test -z "$(ls "$d" | grep -i '^file_id\.diz$')"
 run "$d" two/
 same_text "TMPDIR empty: the next run's archive gets the default" "$(printf '%-13s %s' PLAIN.ZIP none)"$'\r\n' "$d/two/files.bbs"
+
+# A TMPDIR of LEN characters (relative, as the configuration line holds it whole):
+# the pass's directory kelmoor.XXXXXX/ (15) and file_id.diz (11) behind it must fit
+# in 255, else the directory is left alone as for any path too long. (Where it
+# fits, the archivers' parameter lines do not: they are not started.)
+long_dir() {  # long_dir LEN: a relative directory path of LEN characters, "/" last, made in $d
+  local left=$1 path=
+  while [ "$left" -gt 0 ]; do
+    local n=$((left > 101 ? 100 : left - 1))
+    [ $((left - n - 1)) = 1 ] && n=$((n - 1))  # no component of length 0
+    path+=$(printf 'L%.0s' $(seq "$n"))/; left=$((left - n - 1))
+  done
+  mkdir -p "$d/$path"; printf '%s' "$path"
+}
+d=$(fresh long)
+mkdir "$d/area"; mkzip "$d/area/A.ZIP" 'Own\r\n'
+for len in 229 230 240 241 248; do
+  t=$(long_dir $len)
+  check "TMPDIR of $len characters: made" test ${#t} = "$len"
+  cfg "$d" "TMPDIR $t" "DESCNOFOUND none" "SKIPFILE files.bbs" "$UNZIP_LINE" "$ZIP_LINE"
+  for direction in -diz2bbs -bbs2diz; do
+    rm -f "$d/kelmoor.log" "$d/area/files.bbs"
+    [ $direction = -bbs2diz ] && printf 'A.ZIP         Listed\r\n' > "$d/area/files.bbs"
+    run "$d" area/ $direction
+    if [ $len -le 229 ]; then
+      check "TMPDIR of $len characters $direction: the archive looked at" grep -q 'earching for desc of' "$d/kelmoor.log"
+      check "TMPDIR of $len characters $direction: not left alone" test -z "$(grep -F 'left alone' "$d/kelmoor.log")"
+    else
+      check "TMPDIR of $len characters $direction: path too long" \
+        grep -qF '[err] Path too long, directory left alone: area/' "$d/kelmoor.log"
+      check "TMPDIR of $len characters $direction: no other error line" test "$(grep -c '\[err\]' "$d/kelmoor.log")" = 1
+    fi
+  done
+  check "TMPDIR of $len characters: nothing left in it" test -z "$(find "$d/$t" -mindepth 1 -print -quit)"
+done
 
 finish
