@@ -56,8 +56,9 @@ static void StartNextDearchiver(JobQueue& queue, Job& job, ListLookup& lookup) {
   JoinPath(job.scratch, run.settings.TMPNAME, scratch);  // fits: BeginArchive made sure
   ResultCode cleared;
   if (ScratchTwins(scratch, "archive", twins, cleared)) {  // which one is its own cannot be told
-    if (cleared != 0) AddNote(job, kNoteError, twins);
-    EndJob(job, kNoteError, cleared != 0 ? ScratchFailure(cleared, scratch) : twins);
+    AddNote(job, kNoteError, twins);
+    if (cleared != 0) AddNote(job, kNoteError, ScratchFailure(cleared, scratch));
+    job.state = kJobDone;
     return;
   }
   if (!EntryExists(scratch, kAttrArchive)) {
