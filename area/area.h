@@ -55,8 +55,8 @@ bool ArchiverArguments(const SettingsRecord& settings, const ShortString& templa
 
 // ---- scratch files and holds (scratch.cc) ---------------------------------------------
 
-// Removes a file left at the scratch name before the dearchivers run, in both
-// directions; false (with an error line) when one stays there.
+// Removes every file left at the scratch name, in any letter case, before the
+// dearchivers run, in both directions; false (with an error line) when one stays there.
 bool ClearScratchFile(ActivityLog& log, const ShortString& scratch);
 // The same without the line: 0, or the code of the removal when a file stays there.
 ResultCode ClearScratch(const ShortString& scratch);
@@ -88,6 +88,12 @@ bool HoldCurrentDirectory(ActivityLog& log, const ShortString& directory, Direct
 bool NoCaseTwins(ActivityLog& log, const ShortString& name, const char* leftAlone);
 // The same test without the line: true with its text when there are two.
 bool FindCaseTwins(const ShortString& name, const char* leftAlone, ShortString& line);
+// Two files at the scratch name in two letter cases, as an archive carrying both
+// leaves them: which is its own cannot be told, so the line names both and every
+// spelling is removed (cleared: 0, or the code of the removal when one stays).
+bool ScratchTwins(const ShortString& scratch, const char* leftAlone, ShortString& line, ResultCode& cleared);
+// The same with the error lines: true when there are no twins.
+bool NoScratchTwins(ActivityLog& log, const ShortString& scratch, const char* leftAlone);
 
 // ---- the walk over a directory (walk.cc) ----------------------------------------------
 

@@ -54,6 +54,22 @@ bool NoCaseTwins(ActivityLog& log, const ShortString& name, const char* leftAlon
   return false;
 }
 
+bool ScratchTwins(const ShortString& scratch, const char* leftAlone, ShortString& line, ResultCode& cleared) {
+  cleared = 0;
+  if (!FindCaseTwins(scratch, leftAlone, line)) return false;
+  cleared = ClearScratch(scratch);  // neither may count for the next file
+  return true;
+}
+
+bool NoScratchTwins(ActivityLog& log, const ShortString& scratch, const char* leftAlone) {
+  ShortString line;
+  ResultCode cleared;
+  if (!ScratchTwins(scratch, leftAlone, line, cleared)) return true;
+  LogError(log, line);
+  if (cleared != 0) LogError(log, ScratchFailure(cleared, scratch));
+  return false;
+}
+
 // A directory prefix as a name of the directory itself ("" is the current one).
 static ShortString DirectoryName(const ShortString& prefix) {
   return Length(prefix) > 0 ? prefix : Str(".");
@@ -75,12 +91,28 @@ static bool Hold(ActivityLog& log, const ShortString& place, const ShortString& 
   return false;
 }
 
+// A TMPDIR that cannot hold the scratch files leaves the directory alone: a name that
+// would not fit is the path too long, as for any path of the pass.
+static void NoScratchPlace(Run& run, const ShortString& directory, ResultCode code) {
+  if (code == kErrNameTooLong)
+    LogError(run.log, Str("Path too long, directory left alone: ") + directory);
+  else
+    LogError(run.log, ResultMessage(code, run.settings.TMPDIR) +
+                      Str(", can't make scratch directory, directory left alone.."));
+}
+
 bool HoldPass(Run& run, const ShortString& directory, PassHold& hold) {
   SettingsRecord& settings = run.settings;
   hold.lock.held = false;
   hold.scratchLock.held = false;
   settings.Scratch = 0;
-  if (!kRunsMeet) return true;  // one program at a time: TMPDIR is the scratch place
+  if (!kRunsMeet) {
+    // One program at a time: TMPDIR is the scratch place. Where it is not there no
+    // dearchiver can extract, and every archive would take the default for good.
+    ResultCode there = ProbeDirectory(DirectoryPart(settings.TMPDIR));
+    if (there != 0) NoScratchPlace(run, directory, there);
+    return there == 0;
+  }
   // Another run working on the same directory would append the same files again.
   ShortString place = DirectoryPart(directory);
   if (!Hold(run.log, place, directory, hold.lock)) return false;
@@ -95,8 +127,7 @@ bool HoldPass(Run& run, const ShortString& directory, PassHold& hold) {
   }
   ResultCode made = MakeScratchDirectory(settings.TMPDIR, hold.scratch);
   if (made != 0) {
-    LogError(run.log, ResultMessage(made, settings.TMPDIR) +
-                      Str(", can't make scratch directory, directory left alone.."));
+    NoScratchPlace(run, directory, made);
     UnlockDirectory(hold.lock);
     return false;
   }

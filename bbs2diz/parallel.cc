@@ -62,8 +62,11 @@ static void StartNextDearchiver(JobQueue& queue, Job& job, ListLookup& lookup) {
     if (StartInScratch(*entry, queue, job, false, kReportOnConsole)) return;
   ShortString scratch, twins;
   JoinPath(job.scratch, run.settings.TMPNAME, scratch);  // fits: BeginArchive made sure
-  if (FindCaseTwins(scratch, "archive", twins)) {  // which one is its own cannot be told
-    EndJob(job, kNoteError, twins);
+  ResultCode cleared;
+  if (ScratchTwins(scratch, "archive", twins, cleared)) {  // which one is its own cannot be told
+    AddNote(job, kNoteError, twins);
+    if (cleared != 0) AddNote(job, kNoteError, ScratchFailure(cleared, scratch));
+    job.state = kJobDone;
     return;
   }
   if (!EntryExists(scratch, kAttrArchive)) {
@@ -71,9 +74,7 @@ static void StartNextDearchiver(JobQueue& queue, Job& job, ListLookup& lookup) {
     StartAdding(queue, job, lookup);
     return;
   }
-  ResultCode code = EraseFile(scratch);
-  if (code != 0) RunError(code);
-  CheckFailure();
+  CheckResult(ClearScratch(scratch));
   EndJob(job, kNoteRaw, Str(" ....skip"));
 }
 

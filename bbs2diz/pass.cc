@@ -38,12 +38,12 @@ bool DescriptionPresent(Run& run, const ShortString& archivePath) {
     StartArchiver(run, *entry, archivePath, kReportOnConsole);  // the log's line stays open
 
   // Which of two spellings is the archive's own cannot be told: it is left alone.
-  if (kCaseSensitiveNames && !NoCaseTwins(run.log, scratch, "archive")) return true;
+  if (kCaseSensitiveNames && !NoScratchTwins(run.log, scratch, "archive")) return true;
   if (!EntryExists(scratch, kAttrArchive)) {
     CheckScratchTakesFile(scratch);
     return false;
   }
-  CheckResult(EraseFile(scratch));
+  CheckResult(ClearScratch(scratch));
   LogRawLine(run.log, Str(" ....skip"));
   return true;
 }

@@ -38,7 +38,9 @@ if(BUILD_TESTING)
     message(WARNING "wine not found: the Win32 tests cannot run")
   endif()
   set(KEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-  set(KEL_WINE_ENV WINEPREFIX=${KEL_WINEPREFIX} WINEDEBUG=-all DISPLAY= WINEDLLOVERRIDES=mscoree,mshtml=)
+  # No menu builder: it would write menus and desktop files into $HOME.
+  set(KEL_WINE_ENV WINEPREFIX=${KEL_WINEPREFIX} WINEDEBUG=-all DISPLAY=
+      WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=)
 
   # The wine prefix is booted once; its wineserver stays up until the cleanup.
   add_test(NAME win32.wineboot

@@ -188,7 +188,7 @@ void ImportDescription(Run& run, const ShortString& path, ListedNames& listed) {
     StartArchiver(run, *entry, path, kReportAsError);
   // Two extracted files of one name in two letter cases: which one is the archive's
   // own cannot be told, so neither is taken and a later run tries again.
-  if (kCaseSensitiveNames && !NoCaseTwins(run.log, scratch, "file")) {
+  if (kCaseSensitiveNames && !NoScratchTwins(run.log, scratch, "file")) {
     if (created) CloseChecked(list);
     return;
   }
@@ -213,7 +213,7 @@ void AppendEntry(Run& run, TextFile& list, const ShortString& name, const ShortS
     WriteEntryLine(run.log, list, EntryStart(name, run.settings.DESCPOS) + run.settings.DESCNOFOUND);
   }
   bool room = !entry || ScratchHasRoom(scratch, found);
-  if (found) CheckResult(EraseFile(scratch));
+  if (found) CheckResult(ClearScratch(scratch));
   if (!room) {
     ResultCode code = CutBackText(list);
     if (code != 0) RunError(code);

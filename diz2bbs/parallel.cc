@@ -22,9 +22,11 @@ static void StartNextDearchiver(JobQueue& queue, Job& job) {
   while (const ArchiverEntry* entry = NextFitting(run.dearchivers, job.path, job.nextEntry))
     if (StartInScratch(*entry, queue, job, false, kReportAsError)) return;  // its end comes back here
   // Two extracted files of one name in two letter cases: neither is taken.
-  ShortString twins;
-  if (FindCaseTwins(job.scratch + run.settings.DIZNAME, "file", twins)) {
+  ShortString scratch = job.scratch + run.settings.DIZNAME, twins;  // fits: BeginImport made sure
+  ResultCode cleared;
+  if (ScratchTwins(scratch, "file", twins, cleared)) {
     AddNote(job, kNoteError, twins);
+    if (cleared != 0) AddNote(job, kNoteError, ScratchFailure(cleared, scratch));
     job.finish = false;
   }
   job.state = kJobDone;

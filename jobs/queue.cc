@@ -8,11 +8,11 @@
 #include "text/toolkit.h"
 
 // Why a job's scratch directory is not to be had, told: one that would not fit (a
-// path not found, where the pass's own scratch directory is there, is a name too
-// long) falls back as the tables do; any other failure gets a line of its own.
+// name too long, or a path not found where the pass's own scratch directory is
+// there) falls back as the tables do; any other failure gets a line of its own.
 static void TellNoScratch(Run& run, bool bbs2diz, ResultCode code, bool own) {
   const ShortString& place = ScratchPrefix(run.settings);
-  if (own || code == kErrPathNotFound)
+  if (own || code == kErrNameTooLong || code == kErrPathNotFound)
     TellFallback(run, bbs2diz, Str("path too long for scratch directories of their own"));
   else
     LogLine(run.log, (code != 0 ? ResultMessage(code, place) : Str("No scratch directory of its own in ") + place) +

@@ -23,6 +23,7 @@ enum {
   kErrLocked = 33,          // held by another run (the systems' lock violation)
   kErrCritical = 150,       // plus the DOS critical-error index
   kErrHeapOverflow = 203,
+  kErrNameTooLong = 206,    // a name made or joined would not fit in a text (the systems' 206)
   kErrArgumentsTooLong = -1, // the arguments do not fit the system's command line
   kErrTimeLimit = -2,        // a child ran past its time and was ended
   kErrStopped = -3           // a child was ended because the run was asked to stop
@@ -235,7 +236,8 @@ void SetWindowTitle(const ShortString& text);  // shows the console title where 
 // Makes a fresh directory inside the directory prefix parent ("" the current one)
 // that only this run uses (mode 0700); made is its prefix, separator included.
 // Files in it are created exclusively and never opened through a link. Where runs
-// cannot meet (DOS) made is parent itself. 0 or the platform's code.
+// cannot meet (DOS) made is parent itself. 0, kErrNameTooLong when made (its
+// separator included) would not fit in a text, or the platform's code.
 // One made beside other runs' (parent is none of this run's own) holds a mark of the
 // run that lives as long as the run (a lock the system lets go when the process ends,
 // however it ends, and a file of the layer's own, "kelmoor.run" or "KELMOOR.RUN",

@@ -314,9 +314,13 @@ TEST_F(Diz2BbsTest, ScratchFileLeftBeforeTheDearchiversRun) {
   EXPECT_EQ(fake::FileBytes(scratch), "someone else's\r\n");
 }
 
+// (Here the scratch directory is TMPDIR itself, as on DOS. The DOS program leaves a
+// directory alone at once when TMPDIR is not there: no dearchiver could extract.)
 TEST_F(Diz2BbsTest, SnapshotThatCannotBeMade) {
   const std::string list = "A.ZIP  listed\r\n";
   const std::string head = kStamp + " [-] -> Parsing C:\\FILES\\\r\n";
+  const std::string noTmpdir =
+      head + kStamp + "[err] Path to file C:\\NOTMP\\ not found, can't make scratch directory, directory left alone..\r\n";
   struct Case {
     const char* what;
     std::string tmpdir;
@@ -326,18 +330,26 @@ TEST_F(Diz2BbsTest, SnapshotThatCannotBeMade) {
     size_t runs;
   } cases[] = {
       {"missing scratch directory", "C:\\NOTMP\\", true, kAttrArchive, -1,
-       head + kStamp + "[err] Path to file C:\\NOTMP\\falles.bbs not found, can't make list snapshot..\r\n" +
-       kStamp + "[err] Path to file C:\\NOTMP\\falles.bbs not found, can't erase file..\r\n", list, 0},
+       kRunsMeet ? head + kStamp + "[err] Path to file C:\\NOTMP\\falles.bbs not found, can't make list snapshot..\r\n" +
+                       kStamp + "[err] Path to file C:\\NOTMP\\falles.bbs not found, can't erase file..\r\n"
+                 : noTmpdir,
+       list, 0},
       {"read-only file in the way", "", true, kAttrArchive, kAttrArchive | kAttrReadOnly,
        head + kStamp + "[err] Access to file falles.bbs denied, can't make list snapshot..\r\n" +
        kStamp + "[err] Access to file falles.bbs denied, can't erase file..\r\n", list, 0},
       {"read-only list", "", true, kAttrArchive | kAttrReadOnly, -1,
        head + kStamp + "[err] Access to file C:\\FILES\\files.bbs denied, can't make list snapshot..\r\n", list, 0},
-      {"no list: every file goes in", "C:\\NOTMP\\", false, -1, -1,
+      {"no list: every file goes in", kRunsMeet ? "C:\\NOTMP\\" : "", false, -1, -1,
        head + kStamp + " [-] -> Searching for desc of A.ZIP - not found, using default description\r\n" +
        kStamp + " [-] -> Searching for desc of B.ZIP - not found, using default description\r\n" +
-       kStamp + "[err] Path to file C:\\NOTMP\\falles.bbs not found, can't erase file..\r\n",
+       (kRunsMeet ? kStamp + "[err] Path to file C:\\NOTMP\\falles.bbs not found, can't erase file..\r\n" : ""),
        "A.ZIP         -\r\nB.ZIP         -\r\n", 2},
+      {"no list, no TMPDIR", "C:\\NOTMP\\", false, -1, -1,
+       kRunsMeet ? head + kStamp + " [-] -> Searching for desc of A.ZIP - not found, using default description\r\n" +
+                       kStamp + " [-] -> Searching for desc of B.ZIP - not found, using default description\r\n" +
+                       kStamp + "[err] Path to file C:\\NOTMP\\falles.bbs not found, can't erase file..\r\n"
+                 : noTmpdir,
+       kRunsMeet ? "A.ZIP         -\r\nB.ZIP         -\r\n" : "", kRunsMeet ? 2u : 0u},
   };
   for (const Case& c : cases) {
     SetUp();

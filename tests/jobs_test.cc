@@ -500,6 +500,31 @@ TEST(Jobs, WhatFitsOnlyOneAtATimeRunsSoAndIsSaidOnce) {
     for (const fake::ProgramRun& r : fake::Runs()) alone += r.tag == -1;
     EXPECT_EQ(c.alone, alone) << c.what;
   }
+  }
+}
+
+// A pass's scratch directory that fits, inside which the files' own would not (their
+// KELnnnnn\ and "./file_id.diz" behind it over 255 characters): the pass runs one
+// file at a time and says why.
+TEST(Jobs, ScratchDirectoriesTooLongForTheFilesRunOneAtATime) {
+  fake::Reset();
+  fake::PrivateScratch(true);
+  const std::string tmpdir = "C:\\" + std::string(226, 'T') + "\\";  // 230: its KEL00001\ and file_id.diz fit
+  fake::MakeDirectory(tmpdir);
+  fake::MakeDirectory("C:\\A");
+  fake::MakeDirectory("C:\\BIN");
+  fake::PutFile("C:\\BIN\\UNPACK.EXE", "");
+  for (const char* p : {"C:\\A\\X.ZIP", "C:\\A\\Y.ZIP"}) fake::PutFile(p, "");
+  fake::PutFile("kelmoor.cfg", Lines({"JOBS 4", "TMPDIR " + tmpdir, "DESCNOFOUND none",
+                                      "DEARCHIVER C:\\BIN\\UNPACK.EXE zip \"x @File @tmpDir\"", "[DIZ2BBS]", "C:\\A\\", "[END]"}));
+  ASSERT_EQ(-1, RunWhole());
+  std::string log = fake::FileBytes("kelmoor.log");
+  EXPECT_EQ(1u, Count(log, kStamp + "JOBS 4: path too long for scratch directories of their own, one file at a time\r\n"))
+      << log;
+  ASSERT_EQ(2u, fake::Runs().size());
+  for (const fake::ProgramRun& r : fake::Runs()) EXPECT_EQ(-1, r.tag);  // each run to its end
+  EXPECT_EQ(fake::FileBytes("C:\\A\\files.bbs").size(), 2 * std::string("X.ZIP         none\r\n").size());
+  EXPECT_TRUE(fake::ScratchDirectories().empty());
 }
 
 TEST(Jobs, JobsOutOfRangeAreOneOrTheChildCapacity) {

@@ -110,6 +110,76 @@ TEST_F(SingleRunTest, PassWorksInTmpdirItself) {
   EXPECT_TRUE(FilesUnder("C:\\TMP\\").empty());
 }
 
+// Where the scratch files go, on every build: the private directory inside TMPDIR
+// where runs meet, TMPDIR itself on DOS.
+class ScratchPlaceTest : public PassTest {
+ protected:
+  void SetUp() override {
+    PassTest::SetUp();
+    fake::PrivateScratch(kRunsMeet);  // as the build's own layer makes it
+    run.settings.DESCNOFOUND = S("x");
+    Dearchiver("zip");
+    AddArchiverEntry(run.archivers, S("ARCHIVER " + kZip + " zip \"-j @File @FDiz\""));
+    fake::PutFile("C:\\FILES\\A.ZIP", "PK");
+    // The archive carries its description: unzip extracts it where it is told to.
+    fake::OnRun([](const std::string& program, const std::string& parameters) {
+      size_t at = parameters.find("-d ");
+      if (program != kUnzip || at == std::string::npos) return ResultCode(0);
+      std::string into = parameters.substr(at + 3);
+      if (fake::HasDirectory(into)) fake::PutFile(into + "file_id.diz", "Its own\r\n");
+      return ResultCode(0);
+    });
+  }
+  // Both directions over C:\FILES\ with TMPDIR tmpdir; the run-time error stop's code or -1.
+  int Pass(bool bbs2diz, const std::string& tmpdir) {
+    run.settings.TMPDIR = S(tmpdir);
+    fake::ClearConsole();
+    return fake::RunGuarded([this, bbs2diz] {
+      if (bbs2diz) Bbs2DizPass(run, S("C:\\FILES\\"));
+      else Diz2BbsPass(run, S("C:\\FILES\\"));
+    });
+  }
+};
+
+// A TMPDIR that is not there leaves the directory alone with an error line in both
+// directions, also on DOS, where no dearchiver could extract into it: nothing is
+// appended (not the default for good), nothing stops the run.
+TEST_F(ScratchPlaceTest, MissingTmpdirLeavesTheDirectoryAlone) {
+  const std::string error = kStamp + "[err] Path to file C:\\NOSUCH\\ not found, can't make scratch "
+                                     "directory, directory left alone..\r\n";
+  const size_t files = fake::Files().size();
+  for (bool bbs2diz : {false, true}) {
+    EXPECT_EQ(Pass(bbs2diz, "C:\\NOSUCH\\"), -1) << bbs2diz << fake::Console();
+    EXPECT_EQ(fake::Console(), kParsing + error) << bbs2diz;
+  }
+  EXPECT_TRUE(fake::Runs().empty()) << RunsText();
+  EXPECT_EQ(fake::Files().size(), files);  // no list made
+  EXPECT_EQ(fake::FileBytes("C:\\FILES\\A.ZIP"), "PK");
+}
+
+// A TMPDIR whose scratch directory (TMPDIR, the private name and its separator) or
+// scratch files would not fit in 255 characters leaves the directory alone as any
+// such path does, with "Path too long", never as a TMPDIR that is not there.
+TEST_F(ScratchPlaceTest, LongTmpdirIsAPathTooLong) {
+  const size_t own = kRunsMeet ? 9 : 0;  // "KEL00001\" where each pass makes its own
+  const size_t longest = 11;             // file_id.diz, the scratch file of both directions
+  for (size_t length : {200, 230, 235, 236, 240, 241, 244, 245, 246, 247, 250, 252, 253, 255}) {
+    const std::string tmpdir = "C:\\" + std::string(length - 4, 'T') + "\\";
+    fake::MakeDirectory(tmpdir);
+    const bool fits = length + own + longest <= 255;
+    for (bool bbs2diz : {false, true}) {
+      EXPECT_EQ(Pass(bbs2diz, tmpdir), -1) << length << fake::Console();
+      const std::string& console = fake::Console();
+      EXPECT_EQ(console.find("[err] Path too long, directory left alone: C:\\FILES\\") != std::string::npos, !fits)
+          << length << " " << bbs2diz << console;
+      EXPECT_EQ(console.find("earching for desc of") != std::string::npos, fits) << length << " " << bbs2diz << console;
+      EXPECT_EQ(console.find("can't make scratch directory"), std::string::npos) << length << console;
+    }
+    fake::RemoveFile(kList);
+  }
+  EXPECT_TRUE(fake::ScratchDirectories().empty());
+}
+
 TEST_F(SafetyTest, ScratchDirectoryThatCannotBeMadeLeavesTheDirectoryAlone) {
   fake::PrivateScratch(true);
   run.settings.TMPDIR = S("C:\\NOSUCH\\");

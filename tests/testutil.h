@@ -178,11 +178,20 @@ inline std::vector<std::string> SplitArguments(const std::string& line) {
   }
 }
 
-// A scratch directory made from the mkdtemp template tmpl (".../name.XXXXXX"), the
-// current one while a test runs; its OS/2 name is Z:\tmp\...
+// Where the tests make their scratch directories: $TMPDIR when it is set (a test run
+// that owns one sees everything left there), else /tmp.
+inline std::string TempRoot() {
+  const char* t = std::getenv("TMPDIR");
+  std::string root = t && t[0] == '/' ? t : "/tmp";
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
+// A scratch directory made from the mkdtemp template name ("name.XXXXXX") in
+// TempRoot(), the current one while a test runs; its OS/2 name is Z:\tmp\...
 class ScratchDirTest : public ::testing::Test {
  protected:
-  explicit ScratchDirTest(const char* tmpl) : tmpl_(tmpl) {}
+  explicit ScratchDirTest(const char* name) : tmpl_(TempRoot() + "/" + name) {}
 
   void SetUp() override {
     std::vector<char> tmpl(tmpl_.begin(), tmpl_.end());

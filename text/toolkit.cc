@@ -138,7 +138,7 @@ bool FileExists(const ShortString& name) { return EntryExists(name, kAllAttribut
 ResultCode ProbeDirectory(const ShortString& directory) {
   if (directory.len == 0) return 0;  // the current directory
   ShortString pattern;
-  if (!JoinPath(directory, Str("*.*"), pattern)) return kErrPathNotFound;
+  if (!JoinPath(directory, Str("*.*"), pattern)) return kErrNameTooLong;
   SearchState state;
   ResultCode code = FindFirstEntry(pattern, kAllAttributes, state);
   EndSearch(state);

@@ -27,7 +27,8 @@ KInt TextToInt(const ShortString& text);       // the same, cut to the build's w
 bool EntryExists(const ShortString& pattern, int mask);  // a search finds one; nothing stays open
 bool FileExists(const ShortString& name);      // any kind of entry; wildcards allowed
 // 0 when directory (a prefix ending in its separator; empty: the current one) is
-// there to be searched, else the search's code (3 when it does not exist).
+// there to be searched, else the search's code (3 when it does not exist;
+// kErrNameTooLong when its search pattern would not fit).
 ResultCode ProbeDirectory(const ShortString& directory);
 // text with the name separator added when it names an existing directory without
 // one, or when it names nothing at all in a directory part that is there (no

@@ -727,7 +727,8 @@ OsFile HoldScratch(const ShortString& dir) {
 ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
   int slot = 0;
   while (slot < kScratchSlots && scratchDirectories[slot].len != 0) ++slot;
-  if (slot == kScratchSlots || parent.len > kShortCapacity - 9) return kErrPathNotFound;
+  if (slot == kScratchSlots) return kErrPathNotFound;
+  if (parent.len > kShortCapacity - 9) return kErrNameTooLong;  // "KELxxxxx\" behind it
   bool inside = OwnScratch(parent);  // goes with the directory holding it
   if (!inside) SweepEndedRuns(parent);
   if (scratchSerial == 0) {

@@ -859,7 +859,7 @@ ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
   std::string prefix = std::string(name.data()) + "/";
   if (prefix.size() > size_t(kShortCapacity)) {
     rmdir(name.data());
-    return kErrPathNotFound;
+    return kErrNameTooLong;
   }
   std::string own = prefix.substr(place.size());
   own.pop_back();  // "kelmoor.XXXXXX"

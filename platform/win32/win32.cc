@@ -843,7 +843,8 @@ static HANDLE HoldScratch(const char* dir) {
 ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
   int slot = 0;
   while (slot < kScratchSlots && scratchDirectories[slot][0] != 0) ++slot;
-  if (slot == kScratchSlots || parent.len > kShortCapacity - 9) return kErrPathNotFound;
+  if (slot == kScratchSlots) return kErrPathNotFound;
+  if (parent.len > kShortCapacity - 9) return kErrNameTooLong;  // "KELxxxxx\" behind it
   char place[kShortCapacity + 1];
   ToAnsiName(parent, place);
   bool inside = OwnScratch(place);  // goes with the directory holding it

@@ -541,7 +541,7 @@ ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
   char name[16];
   std::snprintf(name, sizeof name, "KEL%05d\\", ++world.scratchMade);
   std::string path = dir + name;
-  if (path.size() > size_t(kShortCapacity)) return kErrPathNotFound;
+  if (path.size() > size_t(kShortCapacity)) return kErrNameTooLong;
   fake::MakeDirectory(path);
   world.scratch.insert(Upper(path));
   made = Short(path);
@@ -690,6 +690,10 @@ std::string FileBytes(const std::string& path) {
 
 void SetAttributes(const std::string& path, int attributes) {
   if (auto f = FindFile(path)) f->attributes = attributes;
+}
+
+bool HasDirectory(const std::string& path) {
+  return DirectoryExists(!path.empty() && path.back() != '\\' ? path + "\\" : path);
 }
 
 void RemoveFile(const std::string& path) {

@@ -23,6 +23,7 @@ void MakeDirectory(const std::string& path);          // "C:\FILES" or "C:\FILES
 void PutFile(const std::string& path, const std::string& bytes,
              int attributes = kAttrArchive);          // directory must exist
 bool HasFile(const std::string& path);
+bool HasDirectory(const std::string& path);           // "C:\FILES" or "C:\FILES\"
 std::string FileBytes(const std::string& path);       // "" when absent
 void SetAttributes(const std::string& path, int attributes);  // kAttrReadOnly: opens for writing fail 5
 void RemoveFile(const std::string& path);

@@ -35,7 +35,7 @@ namespace {
 
 class Layer : public ScratchDirTest {
  protected:
-  Layer() : ScratchDirTest("/tmp/kelos2l.XXXXXX") {}
+  Layer() : ScratchDirTest("kelos2l.XXXXXX") {}
   void SetUp() override {
     ScratchDirTest::SetUp();
     TakeFailure();

@@ -8,6 +8,7 @@ KELMOOR=$(readlink -f "$1")
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 cd "$T"
+export TMPDIR=$T           # what the programs leave there (the stand-in's semaphores) goes with it
 W="Z:${T//\//\\}"          # the scratch directory as OS/2 names it
 fails=0
 

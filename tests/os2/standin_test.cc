@@ -27,7 +27,7 @@ namespace {
 // The stand-in on a scratch directory of its own.
 class Standin : public ScratchDirTest {
  protected:
-  Standin() : ScratchDirTest("/tmp/kelos2.XXXXXX") {}
+  Standin() : ScratchDirTest("kelos2.XXXXXX") {}
   bool Exists(const std::string& rel) {
     struct stat st;
     return lstat((dir_ + "/" + rel).c_str(), &st) == 0;
@@ -287,6 +287,123 @@ TEST_F(Standin, SearchHandlesRunOutUnlessClosed) {
 }
 
 // ---- DosExecPgm -------------------------------------------------------------
+
+// Named mutex semaphores live in files of TMPDIR while some process has them open,
+// as OS/2 keeps a semaphore while it has a handle: nothing stays behind.
+class Semaphores : public Standin {
+ protected:
+  void SetUp() override {
+    Standin::SetUp();
+    const char* t = getenv("TMPDIR");
+    saved_ = t ? t : "";
+    had_ = t != nullptr;
+    setenv("TMPDIR", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (had_) setenv("TMPDIR", saved_.c_str(), 1);
+    else unsetenv("TMPDIR");
+    Standin::TearDown();
+  }
+  // The semaphore files in the scratch directory.
+  std::set<std::string> Files() {
+    OsResult first;
+    return Names(os2_ + "\\KELMOOR-STANDIN-SEM.*", kOsNormalFile, &first);
+  }
+  // A child that opens name (making it when make is set), owns it when own is set,
+  // says so through a pipe and waits to be killed or told to close it and end.
+  pid_t Holder(const char* name, bool make, bool own, int& tell) {
+    int ready[2], go[2];
+    if (pipe(ready) != 0 || pipe(go) != 0) return -1;
+    pid_t child = fork();
+    if (child == 0) {
+      uint32_t m = 0;
+      OsResult rc = make ? DosCreateMutexSem(name, &m, 0, 0) : DosOpenMutexSem(name, &m);
+      if (rc == kOsNoError && own) rc = DosRequestMutexSem(m, 0);
+      char c = rc == kOsNoError ? 'y' : 'n';
+      if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(2);
+      DosCloseMutexSem(m);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(go[0]);
+    char c = 'n';
+    if (read(ready[0], &c, 1) != 1 || c != 'y') {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      child = -1;
+    }
+    close(ready[0]);
+    tell = go[1];
+    return child;
+  }
+  static void EndHolder(pid_t child, int tell) {
+    char c = 'x';
+    EXPECT_EQ(1, write(tell, &c, 1));
+    close(tell);
+    waitpid(child, nullptr, 0);
+  }
+  std::string saved_;
+  bool had_ = false;
+};
+
+TEST_F(Semaphores, TheLastCloseAnywhereRemovesTheName) {
+  const std::set<std::string> none;
+  uint32_t a = 0, b = 0;
+  ASSERT_EQ(kOsNoError, DosCreateMutexSem("\\SEM32\\KELMOOR\\ONE", &a, 0, 0));
+  EXPECT_EQ(Files(), std::set<std::string>{"kelmoor-standin-sem._SEM32_KELMOOR_ONE"});  // in TMPDIR
+  ASSERT_EQ(kOsNoError, DosOpenMutexSem("\\sem32\\kelmoor\\one", &b));  // any letter case
+  EXPECT_EQ(kOsNoError, DosCloseMutexSem(a));
+  EXPECT_EQ(1u, Files().size());  // a handle is left
+  EXPECT_EQ(kOsNoError, DosCloseMutexSem(b));
+  EXPECT_EQ(Files(), none);
+  EXPECT_EQ(187, DosOpenMutexSem("\\SEM32\\KELMOOR\\ONE", &a));  // gone with its last handle
+
+  // Open in another process: this one's close leaves it, the other's removes it.
+  int tell;
+  pid_t child = Holder("\\SEM32\\KELMOOR\\TWO", true, false, tell);
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(kOsDuplicateName, DosCreateMutexSem("\\SEM32\\KELMOOR\\TWO", &a, 0, 0));
+  ASSERT_EQ(kOsNoError, DosOpenMutexSem("\\SEM32\\KELMOOR\\TWO", &a));
+  EXPECT_EQ(kOsNoError, DosRequestMutexSem(a, 0));
+  EXPECT_EQ(kOsNoError, DosReleaseMutexSem(a));
+  EXPECT_EQ(kOsNoError, DosCloseMutexSem(a));
+  EXPECT_EQ(1u, Files().size());
+  EndHolder(child, tell);
+  EXPECT_EQ(Files(), none);
+}
+
+TEST_F(Semaphores, DosExitClosesTheProcesssSemaphores) {
+  pid_t child = fork();
+  if (child == 0) {
+    uint32_t m = 0;
+    if (DosCreateMutexSem("\\SEM32\\KELMOOR\\ENDS", &m, 0, 0) != kOsNoError || DosRequestMutexSem(m, 0) != kOsNoError)
+      _exit(2);
+    DosExit(kOsExitProcess, 0);  // owned and open
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Files(), std::set<std::string>{});
+}
+
+TEST_F(Semaphores, ANameLeftByAKilledHolderIsTakenOverAndThenRemoved) {
+  int tell;
+  pid_t child = Holder("\\SEM32\\KELMOOR\\GONE", true, true, tell);
+  ASSERT_GT(child, 0);
+  uint32_t m = 0;
+  ASSERT_EQ(kOsNoError, DosOpenMutexSem("\\SEM32\\KELMOOR\\GONE", &m));
+  EXPECT_EQ(kOsTimeout, DosRequestMutexSem(m, 0));  // owned by the child
+  EXPECT_EQ(kOsNoError, DosCloseMutexSem(m));
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(tell);
+  EXPECT_EQ(1u, Files().size());  // no close ran
+  ASSERT_EQ(kOsNoError, DosCreateMutexSem("\\SEM32\\KELMOOR\\GONE", &m, 0, 0));  // no one has it open
+  EXPECT_EQ(kOsNoError, DosRequestMutexSem(m, 0));
+  EXPECT_EQ(kOsNoError, DosReleaseMutexSem(m));
+  EXPECT_EQ(kOsNoError, DosCloseMutexSem(m));
+  EXPECT_EQ(Files(), std::set<std::string>{});
+}
 
 class Exec : public Standin {
  protected:

@@ -42,7 +42,9 @@ inline bool HeldElsewhere(const std::string& place) {
   if (child == 0) {
     DirectoryLock other;
     ShortString who;
-    _exit(LockDirectory(S(place), 0, other, who) == kErrLocked ? 0 : 1);
+    bool held = LockDirectory(S(place), 0, other, who) == kErrLocked;
+    UnlockDirectory(other);  // let go as a process's end does, also where _exit cannot
+    _exit(held ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);

@@ -59,8 +59,8 @@ int OpenDescriptors() {
 class Posix : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kelposix.XXXXXX";
-    dir = mkdtemp(tmpl);
+    std::string tmpl = TempRoot() + "/kelposix.XXXXXX";
+    dir = mkdtemp(&tmpl[0]);
     dir += "/";
     TakeFailure();
   }

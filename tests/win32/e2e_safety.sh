@@ -1,7 +1,7 @@
 # Runs that meet on Win32: a directory another run holds (a named mutex) is left
 # alone after the bounded wait; the pass's private scratch directory is made in
 # TMPDIR and removed, and a killed run's by the next run; a device as the list is
-# never read.
+# never read; a TMPDIR too long for the scratch directory is a path too long.
 . "$(dirname "$0")/lib.bash"
 
 # --- a held directory: the first run sits in a slow dearchiver while the second
@@ -53,4 +53,25 @@ rm -f kelmoor.log
 kel
 equals "device list: exit code" 1 "$RC"
 equals "device list: error line" 1 "$(grep -c 'is not a regular file' kelmoor.log)"
+# --- a TMPDIR (relative, as the line holds it) too long for KELxxxxx\ (9) and
+# file_id.diz (11) behind it in 255 characters: the path too long, never a TMPDIR
+# that is not there; one that fits is used.
+rm -rf area && mkdir area && echo x > area/C.ZIP
+for len in 235 236 246 247 248; do
+  t=$(printf 'L%.0s' $(seq 99))/$(printf 'M%.0s' $(seq 99))/$(printf 'N%.0s' $(seq $((len - 201))))/
+  mkdir -p "$t"
+  printf '%s\r\n' "TMPDIR ${t//\//\\}" "DEARCHIVER $KELWINW zip \"run Z:\\bin\\true\"" "DESCNOFOUND none" \
+    "SKIPFILE files.bbs" "[DIZ2BBS]" "area\\" > kelmoor.cfg
+  rm -f kelmoor.log area/files.bbs
+  kel
+  if [ $len -le 235 ]; then
+    equals "TMPDIR of $len characters: the archive looked at" 1 "$(grep -c 'desc of C.ZIP' kelmoor.log)"
+    equals "TMPDIR of $len characters: nothing left in it" "" "$(ls -A "$t")"
+  else
+    equals "TMPDIR of $len characters: path too long" 1 \
+      "$(grep -cF '[err] Path too long, directory left alone: area\' kelmoor.log)"
+    equals "TMPDIR of $len characters: no other error line" 1 "$(grep -c '\[err\]' kelmoor.log)"
+  fi
+  rm -rf "${t%%/*}"
+done
 finish

@@ -723,7 +723,13 @@ OsResult DosGetInfoBlocks(OsThreadInfo** thread, OsProcessInfo** process) {
   return kOsNoError;
 }
 
-void DosExit(uint32_t, uint32_t result) { exit(static_cast<int>(result)); }
+void StandinCloseSemaphores();
+
+// The process's semaphores go with it, as on OS/2.
+void DosExit(uint32_t, uint32_t result) {
+  StandinCloseSemaphores();
+  exit(static_cast<int>(result));
+}
 
 OsResult DosQueryHType(OsFile file, uint32_t* type, uint32_t* attributes) {
   if (!type || !attributes) return kOsInvalidParameter;
@@ -805,8 +811,11 @@ OsResult DosDeleteDir(const char* name) {
   return rmdir(path.c_str()) == 0 ? kOsNoError : errno == ENOTEMPTY ? kOsAccessDenied : FromErrno(errno);
 }
 
-// Named mutex semaphores between processes: a file per name under /tmp holds a
-// record lock while the semaphore is owned; the kernel lets it go with its owner.
+// Named mutex semaphores between processes: a file per name in the semaphore
+// directory ($TMPDIR when it names a directory, else /tmp). Byte 0 carries a record
+// lock while the semaphore is owned, byte 1 a shared one for every process that has
+// it open; the kernel lets both go with the process. As OS/2 forgets a semaphore
+// with its last handle, the last process to close one removes its file.
 }  // extern "C"
 namespace {
 // A name's file, open once per process: closing any descriptor of a file drops the
@@ -821,8 +830,19 @@ std::map<std::string, MutexFile> mutexFiles;
 std::map<uint32_t, std::string> mutexes;  // handle -> its file
 uint32_t nextMutex = 1;
 
+enum { kOwnedByte = 0, kOpenByte = 1 };
+
+// The processes that are to meet in a name share their TMPDIR (a test run owns one).
+std::string SemaphoreDirectory() {
+  const char* t = getenv("TMPDIR");
+  struct stat st;
+  std::string dir = t && t[0] == '/' && stat(t, &st) == 0 && S_ISDIR(st.st_mode) ? t : "/tmp";
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
 std::string MutexFileName(const char* name) {
-  std::string file = "/tmp/kelmoor-standin-sem.";
+  std::string file = SemaphoreDirectory() + "/kelmoor-standin-sem.";
   for (const char* p = name; *p; ++p) {
     unsigned char c = UpperCase866Char(static_cast<unsigned char>(*p));
     file += isalnum(c) ? static_cast<char>(c) : '_';
@@ -835,18 +855,71 @@ MutexFile* MutexOf(uint32_t mutex) {
   return it == mutexes.end() ? nullptr : &mutexFiles[it->second];
 }
 
-struct flock WholeMutex(short type) {
+struct flock ByteLock(short type, off_t byte) {
   struct flock fl = {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
+  fl.l_start = byte;
   fl.l_len = 1;
   return fl;
+}
+
+// Opens file (made when create is set and it is not there) and marks it open for
+// this process. A file whose last closer removed it between the open and the mark
+// is no longer the name's: then it is opened afresh. made tells whether this open
+// made it.
+int OpenMutexFile(const std::string& file, bool create, bool& made) {
+  for (;;) {
+    made = false;
+    int fd = -1;
+    if (create) {
+      fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0 && errno != EEXIST) return -1;
+      made = fd >= 0;
+    }
+    if (fd < 0) {
+      fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0 && create && errno == ENOENT) continue;  // its last closer removed it meanwhile
+      if (fd < 0) return -1;
+    }
+    struct flock mark = ByteLock(F_RDLCK, kOpenByte);
+    while (fcntl(fd, F_SETLKW, &mark) != 0)  // waits only while a closer decides
+      if (errno != EINTR) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+      }
+    struct stat byName, byFd;
+    if (stat(file.c_str(), &byName) == 0 && fstat(fd, &byFd) == 0 && byName.st_dev == byFd.st_dev &&
+        byName.st_ino == byFd.st_ino)
+      return fd;
+    close(fd);
+    if (!create) {
+      errno = ENOENT;
+      return -1;
+    }
+  }
+}
+
+// Whether another process has file open (holds its open mark).
+bool OpenElsewhere(int fd) {
+  struct flock probe = ByteLock(F_WRLCK, kOpenByte);
+  return fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+// The process's last handle of file: when no other process has it open either, the
+// name goes with it (decided under the open mark taken whole, so no one opens it
+// meanwhile and keeps the removed file).
+void CloseMutexFile(const std::string& file, int fd) {
+  struct flock last = ByteLock(F_WRLCK, kOpenByte);
+  if (fcntl(fd, F_SETLK, &last) == 0) unlink(file.c_str());
+  close(fd);
 }
 
 uint32_t NewMutexHandle(const std::string& file, int fd) {
   MutexFile& m = mutexFiles[file];
   if (m.opens == 0) m = MutexFile{fd, 0, 0, 0};
-  else if (fd != m.fd) close(fd);
   m.opens++;
   mutexes[nextMutex] = file;
   return nextMutex++;
@@ -859,19 +932,15 @@ OsResult DosCreateMutexSem(const char* name, uint32_t* mutex, uint32_t, uint32_t
   std::string file = MutexFileName(name);
   auto known = mutexFiles.find(file);
   if (known != mutexFiles.end() && known->second.opens > 0) return kOsDuplicateName;
-  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EEXIST) {
-    // A name whose owner is gone lives on in its file: an unheld one is taken over
-    // as made here; one another process holds exists.
-    fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return FromErrno(errno);
-    struct flock probe = WholeMutex(F_WRLCK);
-    if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
-      close(fd);
-      return kOsDuplicateName;
-    }
-  }
+  bool made;
+  int fd = OpenMutexFile(file, true, made);
   if (fd < 0) return FromErrno(errno);
+  // A name another process has open exists; a file its last holder left behind
+  // (killed before its close) is taken over as made here.
+  if (!made && OpenElsewhere(fd)) {
+    close(fd);
+    return kOsDuplicateName;
+  }
   *mutex = NewMutexHandle(file, fd);
   return kOsNoError;
 }
@@ -880,19 +949,29 @@ OsResult DosOpenMutexSem(const char* name, uint32_t* mutex) {
   if (!name || !mutex) return kOsInvalidParameter;
   std::string file = MutexFileName(name);
   auto known = mutexFiles.find(file);
-  int fd = known != mutexFiles.end() && known->second.opens > 0 ? known->second.fd
-                                                               : open(file.c_str(), O_RDWR | O_CLOEXEC);
+  bool made;
+  int fd = known != mutexFiles.end() && known->second.opens > 0 ? known->second.fd : OpenMutexFile(file, false, made);
   if (fd < 0) return errno == ENOENT ? 187 : FromErrno(errno);
   *mutex = NewMutexHandle(file, fd);
   return kOsNoError;
 }
 
+void StandinCloseSemaphores() {
+  for (auto& named : mutexFiles)
+    if (named.second.opens > 0) {
+      CloseMutexFile(named.first, named.second.fd);
+      named.second.opens = named.second.owned = 0;
+    }
+  mutexes.clear();
+}
+
 OsResult DosCloseMutexSem(uint32_t mutex) {
   MutexFile* m = MutexOf(mutex);
   if (!m) return kOsInvalidHandle;
+  std::string file = mutexes[mutex];
   mutexes.erase(mutex);
   if (--m->opens == 0) {
-    close(m->fd);
+    CloseMutexFile(file, m->fd);
     m->owned = 0;
   }
   return kOsNoError;
@@ -909,7 +988,7 @@ OsResult DosRequestMutexSem(uint32_t mutex, uint32_t timeout) {
   struct timespec start, now;
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
-    struct flock fl = WholeMutex(F_WRLCK);
+    struct flock fl = ByteLock(F_WRLCK, kOwnedByte);
     if (fcntl(m->fd, F_SETLK, &fl) == 0) {
       m->owned = 1;
       m->owner = getpid();
@@ -929,14 +1008,14 @@ OsResult DosReleaseMutexSem(uint32_t mutex) {
   if (!m) return kOsInvalidHandle;
   if (m->owned == 0 || m->owner != getpid()) return 288;  // ERROR_NOT_OWNER
   if (--m->owned > 0) return kOsNoError;
-  struct flock fl = WholeMutex(F_UNLCK);
+  struct flock fl = ByteLock(F_UNLCK, kOwnedByte);
   return fcntl(m->fd, F_SETLK, &fl) == 0 ? kOsNoError : FromErrno(errno);
 }
 
 OsResult DosQueryMutexSem(uint32_t mutex, uint32_t* process, uint32_t* thread, uint32_t* count) {
   MutexFile* m = MutexOf(mutex);
   if (!m) return kOsInvalidHandle;
-  struct flock fl = WholeMutex(F_WRLCK);
+  struct flock fl = ByteLock(F_WRLCK, kOwnedByte);
   if (fcntl(m->fd, F_GETLK, &fl) != 0) return FromErrno(errno);
   bool other = fl.l_type != F_UNLCK;
   if (process) *process = other ? static_cast<uint32_t>(fl.l_pid) : m->owned > 0 ? static_cast<uint32_t>(getpid()) : 0;

@@ -13,6 +13,11 @@ case $KEL in /*) ;; *) KEL=$PWD/$KEL ;; esac
 
 ROOT=$(mktemp -d "${TMPDIR:-/tmp}/kel-e2e.XXXXXX")
 trap '[ -n "${KEEP:-}" ] || rm -rf "$ROOT"' EXIT
+# What the programs leave in their TMPDIR (arc's temporary files) goes with it;
+# sticky and open to all as /tmp, for the sysop of the safety tests.
+mkdir "$ROOT/.tmp" && chmod 1777 "$ROOT/.tmp" && export TMPDIR=$ROOT/.tmp
+# Java (jlha) would keep its performance data in /tmp/hsperfdata_USER whatever TMPDIR says.
+export JAVA_TOOL_OPTIONS=-XX:-UsePerfData
 FAILS=0
 CHECKS=0
 BANNER='-= kelmoor =- [v0.1.LNX]'
