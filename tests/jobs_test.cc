@@ -500,7 +500,6 @@ TEST(Jobs, WhatFitsOnlyOneAtATimeRunsSoAndIsSaidOnce) {
     for (const fake::ProgramRun& r : fake::Runs()) alone += r.tag == -1;
     EXPECT_EQ(c.alone, alone) << c.what;
   }
-  }
 }
 
 // A pass's scratch directory that fits, inside which the files' own would not (their

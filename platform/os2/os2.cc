@@ -728,8 +728,10 @@ ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
   int slot = 0;
   while (slot < kScratchSlots && scratchDirectories[slot].len != 0) ++slot;
   if (slot == kScratchSlots) return kErrPathNotFound;
-  if (parent.len > kShortCapacity - 9) return kErrNameTooLong;  // "KELxxxxx\" behind it
   bool inside = OwnScratch(parent);  // goes with the directory holding it
+  // "KELxxxxx\" behind it, and the lock file inside one made beside other runs'
+  int room = 9 + (inside ? 0 : static_cast<int>(sizeof kLockFile) - 1);
+  if (parent.len > kShortCapacity - room) return kErrNameTooLong;
   if (!inside) SweepEndedRuns(parent);
   if (scratchSerial == 0) {
     OsProcessInfo* process = nullptr;

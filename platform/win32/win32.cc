@@ -844,10 +844,12 @@ ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
   int slot = 0;
   while (slot < kScratchSlots && scratchDirectories[slot][0] != 0) ++slot;
   if (slot == kScratchSlots) return kErrPathNotFound;
-  if (parent.len > kShortCapacity - 9) return kErrNameTooLong;  // "KELxxxxx\" behind it
   char place[kShortCapacity + 1];
   ToAnsiName(parent, place);
   bool inside = OwnScratch(place);  // goes with the directory holding it
+  // "KELxxxxx\" behind it, and the lock file inside one made beside other runs'
+  int room = 9 + (inside ? 0 : static_cast<int>(sizeof kLockFile) - 1);
+  if (parent.len > kShortCapacity - room) return kErrNameTooLong;
   if (!inside) SweepEndedRuns(place);
   static DWORD serial = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
   for (int attempt = 0; attempt < 64; ++attempt) {

@@ -102,17 +102,17 @@ for len in 229 230 240 241 248; do
   t=$(long_dir $len)
   check "TMPDIR of $len characters: made" test ${#t} = "$len"
   cfg "$d" "TMPDIR $t" "DESCNOFOUND none" "SKIPFILE files.bbs" "$UNZIP_LINE" "$ZIP_LINE"
-  for direction in -diz2bbs -bbs2diz; do
+  for direction in "" -bbs2diz; do
     rm -f "$d/kelmoor.log" "$d/area/files.bbs"
-    [ $direction = -bbs2diz ] && printf 'A.ZIP         Listed\r\n' > "$d/area/files.bbs"
+    [ "$direction" = -bbs2diz ] && printf 'A.ZIP         Listed\r\n' > "$d/area/files.bbs"
     run "$d" area/ $direction
     if [ $len -le 229 ]; then
-      check "TMPDIR of $len characters $direction: the archive looked at" grep -q 'earching for desc of' "$d/kelmoor.log"
-      check "TMPDIR of $len characters $direction: not left alone" test -z "$(grep -F 'left alone' "$d/kelmoor.log")"
+      check "TMPDIR of $len characters ${direction:-diz2bbs}: the archive looked at" grep -q 'earching for desc of' "$d/kelmoor.log"
+      check "TMPDIR of $len characters ${direction:-diz2bbs}: not left alone" test -z "$(grep -F 'left alone' "$d/kelmoor.log")"
     else
-      check "TMPDIR of $len characters $direction: path too long" \
+      check "TMPDIR of $len characters ${direction:-diz2bbs}: path too long" \
         grep -qF '[err] Path too long, directory left alone: area/' "$d/kelmoor.log"
-      check "TMPDIR of $len characters $direction: no other error line" test "$(grep -c '\[err\]' "$d/kelmoor.log")" = 1
+      check "TMPDIR of $len characters ${direction:-diz2bbs}: no other error line" test "$(grep -c '\[err\]' "$d/kelmoor.log")" = 1
     fi
   done
   check "TMPDIR of $len characters: nothing left in it" test -z "$(find "$d/$t" -mindepth 1 -print -quit)"

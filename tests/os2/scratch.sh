@@ -12,19 +12,19 @@ for len in 235 236 246 247 248; do
   mkdir -p "$t"
   crlf "TMPDIR ${t//\//\\}" "DEARCHIVER $W\\unzipw zip \"-o -qq -C -j @File @FDiz -d @tmpDir\"" \
     "DESCNOFOUND none" "SKIPFILE files.bbs" > kelmoor.cfg
-  for direction in -DIZ2BBS -BBS2DIZ; do
+  for direction in "" -BBS2DIZ; do
     rm -f kelmoor.log area/FILES.BBS
-    [ $direction = -BBS2DIZ ] && crlf "A.ZIP         Listed" > area/FILES.BBS
+    [ "$direction" = -BBS2DIZ ] && crlf "A.ZIP         Listed" > area/FILES.BBS
     "$KELMOOR" 'area\' $direction > /dev/null
     log=$(cat kelmoor.log)
     if [ $len -le 235 ]; then
-      expect_has "TMPDIR of $len characters $direction: the archive looked at" "desc of " "$log"
-      expect_eq "TMPDIR of $len characters $direction: not left alone" 0 "$(grep -c 'left alone' <<< "$log")"
-      expect_eq "TMPDIR of $len characters $direction: nothing left in it" "" "$(ls -A "$t")"
+      expect_has "TMPDIR of $len characters ${direction:-DIZ2BBS}: the archive looked at" "desc of " "$log"
+      expect_eq "TMPDIR of $len characters ${direction:-DIZ2BBS}: not left alone" 0 "$(grep -c 'left alone' <<< "$log")"
+      expect_eq "TMPDIR of $len characters ${direction:-DIZ2BBS}: nothing left in it" "" "$(ls -A "$t")"
     else
-      expect_has "TMPDIR of $len characters $direction: path too long" \
+      expect_has "TMPDIR of $len characters ${direction:-DIZ2BBS}: path too long" \
         '[err] Path too long, directory left alone: area\' "$log"
-      expect_eq "TMPDIR of $len characters $direction: no other error line" 1 "$(grep -c '\[err\]' <<< "$log")"
+      expect_eq "TMPDIR of $len characters ${direction:-DIZ2BBS}: no other error line" 1 "$(grep -c '\[err\]' <<< "$log")"
     fi
   done
   rm -rf "${t%%/*}"
