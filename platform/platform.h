@@ -237,7 +237,8 @@ void SetWindowTitle(const ShortString& text);  // shows the console title where 
 // that only this run uses (mode 0700); made is its prefix, separator included.
 // Files in it are created exclusively and never opened through a link. Where runs
 // cannot meet (DOS) made is parent itself. 0, kErrNameTooLong when made (its
-// separator included) would not fit in a text, or the platform's code.
+// separator included) would not fit in a text, or the platform's code. A layer holds
+// at once at least a pass's own and, inside it, one for each of kChildCapacity files (JOBS).
 // One made beside other runs' (parent is none of this run's own) holds a mark of the
 // run that lives as long as the run (a lock the system lets go when the process ends,
 // however it ends, and a file of the layer's own, "kelmoor.run" or "KELMOOR.RUN",

@@ -45,6 +45,7 @@ TEST_F(Fake, KeepsTheLayerContract) {
                                                                : kAttrArchive);
   }
   auto path = [](const std::string& rel) { return "C:\\AREA\\" + rel; };
+  fake::PrivateScratch(true);  // directories of their own, as every layer but DOS's makes
   contract::Findings found = contract::RunAll({path, true, true});
   for (const std::string& failure : found.failures) ADD_FAILURE() << failure;
   EXPECT_EQ(fake::OpenSearches(), 0);

@@ -1,5 +1,5 @@
 // layer_contract.h — one table of what every platform layer answers (searches, opens, erases,
-// program starts and their codes), run on an area each harness makes: the fake's, the POSIX
+// program starts and their codes, scratch directories), run on an area each harness makes: the fake's, the POSIX
 // layer's and the OS/2 layer's GoogleTest tests, and KELLAYER.EXE under wine (no GoogleTest).
 #ifndef KELMOOR_TESTS_LAYER_CONTRACT_H
 #define KELMOOR_TESTS_LAYER_CONTRACT_H
@@ -219,6 +219,63 @@ inline void RunStarts(const Harness& h, Findings& f) {
   f.Expect(waited == kErrNoChildren, "start: a child that never started was waited for (" + Code(waited) + ")");
 }
 
+// ---- scratch directories ----------------------------------------------------------
+
+inline std::string Text(const ShortString& s) { return std::string(s.ch, s.len); }
+
+// The names a search of pattern finds, in upper case; empty when it finds none.
+inline std::set<std::string> Found(const std::string& pattern) {
+  std::set<std::string> names;
+  SearchState s;
+  for (ResultCode r = FindFirstEntry(Short(pattern), 63, s); r == 0; r = FindNextEntry(s)) names.insert(Upper(s.name));
+  EndSearch(s);
+  return names;
+}
+
+// Makes inside pass as many directories as a pass with JOBS at its most has files in
+// flight (kChildCapacity), each holding a file: fresh ones, each its own.
+inline std::vector<std::string> MakeJobDirectories(const std::string& pass, Findings& f) {
+  std::vector<std::string> made;
+  for (int i = 0; i < kChildCapacity; ++i) {
+    ShortString job;
+    ResultCode r = MakeScratchDirectory(Short(pass), job);
+    const std::string what = "scratch: directory " + std::to_string(i + 1) + " of " + std::to_string(kChildCapacity);
+    f.Expect(r == 0, what + " inside the pass's: code " + Code(r));
+    if (r != 0) break;
+    const std::string dir = Text(job);
+    f.Expect(dir.size() > pass.size() && dir.compare(0, pass.size(), pass) == 0, what + ": " + dir + " lies outside " + pass);
+    SysHandle handle;
+    r = SysOpen(Short(dir + "FILE_ID.DIZ"), kSysCreate, handle);
+    f.Expect(r == 0, what + ": a file made in it: code " + Code(r));
+    if (r == 0) SysClose(handle);
+    made.push_back(dir);
+  }
+  f.Expect(std::set<std::string>(made.begin(), made.end()).size() == made.size(), "scratch: a directory made twice");
+  return made;
+}
+
+// A pass's scratch directory in the area and, twice over, every file's own inside it,
+// as JOBS makes them: the first ones removed each by itself, the second with the pass's
+// own. Nothing is left in the area.
+inline void RunScratch(const Harness& h, Findings& f) {
+  const std::set<std::string> before = Found(h.path("*.*"));
+  ShortString made;
+  ResultCode r = MakeScratchDirectory(Short(h.path("")), made);
+  f.Expect(r == 0, "scratch: the pass's directory: code " + Code(r));
+  if (r != 0) return;
+  const std::string pass = Text(made);
+  for (const std::string& dir : MakeJobDirectories(pass, f)) {
+    r = RemoveScratchDirectory(Short(dir));
+    f.Expect(r == 0 && Found(dir + "*.*").empty(), "scratch: " + dir + " removed by itself: code " + Code(r));
+  }
+  const std::vector<std::string> again = MakeJobDirectories(pass, f);
+  r = RemoveScratchDirectory(made);
+  f.Expect(r == 0, "scratch: the pass's directory removed: code " + Code(r));
+  for (const std::string& dir : again) RemoveScratchDirectory(Short(dir));  // gone already: whatever it answers
+  const std::set<std::string> after = Found(h.path("*.*"));
+  f.Expect(after == before, "scratch: left " + Listed(after) + ", not " + Listed(before));
+}
+
 // The whole table in an order that leaves the area as the searches need it until the erases.
 inline Findings RunAll(const Harness& h) {
   Findings f;
@@ -226,6 +283,7 @@ inline Findings RunAll(const Harness& h) {
   RunNestedSearches(h, f);
   RunOpens(h, f);
   RunStarts(h, f);
+  RunScratch(h, f);
   RunErases(h, f);
   return f;
 }

@@ -270,7 +270,9 @@ ResultCode EraseFile(const ShortString& name) {
 
 namespace {
 
-enum { kScratchSlots = kChildCapacity + 1 };  // a pass's own, and one for each file in flight
+// One for each file JOBS has in flight (kChildCapacity at most) inside the pass's
+// own, and room beside them for that one and any other the core holds.
+enum { kScratchSlots = kChildCapacity + 8 };
 ShortString scratchDirectories[kScratchSlots];  // prefixes made by this run; empty when free
 
 unsigned char Folded(char c) {
@@ -727,7 +729,7 @@ OsFile HoldScratch(const ShortString& dir) {
 ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
   int slot = 0;
   while (slot < kScratchSlots && scratchDirectories[slot].len != 0) ++slot;
-  if (slot == kScratchSlots) return kErrPathNotFound;
+  if (slot == kScratchSlots) return kErrNoMemory;  // the table is full, not the path wrong
   bool inside = OwnScratch(parent);  // goes with the directory holding it
   // "KELxxxxx\" behind it, and the lock file inside one made beside other runs'
   int room = 9 + (inside ? 0 : static_cast<int>(sizeof kLockFile) - 1);

@@ -170,7 +170,9 @@ static ResultCode LastError() {
 
 // ---- scratch directories ------------------------------------------------------
 
-enum { kScratchSlots = kChildCapacity + 1 };  // a pass's own, and one for each file in flight
+// One for each file JOBS has in flight (kChildCapacity at most) inside the pass's
+// own, and room beside them for that one and any other the core holds.
+enum { kScratchSlots = kChildCapacity + 8 };
 static char scratchDirectories[kScratchSlots][MAX_PATH];  // ANSI prefixes, "" when free
 
 // Whether the ANSI path names an entry directly inside one of this run's scratch directories.
@@ -843,7 +845,7 @@ static HANDLE HoldScratch(const char* dir) {
 ResultCode MakeScratchDirectory(const ShortString& parent, ShortString& made) {
   int slot = 0;
   while (slot < kScratchSlots && scratchDirectories[slot][0] != 0) ++slot;
-  if (slot == kScratchSlots) return kErrPathNotFound;
+  if (slot == kScratchSlots) return kErrNoMemory;  // the table is full, not the path wrong
   char place[kShortCapacity + 1];
   ToAnsiName(parent, place);
   bool inside = OwnScratch(place);  // goes with the directory holding it

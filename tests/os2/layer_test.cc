@@ -390,6 +390,26 @@ TEST_F(Layer, ScratchDirectoryIsFreshPrivateExclusiveAndRemovedWhole) {
   EXPECT_EQ(0, RemoveScratchDirectory(two));
 }
 
+// Makes a pass's scratch directory in parent and, inside it, each file's that JOBS at
+// its most makes, a file in each; then stops with a run-time error.
+[[noreturn]] void StopWithEveryScratchDirectory(const std::string& parent) {
+  ShortString pass, job;
+  if (MakeScratchDirectory(S(parent), pass) != 0) _exit(1);
+  for (int i = 0; i < kChildCapacity; ++i) {
+    SysHandle file;
+    if (MakeScratchDirectory(pass, job) != 0 || SysOpen(S(T(job) + "FILE_ID.DIZ"), kSysCreate, file) != 0) _exit(2);
+    SysClose(file);
+  }
+  dup2(2, 1);
+  RunError(kErrWrite);
+}
+
+// A run-time error stop takes every scratch directory with what it holds.
+TEST_F(Layer, RunErrorStopRemovesEveryScratchDirectoryOfTheRun) {
+  EXPECT_EXIT(StopWithEveryScratchDirectory(os2_ + "\\"), ::testing::ExitedWithCode(101), "Runtime error 101");
+  EXPECT_EQ(0, system(("test -z \"$(ls -A " + dir_ + ")\"").c_str()));
+}
+
 // A run removes the scratch directories in TMPDIR of runs that have ended, however
 // they ended, and nothing else that is named like one. OS/2 keeps no owners of files;
 // the stand-in's links stand for whatever leads elsewhere.

@@ -12,13 +12,15 @@ export TMPDIR=$T           # what the programs leave there (the stand-in's semap
 W="Z:${T//\//\\}"          # the scratch directory as OS/2 names it
 fails=0
 
-# zip and unzip get OS/2 paths (Z:\tmp\x\A.ZIP) and take them as OS/2 would,
-# without regard to letter case; the wrapper hands them the Linux names.
+# zip and unzip get OS/2 paths (Z:\tmp\x\A.ZIP, or tmp\KEL01234\ relative to the
+# current directory) and take them as OS/2 would, without regard to letter case;
+# the wrapper hands them the Linux names.
 for tool in zip unzip; do
   cat > "$T/${tool}w" <<WRAP
 #!/bin/bash
 linux() {  # an OS/2 path: each part as stored, the last as written when new
-  local p=\${1:2} out=/ part e n
+  local p=\$1 out=/ part e n
+  if [[ \$p == [Zz]:* ]]; then p=\${p:2}; elif [[ \$p != [\\\\/]* ]]; then out=; fi
   p=\${p//\\\\//}
   IFS=/ read -ra parts <<< "\$p"
   for part in "\${parts[@]}"; do
@@ -36,7 +38,7 @@ linux() {  # an OS/2 path: each part as stored, the last as written when new
 }
 args=()
 for a in "\$@"; do
-  [[ \$a == [Zz]:* ]] && a=\$(linux "\$a")
+  [[ \$a == [Zz]:* || \$a == *\\\\* ]] && a=\$(linux "\$a")
   args+=("\$a")
 done
 exec /usr/bin/$tool "\${args[@]}"

@@ -1,33 +1,23 @@
-# JOBS 8 on Win32 against JOBS 1, with the real unzip started through kelwin:
-# DIZ2BBS over twelve archives writes the same list and the same log, and the
-# pass does not fall back to one file at a time (each of its sixteen files in
-# flight gets a scratch directory of its own).
+# JOBS under wine with the real Info-ZIP zip and unzip: a DIZ2BBS pass (relative
+# TMPDIR) and a BBS2DIZ pass (absolute TMPDIR) over several archives leave what
+# JOBS 1 leaves (lists, the archives' members and descriptions, log and console),
+# never fall back to one file at a time, and run their archivers side by side: as
+# many at once as JOBS lets, and no more. JOBS 64 makes every directory it may use.
+. "$(dirname "$0")/../jobs_children.bash"
 . "$(dirname "$0")/lib.bash"
-require zip zip
 
-UNZIP="DEARCHIVER $KELWINW zip \"run Z:\\usr\\bin\\unzip -o -qq -C -j @File @FDiz -d @tmpDir\""
-mkdir -p pristine/area
-for n in 1 2 3 4 5 6 7 8 9 10 11 12; do
-  dir=$(mktemp -d "$ROOT/.zip.XXXXXX")
-  echo "payload $n" > "$dir/readme.txt"
-  [ $((n % 3)) = 0 ] || printf 'Game %s\r\nline two\r\n' "$n" > "$dir/FILE_ID.DIZ"
-  (cd "$dir" && zip -q -X "$ROOT/pristine/area/G$n.ZIP" ./*) && rm -rf "$dir"
-done
+# The archivers, started through kelwin (which hands them Unix paths), each through a
+# gate that records its run. BBS2DIZ runs its archiver side by side only when the
+# program's name tells that it stores bare names: a copy of kelwin named zip.exe.
+mkdir g bin
+write_gate g/unzip /usr/bin/unzip "$ROOT/children.txt"
+write_gate g/zip /usr/bin/zip "$ROOT/children.txt"
+cp kelwin.exe bin/zip.exe
+UNZIP="DEARCHIVER $KELWINW zip \"run $ROOTW\\g\\unzip -o -qq -C -j @File @FDiz -d @tmpDir\""
+ZIP="ARCHIVER $ROOTW\\bin\\zip.exe zip \"run $ROOTW\\g\\zip -q -j @File @FDiz\""
+kelmoor_run() { kel "$@"; }
+expect() { equals "$@"; }
 
-# result JOBS: the list and the log of a DIZ2BBS pass on a fresh copy.
-result() {
-  rm -rf area tmp kelmoor.log && cp -a pristine/area area && mkdir tmp
-  printf '%s\r\n' "JOBS $1" "$UNZIP" "TMPDIR tmp\\" "DESCNOFOUND No description" \
-    "SKIPFILE FILES.BBS" "[DIZ2BBS]" "$ROOTW\\area\\" > kelmoor.cfg
-  kel
-  equals "JOBS $1: exit code" 0 "$RC"
-  equals "JOBS $1: the scratch directories are gone" "" "$(ls -A tmp)"
-  { cat area/files.bbs; masked kelmoor.log; } > "result.$1"
-}
-
-result 1
-result 8
-same "JOBS 8 gives what JOBS 1 gives" result.1 result.8
-equals "JOBS 8 did not fall back" 0 "$(grep -c 'one file at a time' kelmoor.log)"
-equals "twelve entries" 12 "$(grep -c '^G[0-9]*\.ZIP ' area/files.bbs)"
+jobs_fixture
+jobs_passes 'area\' "$ROOTW\\old\\" "$ROOTW\\tmp\\"
 finish

@@ -62,20 +62,26 @@ static ArgumentList Words(const char* first, const ShortString& second) {
 
 int RunContract(const ShortString& dir);  // contract.cc
 
-// "scratch DIR exit|hold": a run's scratch directory in DIR, with what a pass leaves
-// in it (a file, a file's own directory inside holding one), then DIR\READY; the
-// run then ends without removing it, or holds it for a minute (until killed).
-static int ScratchOfARun(const ShortString& dir, bool hold) {
+// "scratch DIR exit|hold|stop": a run's scratch directory in DIR, with what a pass
+// leaves in it (a file, a file's own directory inside holding one; with stop, one for
+// each file JOBS at its most has in flight), then DIR\READY; the run then ends
+// without removing it, holds it for a minute (until killed), or stops with a
+// run-time error, which removes it whole.
+static int ScratchOfARun(const ShortString& dir, char how) {
   ShortString pass, job;
-  if (MakeScratchDirectory(Join(dir, "\\"), pass) != 0 || MakeScratchDirectory(pass, job) != 0) return 1;
+  if (MakeScratchDirectory(Join(dir, "\\"), pass) != 0) return 1;
   char path[300];
   CText(Join(pass, "FALLES.BBS"), path);
   Touch(path);
-  CText(Join(job, "FILE_ID.DIZ"), path);
-  Touch(path);
+  for (int i = 0; i < (how == 's' ? kChildCapacity : 1); ++i) {
+    if (MakeScratchDirectory(pass, job) != 0) return 1;
+    CText(Join(job, "FILE_ID.DIZ"), path);
+    Touch(path);
+  }
   CText(Join(dir, "\\READY"), path);
   Touch(path);
-  if (hold) Sleep(60000);
+  if (how == 's') RunError(kErrWrite);
+  if (how == 'h') Sleep(60000);
   return 0;
 }
 
@@ -288,7 +294,7 @@ static int Stop(const ShortString& self, const ShortString& dir, const ShortStri
 int KelmoorMain() {
   ShortString mode = ProgramArgument(1);
   if (Is(mode, "contract")) return RunContract(ProgramArgument(2));
-  if (Is(mode, "scratch")) return ScratchOfARun(ProgramArgument(2), ProgramArgument(3).ch[0] == 'h');
+  if (Is(mode, "scratch")) return ScratchOfARun(ProgramArgument(2), ProgramArgument(3).ch[0]);
   if (Is(mode, "later")) return LaterRun(ProgramArgument(2));
   if (Is(mode, "hang")) return Hang(ProgramArgument(2));
   if (Is(mode, "spawn")) return Spawn(ProgramArgument(2), ProgramArgument(3));

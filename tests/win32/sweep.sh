@@ -1,6 +1,6 @@
 # sweep.sh KELLAYER.EXE WINE — the Win32 layer under wine removes the scratch
-# directories in TMPDIR of runs that have ended, and nothing else named like one.
-# Wine runs as one user: another user's directory is one whose lock file names
+# directories in TMPDIR of runs that have ended, and nothing else named like one; a
+# run that stops with a run-time error removes its own. Wine runs as one user: another user's directory is one whose lock file names
 # another user.
 set -u
 LAYER=${1:?kellayer.exe}
@@ -58,5 +58,13 @@ kill -s KILL "$HOLDER"; wait "$HOLDER" 2> /dev/null
 for i in $(seq 50); do got=$(later); [ -e tmp/KEL0000A ] || break; sleep 0.1; done
 check "once its run has ended: made and removed its own" test "$got" = "later 0 0"
 check "once its run has ended, the working run's directory goes too" test "$(ls tmp | tr '\n' ' ')" = "${stays/KEL0000A /} "
+
+# A run-time error stop takes every scratch directory of its run with what it holds:
+# the pass's own and each file's inside it, as many as JOBS at its most makes.
+mkdir stopped
+"$WINE" kellayer.exe scratch "$(winpath "$ROOT/stopped")" stop < /dev/null > stopped.txt 2>&1
+code=$?
+check "stopped run: the run-time error's exit code ($code)" test "$code" = 101
+check "stopped run: every scratch directory removed ($(ls stopped | tr '\n' ' '))" test "$(ls stopped)" = READY
 echo "$((CHECKS - FAILS)) passed, $FAILS failed"
 [ "$FAILS" = 0 ]
