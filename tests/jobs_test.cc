@@ -50,9 +50,17 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool Holds(const std::string& archive, const std::string& member) {
+  for (const auto& m : Unpack(fake::FileBytes(archive)))
+    if (m.first == member) return true;
+  return false;
+}
+
 // The archivers, as real ones behave: UNPACK and UNPACK2 extract the named member
 // into the directory given last (UNPACK2 marks what it writes, so the order of two
-// dearchivers of one file shows); ZIP -j adds a file under its bare name.
+// dearchivers of one file shows); ZIP -j adds a file under its bare name. A member
+// HANG1, HANG2 or HANGZ makes UNPACK (after it extracted), UNPACK2 (having begun the
+// file) or ZIP (before it changed anything) run past its time limit.
 ResultCode Archiver(const std::string& program, const std::string& parameters) {
   if (!fake::HasFile(program)) return 2;
   std::vector<std::string> args = SplitArguments(parameters);
@@ -61,7 +69,12 @@ ResultCode Archiver(const std::string& program, const std::string& parameters) {
     for (const auto& m : Unpack(fake::FileBytes(args[1])))
       if (Upper(m.first) == Upper(args[2]))
         fake::PutFile(args[3] + args[2], (name == "UNPACK2.EXE" ? "2:" : "") + m.second);
+    if (Holds(args[1], name == "UNPACK.EXE" ? "HANG1" : "HANG2")) {
+      if (name == "UNPACK2.EXE") fake::PutFile(args[3] + args[2], "half");
+      return kErrTimeLimit;
+    }
   } else if (name == "ZIP.EXE" && args.size() == 4) {
+    if (Holds(args[2], "HANGZ")) return kErrTimeLimit;
     auto members = Unpack(fake::FileBytes(args[2]));
     std::string member = BaseName(args[3]), bytes = fake::FileBytes(args[3]);
     bool replaced = false;
@@ -120,6 +133,8 @@ Area RandomArea(unsigned seed) {
       std::string name = Name(rng, i);
       std::vector<std::pair<std::string, std::string>> members = {{"README", "read me\r\n"}};
       if (rng() % 3 != 0) members.push_back({rng() % 2 ? "FILE_ID.DIZ" : "file_id.diz", Description(rng)});
+      static const char* hangs[] = {"HANG1", "HANG2", "HANGZ"};
+      if (rng() % 6 == 0) members.push_back({hangs[rng() % 3], ""});  // a program runs past its time
       area.files.push_back({dir + name, Pack(members)});
       if (hasList && rng() % 2 == 0) {
         std::string lineName = rng() % 4 == 0 ? Upper(name) : name;
@@ -195,7 +210,7 @@ bool TmpIsEmpty() {
 }
 
 TEST(Jobs, RandomAreasGiveWhatOneAtATimeGives) {
-  int sideBySide = 0;
+  int sideBySide = 0, ended = 0;
   for (unsigned seed = 1; seed <= 60; ++seed) {
     Area area = RandomArea(seed);
     Lay(area, 1);
@@ -203,6 +218,7 @@ TEST(Jobs, RandomAreasGiveWhatOneAtATimeGives) {
     std::map<std::string, std::string> one = Disk();
     std::string console = fake::Console();
     EXPECT_EQ(0, fake::PeakChildren());
+    ended += static_cast<int>(Count(console, "ran past its time limit"));
     for (int jobs : {2, 8}) {
       Lay(area, jobs);
       std::mt19937 pick(seed * 7 + static_cast<unsigned>(jobs));
@@ -216,6 +232,7 @@ TEST(Jobs, RandomAreasGiveWhatOneAtATimeGives) {
     }
   }
   EXPECT_GT(sideBySide, 60);  // most runs had several children at once
+  EXPECT_GT(ended, 10);       // and programs ended past their time limit
 }
 
 // A run stopped at any child's start leaves each list as one at a time leaves it at
