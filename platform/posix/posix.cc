@@ -56,8 +56,8 @@ bool IsDirectory(const std::string& path) {
 
 // Children of StartProgram and RunProgram's own: the caller's tag beside the process
 // id, what its end gives, its time, and the scratch directories it was handed in its
-// arguments. Each leads a session (and process group) of its own, so it and whatever
-// it starts are ended together.
+// arguments. Each leads a process group of its own, so it and whatever it starts are
+// ended together.
 struct Child {
   pid_t pid;
   int tag;
@@ -506,12 +506,16 @@ volatile sig_atomic_t stopSignal = 0;
 // set to their default in the child before its program runs, as they would be
 // anyway; naming them spares the child asking for each one first. Read again
 // whenever this program sets a signal's handling (CatchStopSignals, and the
-// handler of a child's end). Every child also leads a session of its own: no
-// controlling terminal to prompt on, and one process group to end it and all it
-// started by; its standard input is the null device.
+// handler of a child's end), and in a forked copy. Every child also leads a process
+// group of its own, to end it and all it started by, and has no controlling terminal
+// to prompt on: where the run has one, the child leads a session of its own; where it
+// has none (cron, systemd, a pipe) its children cannot get one either, and a session
+// per child would cost a scheduler group each (Linux's autogroups: an eighth more
+// time at JOBS 8). Its standard input is the null device.
 posix_spawnattr_t spawnSignals;
 posix_spawn_file_actions_t spawnFiles;
 bool spawnSignalsMade = false, spawnSignalsRead = false;
+pid_t spawnSignalsOf = 0;  // the process they were read in
 
 #ifdef POSIX_SPAWN_SETSID
 const short kOwnSession = POSIX_SPAWN_SETSID;
@@ -519,12 +523,20 @@ const short kOwnSession = POSIX_SPAWN_SETSID;
 const short kOwnSession = POSIX_SPAWN_SETPGROUP;  // a group of its own at least
 #endif
 
+bool HasTerminal() {
+  int tty = open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (tty < 0) return false;
+  close(tty);
+  return true;
+}
+
 void ReadSpawnSignals() {
   if (spawnSignalsMade) {
     posix_spawnattr_destroy(&spawnSignals);
     posix_spawn_file_actions_destroy(&spawnFiles);
   }
   spawnSignalsMade = spawnSignalsRead = true;
+  spawnSignalsOf = getpid();
   posix_spawnattr_init(&spawnSignals);
   sigset_t reset;
   sigfillset(&reset);  // the C library's own signals stay out of it
@@ -534,7 +546,8 @@ void ReadSpawnSignals() {
   }
   posix_spawnattr_setsigdefault(&spawnSignals, &reset);
   posix_spawnattr_setpgroup(&spawnSignals, 0);
-  posix_spawnattr_setflags(&spawnSignals, POSIX_SPAWN_SETSIGDEF | kOwnSession);
+  short group = HasTerminal() ? kOwnSession : POSIX_SPAWN_SETPGROUP;
+  posix_spawnattr_setflags(&spawnSignals, static_cast<short>(POSIX_SPAWN_SETSIGDEF | group));
   posix_spawn_file_actions_init(&spawnFiles);
   posix_spawn_file_actions_addopen(&spawnFiles, 0, "/dev/null", O_RDONLY, 0);
 }
@@ -604,7 +617,7 @@ ResultCode Spawn(const std::string& path, const std::vector<std::string>& args, 
   WriteOutConsole();  // its output comes after the line begun
   LetGoOfIdleLock();  // the child may run long
   CatchChildEnds();
-  if (!spawnSignalsRead) ReadSpawnSignals();
+  if (!spawnSignalsRead || spawnSignalsOf != getpid()) ReadSpawnSignals();
   ResultCode lowered = LowerLimits(limits);
   if (lowered != 0) return lowered;
   int error = posix_spawn(&child, path.c_str(), &spawnFiles, &spawnSignals, argv.data(), environ);

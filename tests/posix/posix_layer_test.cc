@@ -445,14 +445,16 @@ std::vector<std::string> StatFields(const std::string& stat) {
 }
 
 // Run from a process whose standard input is its controlling terminal, as a run
-// started by hand: the child reads the null device, has no terminal to open (a
+// started by hand, the child reads the null device, has no terminal to open (a
 // password prompt fails at once) and leads a session and process group of its own.
+// Run from one without a terminal (cron, systemd), a group of its own does.
 TEST_F(Posix, ChildrenReadNothingAndHaveNoTerminal) {
   Put(dir + "where.sh",
       "#!/bin/sh\n{ readlink /proc/self/fd/0; if ( : < /dev/tty ) 2> /dev/null; then echo tty; else echo none; fi;"
       " echo $$; cat /proc/$$/stat; } > \"$1\"\n",
       0755);
-  for (bool started : {false, true}) {
+  for (int row = 0; row < 4; ++row) {
+    bool terminal = row < 2, started = row % 2 == 1;
     std::string out = dir + "where.txt";
     unlink(out.c_str());
     int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -463,27 +465,27 @@ TEST_F(Posix, ChildrenReadNothingAndHaveNoTerminal) {
     pid_t helper = fork();
     if (helper == 0) {
       setsid();
-      int tty = open(slave.c_str(), O_RDWR);  // the session's controlling terminal
-      if (tty < 0 || dup2(tty, 0) < 0 || open("/dev/tty", O_RDONLY) < 0) _exit(3);
+      int tty = open(slave.c_str(), terminal ? O_RDWR : O_RDWR | O_NOCTTY);  // the session's terminal
+      if (tty < 0 || dup2(tty, 0) < 0 || (open("/dev/tty", O_RDONLY) < 0) == terminal) _exit(3);
       _exit(RunEither(started, dir + "where.sh", {out}, kNoLimits) == 0 ? 0 : 4);
     }
     int status = 0;
     waitpid(helper, &status, 0);
     close(master);
     ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(0, WEXITSTATUS(status)) << "3: the helper got no terminal";
+    ASSERT_EQ(0, WEXITSTATUS(status)) << "3: the helper's terminal is not as asked";
     std::istringstream lines(Get(out));
-    std::string input, terminal, pid, stat;
+    std::string input, answer, pid, stat;
     std::getline(lines, input);
-    std::getline(lines, terminal);
+    std::getline(lines, answer);
     std::getline(lines, pid);
     std::getline(lines, stat);
     std::vector<std::string> f = StatFields(stat);
     ASSERT_GE(f.size(), 5u) << stat;
     EXPECT_EQ("/dev/null", input) << started;
-    EXPECT_EQ("none", terminal) << started;
+    EXPECT_EQ("none", answer) << started;
     EXPECT_EQ(pid, f[2]) << "its own process group " << started;
-    EXPECT_EQ(pid, f[3]) << "its own session " << started;
+    if (terminal) EXPECT_EQ(pid, f[3]) << "its own session " << started;
     EXPECT_EQ("0", f[4]) << "no controlling terminal " << started;
   }
 }
