@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -515,7 +516,8 @@ volatile sig_atomic_t stopSignal = 0;
 posix_spawnattr_t spawnSignals;
 posix_spawn_file_actions_t spawnFiles;
 bool spawnSignalsMade = false, spawnSignalsRead = false;
-pid_t spawnSignalsOf = 0;  // the process they were read in
+sigset_t childMask;     // the signal mask children start with (CatchChildEnds)
+sigset_t stopsCaught;   // the stop signals this program's handler takes (none ignored)
 
 #ifdef POSIX_SPAWN_SETSID
 const short kOwnSession = POSIX_SPAWN_SETSID;
@@ -536,7 +538,6 @@ void ReadSpawnSignals() {
     posix_spawn_file_actions_destroy(&spawnFiles);
   }
   spawnSignalsMade = spawnSignalsRead = true;
-  spawnSignalsOf = getpid();
   posix_spawnattr_init(&spawnSignals);
   sigset_t reset;
   sigfillset(&reset);  // the C library's own signals stay out of it
@@ -545,15 +546,23 @@ void ReadSpawnSignals() {
     if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) sigdelset(&reset, signal);
   }
   posix_spawnattr_setsigdefault(&spawnSignals, &reset);
+  posix_spawnattr_setsigmask(&spawnSignals, &childMask);
   posix_spawnattr_setpgroup(&spawnSignals, 0);
   short group = HasTerminal() ? kOwnSession : POSIX_SPAWN_SETPGROUP;
-  posix_spawnattr_setflags(&spawnSignals, static_cast<short>(POSIX_SPAWN_SETSIGDEF | group));
+  posix_spawnattr_setflags(&spawnSignals,
+                           static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | group));
   posix_spawn_file_actions_init(&spawnFiles);
   posix_spawn_file_actions_addopen(&spawnFiles, 0, "/dev/null", O_RDONLY, 0);
 }
 
-// A child's end wakes the wait (pselect): SIGCHLD needs a handler for that.
+// A child's end is waited for as a signal: SIGCHLD stays blocked from the first start
+// on, so it never interrupts the program's work (a handler run at every child's end
+// cost JOBS runs time), and the wait takes it with sigtimedwait. Its handler does
+// nothing; it is there so that no system discards the signal as ignored (and, where
+// there is no sigtimedwait, so that it ends pselect). Children start with the mask
+// the program had before.
 void OnChildEnd(int) {}
+void InForkedCopy() { spawnSignalsRead = false; }  // it may have a terminal of its own
 bool childSignalCaught = false;
 
 void CatchChildEnds() {
@@ -564,6 +573,12 @@ void CatchChildEnds() {
   sigemptyset(&act.sa_mask);
   act.sa_flags = SA_RESTART | SA_NOCLDSTOP;
   sigaction(SIGCHLD, &act, nullptr);
+  sigset_t child;
+  sigemptyset(&child);
+  sigaddset(&child, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &child, &childMask);
+  sigdelset(&childMask, SIGCHLD);
+  pthread_atfork(nullptr, nullptr, InForkedCopy);
   childSignalCaught = true;
   spawnSignalsRead = false;
 }
@@ -617,7 +632,7 @@ ResultCode Spawn(const std::string& path, const std::vector<std::string>& args, 
   WriteOutConsole();  // its output comes after the line begun
   LetGoOfIdleLock();  // the child may run long
   CatchChildEnds();
-  if (!spawnSignalsRead || spawnSignalsOf != getpid()) ReadSpawnSignals();
+  if (!spawnSignalsRead) ReadSpawnSignals();
   ResultCode lowered = LowerLimits(limits);
   if (lowered != 0) return lowered;
   int error = posix_spawn(&child, path.c_str(), &spawnFiles, &spawnSignals, argv.data(), environ);
@@ -714,23 +729,29 @@ bool LookAtChildren(struct timespec& next, bool& timed) {
   return reaped;
 }
 
+// Sleeps until SIGCHLD or a stop signal comes (waited: both, blocked), or pause has
+// passed (null: no limit). A stop signal taken here is recorded as its handler would.
+void Sleep(const sigset_t& waited, const sigset_t& old, const struct timespec* pause) {
+#if defined(_POSIX_REALTIME_SIGNALS) && _POSIX_REALTIME_SIGNALS > 0
+  (void)old;
+  int got = sigtimedwait(&waited, nullptr, pause);
+  if (got > 0 && got != SIGCHLD && stopSignal == 0) stopSignal = got;
+#else
+  sigset_t during = old;  // the handlers run in pselect and end it
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (sigismember(&waited, signal)) sigdelset(&during, signal);
+  pselect(0, nullptr, nullptr, nullptr, pause, &during);
+#endif
+}
+
 // Waits until a child ends or a deadline or a stop comes, and acts on it.
 void WaitRound() {
-  sigset_t waited, old;
-  sigemptyset(&waited);
-  sigaddset(&waited, SIGCHLD);
-  sigaddset(&waited, SIGTERM);
-  sigaddset(&waited, SIGINT);
-  sigaddset(&waited, SIGHUP);
+  sigset_t waited = stopsCaught, old;
   sigprocmask(SIG_BLOCK, &waited, &old);
+  sigaddset(&waited, SIGCHLD);  // blocked already
   struct timespec next;
   bool timed;
   if (!LookAtChildren(next, timed)) {
-    sigset_t during = old;  // the handlers run in pselect and end it
-    sigdelset(&during, SIGCHLD);
-    sigdelset(&during, SIGTERM);
-    sigdelset(&during, SIGINT);
-    sigdelset(&during, SIGHUP);
     struct timespec pause = {0, 0}, now = Now();
     if (timed && !Reached(now, next)) {
       pause.tv_sec = next.tv_sec - now.tv_sec;
@@ -740,8 +761,7 @@ void WaitRound() {
         pause.tv_sec--;
       }
     }
-    if (!timed || pause.tv_sec > 0 || pause.tv_nsec > 0)
-      pselect(0, nullptr, nullptr, nullptr, timed ? &pause : nullptr, &during);
+    if (!timed || pause.tv_sec > 0 || pause.tv_nsec > 0) Sleep(waited, old, timed ? &pause : nullptr);
     LookAtChildren(next, timed);
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
@@ -1160,6 +1180,7 @@ void OnStopSignal(int signal) {
 
 void CatchStopSignals() {
   const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+  sigemptyset(&stopsCaught);
   for (int signal : signals) {
     struct sigaction old;
     if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;  // nohup and the like
@@ -1167,8 +1188,9 @@ void CatchStopSignals() {
     memset(&act, 0, sizeof act);
     act.sa_handler = OnStopSignal;
     sigemptyset(&act.sa_mask);
-    act.sa_flags = SA_RESTART;  // a wait for children ends in its own way (pselect)
+    act.sa_flags = SA_RESTART;  // a wait for children takes them in its own way
     sigaction(signal, &act, nullptr);
+    sigaddset(&stopsCaught, signal);  // an ignored one is never waited for: it stays ignored
   }
   spawnSignalsRead = false;
 }

@@ -280,7 +280,8 @@ TEST_F(Posix, TheChildGetsTheArgumentsAsTheyAre) {
 
 // A child's program starts with the signals this program ignores still ignored
 // (nohup and the like) and every other one at its default: none of the program's
-// own handlers, with both kinds of start, also after the handling changed.
+// own handlers, with both kinds of start, also after the handling changed; none of
+// the signals the program blocks for its own waits is blocked in it.
 TEST_F(Posix, ChildrenStartWithTheSignalsIgnoredThatTheProgramIgnores) {
   Put(dir + "status.sh", "#!/bin/sh\nexec cat /proc/self/status > \"$1\"\n", 0755);
   // The child's masks of ignored and caught signals, as the kernel shows them.
@@ -294,10 +295,12 @@ TEST_F(Posix, ChildrenStartWithTheSignalsIgnoredThatTheProgramIgnores) {
     } else {
       EXPECT_EQ(0, RunProgram(S(dir + "status.sh"), Args({out}), kNoLimits));
     }
-    std::string text = Get(out), ignored, caught;
+    std::string text = Get(out), ignored, caught, blocked;
     std::smatch m;
     if (std::regex_search(text, m, std::regex("SigIgn:\\s*([0-9a-f]+)"))) ignored = m[1];
     if (std::regex_search(text, m, std::regex("SigCgt:\\s*([0-9a-f]+)"))) caught = m[1];
+    if (std::regex_search(text, m, std::regex("SigBlk:\\s*([0-9a-f]+)"))) blocked = m[1];
+    EXPECT_EQ(0u, std::stoull(blocked, nullptr, 16)) << "none blocked, as this program's own mask was";
     return std::make_pair(std::stoull(ignored, nullptr, 16), std::stoull(caught, nullptr, 16));
   };
   auto bit = [](int signal) { return 1ULL << (signal - 1); };
@@ -645,6 +648,18 @@ TEST_F(Posix, AStopEndsTheRunningChildren) {
       EXPECT_TRUE(Gone(grandchild)) << c.what;
     }
   }
+  // A termination signal ignored at the start (nohup) is no stop, also in a wait.
+  Put(dir + "tell.sh", "#!/bin/sh\nkill -TERM $PPID\nsleep 0.3\n", 0755);
+  pid_t helper = fork();
+  if (helper == 0) {
+    signal(SIGTERM, SIG_IGN);
+    CatchStopSignals();
+    ResultCode end = RunProgram(S(dir + "tell.sh"), Args({}), kNoLimits);
+    _exit(end == 0 && StopRequest() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(helper, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an ignored SIGTERM stopped the run";
 }
 
 // Standard output as a terminal (a pseudo-terminal in raw mode, so LF stays LF) or as
