@@ -644,8 +644,8 @@ ResultCode Spawn(const std::string& path, const std::vector<std::string>& args, 
 // Ending a child: TERM to its process group (and CONT, should it be stopped), then,
 // after kGraceSeconds, KILL. Once the child itself has ended, whatever it left running
 // in its group is killed before the child is reaped (while its group's id cannot be
-// taken by another process). Each wait blocks the signals it waits for, looks at the
-// children, and sleeps in pselect until a signal or the next deadline.
+// taken by another process). Each wait blocks the stop signals it waits for, looks at
+// the children, and sleeps until SIGCHLD, a stop signal or the next deadline.
 
 enum { kGraceSeconds = 2 };
 bool endingAll = false;  // the run-time error stop or the program's end: every child ends
@@ -797,7 +797,8 @@ int StartedChildren() {
 }
 
 // Ends every running child and waits until each has ended (the run-time error stop,
-// the program's end): they lead sessions of their own, so nobody else would end them.
+// the program's end): they are outside the terminal's process group, so nobody else
+// would end them.
 void EndChildren() {
   endingAll = true;
   while (running > 0) WaitRound();
