@@ -186,6 +186,7 @@ export SIZE=$d/size
 start=$(now); run "$d" area/; took=$(echo "$(now) - $start" | bc)
 rc_is "bomb" 0
 check "bomb: $(cat "$d/size") bytes in scratch, at most 262144" test "$(cat "$d/size")" -le 262144
+# (a line a byte at most; reading at most MAXDESCLINES lines of a description bounds it further)
 check "bomb: $(wc -l < "$d/area/files.bbs") list lines, at most 262145" test "$(wc -l < "$d/area/files.bbs")" -le 262145
 check "bomb: took $took s" within "$took" 0 5
 
