@@ -18,9 +18,10 @@ static ChildLimits LimitsOf(const Run& run, const ArchiverEntry& entry) {
   return limits;
 }
 
-// tag < 0: waits for the program's end.
-static bool Start(Run& run, const ArchiverEntry& entry, const ShortString& path, int tag,
-                  ShortString& failure) {
+// tag < 0: waits for the program's end. 0 when it started (and, waited for, ended by
+// itself), else its code, with failure in words for a start that failed.
+static ResultCode Start(Run& run, const ArchiverEntry& entry, const ShortString& path, int tag,
+                        ShortString& failure) {
   ShortString program = From80(entry.program);
   ArgumentList arguments;
   bool fits = ArchiverArguments(run.settings, From80(entry.parameterTemplate), path, arguments);
@@ -32,22 +33,44 @@ static bool Start(Run& run, const ArchiverEntry& entry, const ShortString& path,
                     : tag < 0 ? RunProgram(program, arguments, LimitsOf(run, entry))
                               : StartProgram(program, arguments, tag, LimitsOf(run, entry));
   if (fits && tag < 0) EndRunIfStopped(run.log);  // nothing of what it left is taken in
-  if (code == 0) return true;
+  if (code == 0 || WasEnded(code)) return code;
   failure = code == kErrArgumentsTooLong ? Str("Parameters for ") + program + Str(" too long, not started")
                                          : ResultMessage(code, program);
-  return false;
+  return code;
 }
 
-bool StartArchiver(Run& run, const ArchiverEntry& entry, const ShortString& path, FailureReport how) {
+ResultCode StartArchiver(Run& run, const ArchiverEntry& entry, const ShortString& path, FailureReport how) {
   ShortString failure;
-  if (Start(run, entry, path, -1, failure)) return true;
-  ReportFailure(run.log, how, failure);
-  return false;
+  ResultCode end = Start(run, entry, path, -1, failure);
+  if (end != 0 && !WasEnded(end)) ReportFailure(run.log, how, failure);
+  return end;
 }
 
 bool StartArchiverChild(Run& run, const ArchiverEntry& entry, const ShortString& path, int tag,
                         ShortString& failure) {
-  return Start(run, entry, path, tag, failure);
+  return Start(run, entry, path, tag, failure) == 0;
+}
+
+bool WasEnded(ResultCode end) { return end == kErrTimeLimit || end == kErrStopped; }
+
+int LeaveForLaterRun(const Run& run, const ArchiverEntry& entry, const ShortString& path, ResultCode end,
+                     const ShortString& scratch, ShortString lines[2]) {
+  ShortString program = From80(entry.program);
+  lines[0] = end == kErrTimeLimit
+                 ? program + Str(" ran past its time limit of ") +
+                       NumberText(static_cast<unsigned>(run.settings.TIMELIMIT)) + Str(" s on ") + path +
+                       Str(" and was ended, file left for a later run..")
+                 : program + Str(" was ended on the stop request, file ") + path + Str(" left for a later run..");
+  ResultCode code = Length(scratch) > 0 ? ClearScratch(scratch) : 0;
+  if (code == 0) return 1;
+  lines[1] = ScratchFailure(code, scratch);
+  return 2;
+}
+
+void LogLeftForLaterRun(Run& run, const ArchiverEntry& entry, const ShortString& path, ResultCode end,
+                        const ShortString& scratch) {
+  ShortString lines[2];
+  for (int i = 0, n = LeaveForLaterRun(run, entry, path, end, scratch, lines); i < n; ++i) LogError(run.log, lines[i]);
 }
 
 Expansion ExpandArchiverTemplate(const SettingsRecord& settings, const ShortString& templateText,

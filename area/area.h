@@ -33,13 +33,26 @@ const ArchiverEntry* NextFitting(const ArchiverTable& table, const ShortString& 
 // ---- archiver starts (archiver.cc) ----------------------------------------------------
 
 // Starts entry's program with the arguments of its template for path and waits for
-// its end. False when it was not started, told as how says (arguments that would have
-// to be cut are never started).
-bool StartArchiver(Run& run, const ArchiverEntry& entry, const ShortString& path, FailureReport how);
+// its end: 0 when it ran to its end; kErrTimeLimit (or kErrStopped) when it was ended,
+// which is not told yet (LeaveForLaterRun); else it was not started, told as how says
+// (arguments that would have to be cut are never started).
+ResultCode StartArchiver(Run& run, const ArchiverEntry& entry, const ShortString& path, FailureReport how);
 // The same, left running as the child tagged tag (StartProgram); failure then holds
-// the words for why it did not start.
+// the words for why it did not start. Its end comes from WaitForChild.
 bool StartArchiverChild(Run& run, const ArchiverEntry& entry, const ShortString& path, int tag,
                         ShortString& failure);
+
+// Whether a program's end says it was ended (past its time limit, or on a stop).
+bool WasEnded(ResultCode end);
+// A program of path's file that was ended leaves the file for a later run, as a file
+// left alone: nothing it left counts, so the scratch file it extracts into (scratch;
+// empty: none) is removed. Returns the count of error lines to write, in lines: the
+// program, the file and the limit; then a scratch file that stays.
+int LeaveForLaterRun(const Run& run, const ArchiverEntry& entry, const ShortString& path, ResultCode end,
+                     const ShortString& scratch, ShortString lines[2]);
+// The same, its lines written as error lines at once.
+void LogLeftForLaterRun(Run& run, const ArchiverEntry& entry, const ShortString& path, ResultCode end,
+                        const ShortString& scratch);
 
 // The five steps of one program start: "@File" (path), "@FDiz", "@fBBS",
 // "@tmpDir" (the pass's scratch directory), "@tmpName" with the current

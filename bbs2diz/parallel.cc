@@ -97,8 +97,14 @@ static void BeginArchive(JobQueue& queue, Job& job, ListLookup& lookup) {
   StartNextDearchiver(queue, job, lookup);
 }
 
+// After a program's end: the next step, or, when it was ended, the archive as it is
+// (in the presence check: no archiver runs).
 static void ContinueArchive(JobQueue& queue, Job& job, ListLookup& lookup) {
-  if (job.stage == kPresenceCheck)
+  if (WasEnded(job.childEnd)) {
+    ShortString scratch;
+    if (job.stage == kPresenceCheck) JoinPath(job.scratch, queue.run->settings.TMPNAME, scratch);  // fits
+    LeaveJobForLaterRun(queue, job, scratch);
+  } else if (job.stage == kPresenceCheck)
     StartNextDearchiver(queue, job, lookup);
   else
     StartNextArchiver(queue, job);

@@ -34,8 +34,13 @@ bool DescriptionPresent(Run& run, const ShortString& archivePath) {
   if (!ClearScratchFile(run.log, scratch)) return true;
 
   KInt next = 0;
-  while (const ArchiverEntry* entry = NextFitting(run.dearchivers, archivePath, next))
-    StartArchiver(run, *entry, archivePath, kReportOnConsole);  // the log's line stays open
+  while (const ArchiverEntry* entry = NextFitting(run.dearchivers, archivePath, next)) {
+    ResultCode end = StartArchiver(run, *entry, archivePath, kReportOnConsole);  // the log's line stays open
+    if (WasEnded(end)) {  // unknown: the archive is left as it was, no archiver runs
+      LogLeftForLaterRun(run, *entry, archivePath, end, scratch);
+      return true;
+    }
+  }
 
   // Which of two spellings is the archive's own cannot be told: it is left alone.
   if (kCaseSensitiveNames && !NoScratchTwins(run.log, scratch, "archive")) return true;

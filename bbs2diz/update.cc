@@ -131,8 +131,12 @@ void AddDescriptionToArchive(Run& run, ArchiveUpdate& update) {
   while (const ArchiverEntry* entry = NextFitting(run.archivers, update.archivePath, next)) {
     LogRawLine(run.log, Str(kAddingDescriptionText));
     ShowStatus(run.log, Str("adding description to ") + update.archivePath);
-    StartArchiver(run, *entry, update.archivePath, kReportAsLine);
+    ResultCode end = StartArchiver(run, *entry, update.archivePath, kReportAsLine);
     ran = true;
+    if (WasEnded(end)) {  // told, and no other archiver works on what it left
+      LogLeftForLaterRun(run, *entry, update.archivePath, end, Str(""));
+      break;
+    }
   }
   if (!ran) LogRawLine(run.log, Str(""));  // ends the line the presence check opened
 }

@@ -184,8 +184,14 @@ void ImportDescription(Run& run, const ShortString& path, ListedNames& listed) {
     return;
   }
   KInt next = 0;
-  while (const ArchiverEntry* entry = NextFitting(run.dearchivers, path, next))
-    StartArchiver(run, *entry, path, kReportAsError);
+  while (const ArchiverEntry* entry = NextFitting(run.dearchivers, path, next)) {
+    ResultCode end = StartArchiver(run, *entry, path, kReportAsError);
+    if (WasEnded(end)) {  // no entry, whatever another dearchiver extracted
+      LogLeftForLaterRun(run, *entry, path, end, scratch);
+      if (created) CloseChecked(list);
+      return;
+    }
+  }
   // Two extracted files of one name in two letter cases: which one is the archive's
   // own cannot be told, so neither is taken and a later run tries again.
   if (kCaseSensitiveNames && !NoScratchTwins(run.log, scratch, "file")) {

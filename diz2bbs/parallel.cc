@@ -87,12 +87,23 @@ static void FinishImport(JobQueue& queue, Job& job) {
   AppendEntry(run, list, NameOnly(job.path), scratch);
 }
 
+// After a dearchiver's end: the next one, or, when it was ended, no entry at the turn.
+static void ContinueImport(JobQueue& queue, Job& job) {
+  if (!WasEnded(job.childEnd)) {
+    StartNextDearchiver(queue, job);
+    return;
+  }
+  ShortString scratch;
+  JoinPath(job.scratch, queue.run->settings.DIZNAME, scratch);  // fits: BeginImport made sure
+  LeaveJobForLaterRun(queue, job, scratch);
+}
+
 // Finishes the files whose turn came and continues those whose child ended, until.
 static void TakeSteps(JobQueue& queue, int until) {
   bool turn;
   while (Job* job = NextJobStep(queue, until, turn)) {
     if (!turn) {
-      StartNextDearchiver(queue, *job);
+      ContinueImport(queue, *job);
       continue;
     }
     FinishImport(queue, *job);

@@ -33,6 +33,8 @@ struct Job {
   bool finish;              // the direction's last step is still to be done at the turn
   bool ranArchiver;         // an ARCHIVER was tried for the file
   KInt nextEntry;           // the table entry to look at next
+  const ArchiverEntry* program;  // the one started last
+  ResultCode childEnd;      // how its child ended: 0 by itself, else it was ended (WasEnded)
   ShortString path;         // the file
   ShortString scratch;      // its scratch directory, the closing separator included
   JobNote* notes;
@@ -96,6 +98,10 @@ bool StartInScratch(const ArchiverEntry& entry, JobQueue& queue, Job& job, bool 
 // which are longer than the pass's own. When they do not, the file goes alone, as one
 // at a time runs it, and the fallback is told.
 bool FitsInScratch(JobQueue& queue, const ShortString& path, bool bbs2diz);
+// After a child of job was ended (WasEnded(job.childEnd)): the file is left for a
+// later run (LeaveForLaterRun, scratch the file it extracts into or empty), its lines
+// noted, and the job is done.
+void LeaveJobForLaterRun(JobQueue& queue, Job& job, const ShortString& scratch);
 // scratch + DIZNAME, "./"-led when relative
 ShortString JobDescriptionFile(const SettingsRecord& settings, const Job& job);
 

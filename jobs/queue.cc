@@ -71,6 +71,8 @@ Job& AddJob(JobQueue& queue, const ShortString& path) {
   job.finish = false;
   job.ranArchiver = false;
   job.nextEntry = 0;
+  job.program = 0;
+  job.childEnd = 0;
   job.path = path;
   job.notes = job.lastNote = 0;
   queue.order[(queue.first + queue.count) % kChildCapacity] = i;
@@ -105,12 +107,14 @@ void DropFirstJob(JobQueue& queue) {
 
 int WaitForJob(JobQueue& queue) {
   int tag;
-  if (WaitForChild(tag) != 0 || tag < 0 || tag >= queue.slots) {
+  ResultCode end = WaitForChild(tag);
+  if (end == kErrNoChildren || tag < 0 || tag >= queue.slots) {
     queue.running = 0;
     return -1;
   }
   --queue.running;
   EndRunIfStopped(queue.run->log);  // nothing of what the ended one left is taken in
+  queue.job[tag].childEnd = end;
   return tag;
 }
 
@@ -154,6 +158,14 @@ void WriteNotes(ActivityLog& log, Job& job) {
   }
 }
 
+void LeaveJobForLaterRun(JobQueue& queue, Job& job, const ShortString& scratch) {
+  ShortString lines[2];
+  for (int i = 0, n = LeaveForLaterRun(*queue.run, *job.program, job.path, job.childEnd, scratch, lines); i < n; ++i)
+    AddNote(job, kNoteError, lines[i]);
+  job.finish = false;
+  job.state = kJobDone;
+}
+
 ShortString JobDescriptionFile(const SettingsRecord& settings, const Job& job) {
   ShortString file = job.scratch + settings.DIZNAME;
   bool absolute = Length(file) > 0 && (At(file, 1) == kNameSeparator ||
@@ -187,6 +199,7 @@ bool StartInScratch(const ArchiverEntry& entry, JobQueue& queue, Job& job, bool 
   RunNames names = TakeJobNames(settings, job, archiver);
   ShortString failure;
   bool started = StartArchiverChild(*queue.run, entry, job.path, JobIndex(queue, job), failure);
+  job.program = &entry;
   if (started) ++queue.running;
   else AddNote(job, how, failure);
   GiveBackNames(settings, names);

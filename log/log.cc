@@ -198,7 +198,7 @@ void EndRunIfStopped(ActivityLog& log) {
   int code = StopRequest();
   if (code == 0) return;
   int tag;
-  while (WaitForChild(tag) == 0) {  // the archivers still running end first
+  while (WaitForChild(tag) != kErrNoChildren) {  // the archivers still running are ended first
   }
   if (log.lineOpen) LogRawLine(log, Str(""));
   LogLine(log, Str(" ! Stopped on request, the run ends here.."));

@@ -70,13 +70,16 @@ struct ChildLimits {
 constexpr ChildLimits kNoLimits = {0, 0};
 
 // Starts program (used as given: no search path, no extension added) with the
-// arguments, its standard input the null device, and waits for its end. 0 when it
-// started and ended by itself; kErrTimeLimit when it ran past limits.seconds and was
-// ended; kErrStopped when a stop was asked for meanwhile (StopRequest) and it was
-// ended; else the reason it did not start; kErrArgumentsTooLong when the system
-// cannot take the arguments whole (never cut). Each layer hands them over as its
-// system takes them; anything the platform must do around a child (the DOS vector
-// swap) is done here.
+// arguments, its standard input the null device (and, where the system has them, no
+// controlling terminal: nothing it asks for can be answered), and waits for its end.
+// 0 when it started and ended by itself; kErrTimeLimit when it ran past
+// limits.seconds and was ended; kErrStopped when a stop was asked for meanwhile
+// (StopRequest) and it was ended; else the reason it did not start;
+// kErrArgumentsTooLong when the system cannot take the arguments whole (never cut).
+// A child is ended with every process it started, asked first and made to a short
+// grace later; only then does its end come back. Each layer hands the arguments over
+// as its system takes them; anything the platform must do around a child (the DOS
+// vector swap) is done here.
 ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
                       const ChildLimits& limits);
 
@@ -89,7 +92,8 @@ ResultCode StartProgram(const ShortString& program, const ArgumentList& argument
 
 // Waits until one child of StartProgram has ended, with its tag: 0 when it ended by
 // itself, kErrTimeLimit or kErrStopped when it was ended as RunProgram tells;
-// kErrNoChildren when none is left to wait for. Children end in any order.
+// kErrNoChildren when none is left to wait for. Children end in any order; each
+// keeps its own deadline, also while RunProgram waits for another program.
 ResultCode WaitForChild(int& tag);
 
 ResultCode EraseFile(const ShortString& name);  // 0 or the platform's code
@@ -115,10 +119,13 @@ void CheckResult(ResultCode code);
 
 // 0, or the exit code of a run asked to stop (a termination, interrupt or
 // hang-up signal; Ctrl+C, Ctrl+Break or closing the console). The request is
-// only recorded: the core ends the run where the lists are consistent.
+// only recorded: the core ends the run where the lists are consistent. A layer that
+// waits for children when it comes (or sees it when a wait begins) ends them all,
+// and their ends give kErrStopped.
 int StopRequest();
 
-// Writes out every open file and ends the program with code as exit code.
+// Ends any child still running (as a stop does), writes out every open file and
+// ends the program with code as exit code. The run-time error stop ends them too.
 [[noreturn]] void EndProgram(ResultCode code);
 
 // ---- text files ------------------------------------------------------------

@@ -51,11 +51,19 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool Holds(const std::string& archive, const std::string& member) {
+  for (const auto& m : Unpack(fake::FileBytes(archive)))
+    if (m.first == member) return true;
+  return false;
+}
+
 // The archivers, as real ones behave: UNPACK and UNPACK2 extract the named member,
 // in any letter case and under the archive's own spelling of it, into the directory
 // given last (UNPACK2 marks what it writes, so the order of two dearchivers of one
 // file shows); ZIP -j adds a file under its bare name, and nothing when the file is
-// not there ("Nothing to do!").
+// not there ("Nothing to do!"). A member HANG1, HANG2 or HANGZ makes UNPACK (after it
+// extracted), UNPACK2 (having begun the file) or ZIP (before it changed anything)
+// run past its time limit.
 ResultCode Archiver(const std::string& program, const std::string& parameters) {
   if (!fake::HasFile(program)) return 2;
   std::vector<std::string> args = SplitArguments(parameters);
@@ -64,6 +72,12 @@ ResultCode Archiver(const std::string& program, const std::string& parameters) {
     for (const auto& m : Unpack(fake::FileBytes(args[1])))
       if (Upper(m.first) == Upper(args[2]))
         fake::PutFile(args[3] + m.first, (name == "UNPACK2.EXE" ? "2:" : "") + m.second);
+    if (Holds(args[1], name == "UNPACK.EXE" ? "HANG1" : "HANG2")) {
+      if (name == "UNPACK2.EXE") fake::PutFile(args[3] + args[2], "half");
+      return kErrTimeLimit;
+    }
+  } else if (name == "ZIP.EXE" && args.size() == 4 && Holds(args[2], "HANGZ")) {
+    return kErrTimeLimit;
   } else if (name == "ZIP.EXE" && args.size() == 4 && fake::HasFile(args[3])) {
     auto members = Unpack(fake::FileBytes(args[2]));
     std::string member = BaseName(args[3]), bytes = fake::FileBytes(args[3]);
@@ -161,6 +175,8 @@ Area RandomArea(unsigned seed, bool limits = false) {
       std::vector<std::pair<std::string, std::string>> members = {{"README", "read me\r\n"}};
       static const char* diz[] = {"FILE_ID.DIZ", "file_id.diz", "File_Id.Diz", "DESC.DIZ"};
       if (rng() % 3 != 0) members.push_back({OneOf(rng, diz), Description(rng)});
+      static const char* hangs[] = {"HANG1", "HANG2", "HANGZ"};
+      if (rng() % 6 == 0) members.push_back({hangs[rng() % 3], ""});  // a program runs past its time
       area.files.push_back({dir + name, Pack(members)});
       if (hasList && rng() % 2 == 0) list += Entry(rng, name);
     }
@@ -249,7 +265,7 @@ int RunWhole() {
 }
 
 TEST(Jobs, RandomAreasGiveWhatOneAtATimeGives) {
-  int sideBySide = 0, stopped = 0;
+  int sideBySide = 0, stopped = 0, ended = 0;
   std::map<std::string, int> cuts;  // runs whose log tells of a bound that cut
   for (unsigned seed = 1; seed <= 120; ++seed) {
     Area area = RandomArea(seed, true);
@@ -261,6 +277,7 @@ TEST(Jobs, RandomAreasGiveWhatOneAtATimeGives) {
       if (console.find(note) != std::string::npos) ++cuts[note];
     EXPECT_EQ(0, fake::PeakChildren());
     if (code != -1) ++stopped;
+    ended += static_cast<int>(Count(console, "ran past its time limit"));
     for (int jobs : {2, 8}) {
       Lay(area, jobs);
       std::mt19937 pick(seed * 7 + static_cast<unsigned>(jobs));
@@ -279,6 +296,7 @@ TEST(Jobs, RandomAreasGiveWhatOneAtATimeGives) {
   EXPECT_GT(cuts[" - ok, description cut"], 0);
   EXPECT_GT(cuts[" - ok, extraction cut"], 0);
   EXPECT_GT(cuts[" line, adding"], 0);
+  EXPECT_GT(ended, 10);        // and programs ended past their time limit
 }
 
 // A run stopped at any child's start leaves each list as one at a time leaves it at

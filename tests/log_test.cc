@@ -230,7 +230,7 @@ TEST_F(LogTest, StartingAnArchiverWritesTheBegunLineOut) {
     return ResultCode(0);
   });
   AddArchiverEntry(run.dearchivers, S("DEARCHIVER C:\\UNZIP.EXE zip \"@File\""));
-  EXPECT_TRUE(StartArchiver(run, *run.dearchivers.entry[0], S("A.ZIP"), kReportAsError));
+  EXPECT_EQ(0, StartArchiver(run, *run.dearchivers.entry[0], S("A.ZIP"), kReportAsError));
   EXPECT_EQ(atStart, kStamp + " * Made new log file\r\n" + kStamp + kBanner + ": started..\r\n" + kStamp +
                          " [-] -> Searching for desc of A.ZIP");
 }
@@ -257,7 +257,7 @@ TEST_F(LogTest, FailedArchiverStartIsToldAsTheCallChooses) {
     fake::ClearConsole();
     AddArchiverEntry(run.dearchivers, S("DEARCHIVER C:\\NONE.EXE zip \"@File\""));
     EXPECT_FALSE(run.log.errorTold);
-    EXPECT_FALSE(StartArchiver(run, *run.dearchivers.entry[0], S("A.ZIP"), c.how)) << c.how;
+    EXPECT_EQ(kErrFileNotFound, StartArchiver(run, *run.dearchivers.entry[0], S("A.ZIP"), c.how)) << c.how;
     EXPECT_TRUE(run.log.errorTold) << c.how;  // however told, the run did not do its work
     EXPECT_EQ(fake::Console(), c.console) << c.how;
     LogRawLine(run.log, S(" - end"));

@@ -114,6 +114,40 @@ TEST_F(StopTest, Bbs2DizStartsNoProgramAfterTheRequest) {
   }
 }
 
+// A stop that comes while programs run ends them (kErrStopped from the layer): the run
+// ends as at any stop, one at a time and side by side, taking in nothing they left.
+TEST_F(StopTest, ProgramsEndedByAStopLeaveNothingTakenIn) {
+  const std::string list = "A.ZIP         first\r\nB.ZIP         second\r\n";
+  for (int jobs : {1, 4})
+    for (bool bbs2diz : {false, true}) {
+      SetUp();
+      fake::PrivateScratch(true);
+      fake::PutFile("C:\\F\\C.ZIP", "PK");
+      fake::PutFile("C:\\F\\files.bbs", list);
+      fake::PutFile("kelmoor.cfg", Lines({"JOBS " + std::to_string(jobs), "TMPDIR C:\\TMP\\", "SKIPFILE files.bbs",
+                                          "DEARCHIVER C:\\UNZIP.EXE zip \"@File @tmpDir\"",
+                                          "ARCHIVER C:\\ZIP.EXE zip \"-j @File @FDiz\""}));
+      fake::OnRun([](const std::string& program, const std::string& parameters) {
+        std::vector<std::string> args = SplitArguments(parameters);
+        if (program == "C:\\UNZIP.EXE") fake::PutFile(args.back() + "file_id.diz", "half a desc");
+        fake::RequestStop(kTerm);
+        return ResultCode(kErrStopped);
+      });
+      std::string what = "JOBS " + std::to_string(jobs) + (bbs2diz ? " BBS2DIZ" : " DIZ2BBS");
+      EXPECT_EQ(RunWith(bbs2diz ? std::vector<std::string>{"C:\\F\\", "-bbs2diz"} : std::vector<std::string>{"C:\\F\\"}),
+                kTerm) << what;
+      EXPECT_EQ(fake::FileBytes("C:\\F\\files.bbs"), list) << what;
+      for (const char* archive : {"C:\\F\\A.ZIP", "C:\\F\\B.ZIP", "C:\\F\\C.ZIP"})
+        EXPECT_EQ(fake::FileBytes(archive), "PK") << what;
+      for (const fake::ProgramRun& r : fake::Runs()) EXPECT_EQ(r.program, "C:\\UNZIP.EXE") << what;
+      std::string log = fake::FileBytes("kelmoor.log");
+      EXPECT_EQ(log.substr(log.size() - (kStopped + kEnd).size()), kStopped + kEnd) << what << log;
+      EXPECT_EQ(Count(log, kStopped), 1u) << what;
+      EXPECT_EQ(Count(log, "[err]"), 0u) << what << log;  // a stop, not a program left
+      EXPECT_TRUE(fake::ScratchDirectories().empty()) << what;
+    }
+}
+
 TEST_F(StopTest, RequestBeforeAnyFileEndsTheRunAtTheFirstFile) {
   fake::RequestStop(130);
   EXPECT_EQ(RunWith({"C:\\F\\"}), 130);

@@ -7,17 +7,19 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <sys/types.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -53,15 +55,25 @@ bool IsDirectory(const std::string& path) {
   return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Children of StartProgram: the caller's tag beside the process id, and the scratch
-// directories it was handed in its arguments.
+// Children of StartProgram and RunProgram's own: the caller's tag beside the process
+// id, what its end gives, its time, and the scratch directories it was handed in its
+// arguments. Each leads a process group of its own, so it and whatever it starts are
+// ended together.
 struct Child {
   pid_t pid;
   int tag;
+  bool own;                 // RunProgram's: waited for there, never handed to WaitForChild
+  bool ended;               // reaped: its end waits to be taken
+  bool ending;              // asked to end (TERM); KILL at deadline
+  bool timed;               // deadline means something
+  bool killed;              // KILL sent
+  ResultCode end;           // 0, kErrTimeLimit or kErrStopped
+  struct timespec deadline; // its time limit, or once ending the grace's end
   std::vector<std::string> told;  // their prefixes
 };
-Child children[kChildCapacity];
-int running = 0;
+Child children[kChildCapacity + 1];  // one more for RunProgram's
+int childCount = 0;         // entries of the table
+int running = 0;            // of them the children not reaped yet
 
 // ---- names already looked up --------------------------------------------------------
 // What the last lookups learnt of names (spelt as asked, as found, or absent), so a
@@ -488,15 +500,44 @@ void LetGoOfIdleLock() {
 
 // ---- starting programs ----------------------------------------------------------------
 
+// The signal that asked the run to stop (0: none), set by the handler or by a wait
+// that took the signal itself.
+volatile sig_atomic_t stopSignal = 0;
+
 // What a child's signals start as: the signals this process does not ignore are
 // set to their default in the child before its program runs, as they would be
 // anyway; naming them spares the child asking for each one first. Read again
-// whenever this program sets a signal's handling (only CatchStopSignals does).
+// whenever this program sets a signal's handling (CatchStopSignals, and the
+// handler of a child's end), and in a forked copy. Every child also leads a process
+// group of its own, to end it and all it started by, and has no controlling terminal
+// to prompt on: where the run has one, the child leads a session of its own; where it
+// has none (cron, systemd, a pipe) its children cannot get one either, and a session
+// per child would cost a scheduler group each (Linux's autogroups: an eighth more
+// time at JOBS 8). Its standard input is the null device.
 posix_spawnattr_t spawnSignals;
+posix_spawn_file_actions_t spawnFiles;
 bool spawnSignalsMade = false, spawnSignalsRead = false;
+sigset_t childMask;     // the signal mask children start with (CatchChildEnds)
+sigset_t stopsCaught;   // the stop signals this program's handler takes (none ignored)
+
+#ifdef POSIX_SPAWN_SETSID
+const short kOwnSession = POSIX_SPAWN_SETSID;
+#else
+const short kOwnSession = POSIX_SPAWN_SETPGROUP;  // a group of its own at least
+#endif
+
+bool HasTerminal() {
+  int tty = open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (tty < 0) return false;
+  close(tty);
+  return true;
+}
 
 void ReadSpawnSignals() {
-  if (spawnSignalsMade) posix_spawnattr_destroy(&spawnSignals);
+  if (spawnSignalsMade) {
+    posix_spawnattr_destroy(&spawnSignals);
+    posix_spawn_file_actions_destroy(&spawnFiles);
+  }
   spawnSignalsMade = spawnSignalsRead = true;
   posix_spawnattr_init(&spawnSignals);
   sigset_t reset;
@@ -506,12 +547,84 @@ void ReadSpawnSignals() {
     if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) sigdelset(&reset, signal);
   }
   posix_spawnattr_setsigdefault(&spawnSignals, &reset);
-  posix_spawnattr_setflags(&spawnSignals, POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setsigmask(&spawnSignals, &childMask);
+  posix_spawnattr_setpgroup(&spawnSignals, 0);
+  short group = HasTerminal() ? kOwnSession : POSIX_SPAWN_SETPGROUP;
+  posix_spawnattr_setflags(&spawnSignals,
+                           static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | group));
+  posix_spawn_file_actions_init(&spawnFiles);
+  posix_spawn_file_actions_addopen(&spawnFiles, 0, "/dev/null", O_RDONLY, 0);
+}
+
+// A child's end is waited for as a signal: SIGCHLD stays blocked from the first start
+// on, so it never interrupts the program's work (a handler run at every child's end
+// cost JOBS runs time), and the wait takes it with sigtimedwait. Its handler does
+// nothing; it is there so that no system discards the signal as ignored (and, where
+// there is no sigtimedwait, so that it ends pselect). Children start with the mask
+// the program had before.
+void OnChildEnd(int) {}
+void InForkedCopy() { spawnSignalsRead = false; }  // it may have a terminal of its own
+bool childSignalCaught = false;
+
+void CatchChildEnds() {
+  if (childSignalCaught) return;
+  struct sigaction act;
+  memset(&act, 0, sizeof act);
+  act.sa_handler = OnChildEnd;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+  sigaction(SIGCHLD, &act, nullptr);
+  sigset_t child;
+  sigemptyset(&child);
+  sigaddset(&child, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &child, &childMask);
+  sigdelset(&childMask, SIGCHLD);
+  pthread_atfork(nullptr, nullptr, InForkedCopy);
+  childSignalCaught = true;
+  spawnSignalsRead = false;
+}
+
+// The limits a child starts with are the parent's at the moment of the start: the
+// soft ones are lowered for it and put back at once, with nothing written between.
+// A child never dumps core (into the area or the current directory); a dearchiver
+// writes no file beyond its bound (the write past it fails, SIGXFSZ ends it).
+struct rlimit ownCore, ownFileSize;
+bool ownLimitsRead = false, coreLowered = false, sizeLowered = false;
+
+// Lowers the soft limit of resource to to, unless it is as low already; lowered tells.
+bool Lower(int resource, const struct rlimit& own, rlim_t to, bool& lowered) {
+  lowered = false;
+  if (own.rlim_cur != RLIM_INFINITY && own.rlim_cur <= to) return true;
+  struct rlimit lower = own;
+  lower.rlim_cur = to;
+  lowered = setrlimit(resource, &lower) == 0;
+  return lowered;
+}
+
+void RestoreLimits() {
+  if (coreLowered) setrlimit(RLIMIT_CORE, &ownCore);
+  if (sizeLowered) setrlimit(RLIMIT_FSIZE, &ownFileSize);
+  coreLowered = sizeLowered = false;
+}
+
+ResultCode LowerLimits(const ChildLimits& limits) {
+  if (!ownLimitsRead) {
+    if (getrlimit(RLIMIT_CORE, &ownCore) != 0 || getrlimit(RLIMIT_FSIZE, &ownFileSize) != 0) return Code(errno, "");
+    ownLimitsRead = true;
+  }
+  bool fits = Lower(RLIMIT_CORE, ownCore, 0, coreLowered) &&
+              (limits.fileSize <= 0 ||
+               Lower(RLIMIT_FSIZE, ownFileSize, static_cast<rlim_t>(limits.fileSize), sizeLowered));
+  if (fits) return 0;
+  ResultCode code = Code(errno, "");
+  RestoreLimits();
+  return code;  // not started unbounded
 }
 
 // Starts path with args through posix_spawn, which reports a failed exec as its
 // own result; 0 with the child's id, else the program's code for why not.
-ResultCode Spawn(const std::string& path, const std::vector<std::string>& args, pid_t& child) {
+ResultCode Spawn(const std::string& path, const std::vector<std::string>& args, const ChildLimits& limits,
+                 pid_t& child) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -519,16 +632,178 @@ ResultCode Spawn(const std::string& path, const std::vector<std::string>& args, 
   ForgetNames();  // whatever the child writes must be seen afresh
   WriteOutConsole();  // its output comes after the line begun
   LetGoOfIdleLock();  // the child may run long
+  CatchChildEnds();
   if (!spawnSignalsRead) ReadSpawnSignals();
-  int error = posix_spawn(&child, path.c_str(), nullptr, &spawnSignals, argv.data(), environ);
+  ResultCode lowered = LowerLimits(limits);
+  if (lowered != 0) return lowered;
+  int error = posix_spawn(&child, path.c_str(), &spawnFiles, &spawnSignals, argv.data(), environ);
+  RestoreLimits();
   return error == 0 ? 0 : Code(error, path);
 }
 
-void Reap(pid_t child) {
-  int status;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+// ---- the wait for children, their time limits, and the stop ---------------------------
+// Ending a child: TERM to its process group (and CONT, should it be stopped), then,
+// after kGraceSeconds, KILL. Once the child itself has ended, whatever it left running
+// in its group is killed before the child is reaped (while its group's id cannot be
+// taken by another process). Each wait blocks the stop signals it waits for, looks at
+// the children, and sleeps until SIGCHLD, a stop signal or the next deadline.
+
+enum { kGraceSeconds = 2 };
+bool endingAll = false;  // the run-time error stop or the program's end: every child ends
+
+struct timespec Now() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now;
+}
+
+bool Reached(const struct timespec& now, const struct timespec& when) {
+  return now.tv_sec > when.tv_sec || (now.tv_sec == when.tv_sec && now.tv_nsec >= when.tv_nsec);
+}
+
+struct timespec Later(const struct timespec& from, int32_t seconds) {
+  struct timespec t = from;
+  t.tv_sec += seconds;
+  return t;
+}
+
+void Signal(const Child& c, int signal) {
+  if (kill(-c.pid, signal) != 0) kill(c.pid, signal);  // no group of its own: the child alone
+}
+
+void EndChild(Child& c, ResultCode why, const struct timespec& now) {
+  Signal(c, SIGTERM);
+  Signal(c, SIGCONT);
+  c.ending = c.timed = true;
+  c.end = why;
+  c.deadline = Later(now, kGraceSeconds);
+}
+
+// Whether c has ended; if so it is reaped, with whatever it left in its group killed.
+bool ReapIfEnded(Child& c) {
+  siginfo_t info;
+  info.si_pid = 0;
+  int looked;
+  while ((looked = waitid(P_PID, static_cast<id_t>(c.pid), &info, WEXITED | WNOHANG | WNOWAIT)) != 0 &&
+         errno == EINTR) {
   }
-  ForgetNames();
+  if (looked == 0 && info.si_pid == 0) return false;  // still running
+  if (looked == 0) {  // a zombie, not reaped by anyone else: its group is still its own
+    kill(-c.pid, SIGKILL);
+    int status;
+    while (waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  c.ended = true;
+  --running;
+  ForgetWhatChildWasTold(c);
+  return true;
+}
+
+// One look at the children: those that ended are reaped; on a stop every one still
+// running is ended, and so is each past its time. next is the nearest deadline
+// (timed false: none). True when one was reaped.
+bool LookAtChildren(struct timespec& next, bool& timed) {
+  struct timespec now = Now();
+  bool reaped = false;
+  timed = false;
+  ResultCode stop = stopSignal != 0 || endingAll ? kErrStopped : 0;
+  for (int i = 0; i < childCount; ++i) {
+    Child& c = children[i];
+    if (c.ended) continue;
+    if (ReapIfEnded(c)) {
+      reaped = true;
+      continue;
+    }
+    if (!c.ending && stop != 0) EndChild(c, stop, now);
+    else if (!c.ending && c.timed && Reached(now, c.deadline)) EndChild(c, kErrTimeLimit, now);
+    else if (c.ending && !c.killed && Reached(now, c.deadline)) {
+      Signal(c, SIGKILL);
+      c.killed = true;
+    }
+    if (c.timed && !c.killed && (!timed || Reached(next, c.deadline))) {
+      next = c.deadline;
+      timed = true;
+    }
+  }
+  if (reaped) ForgetNames();
+  return reaped;
+}
+
+// Sleeps until SIGCHLD or a stop signal comes (waited: both, blocked), or pause has
+// passed (null: no limit). A stop signal taken here is recorded as its handler would.
+void Sleep(const sigset_t& waited, const sigset_t& old, const struct timespec* pause) {
+#if defined(_POSIX_REALTIME_SIGNALS) && _POSIX_REALTIME_SIGNALS > 0
+  (void)old;
+  int got = sigtimedwait(&waited, nullptr, pause);
+  if (got > 0 && got != SIGCHLD && stopSignal == 0) stopSignal = got;
+#else
+  sigset_t during = old;  // the handlers run in pselect and end it
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (sigismember(&waited, signal)) sigdelset(&during, signal);
+  pselect(0, nullptr, nullptr, nullptr, pause, &during);
+#endif
+}
+
+// Waits until a child ends or a deadline or a stop comes, and acts on it.
+void WaitRound() {
+  sigset_t waited = stopsCaught, old;
+  sigprocmask(SIG_BLOCK, &waited, &old);
+  sigaddset(&waited, SIGCHLD);  // blocked already
+  struct timespec next;
+  bool timed;
+  if (!LookAtChildren(next, timed)) {
+    struct timespec pause = {0, 0}, now = Now();
+    if (timed && !Reached(now, next)) {
+      pause.tv_sec = next.tv_sec - now.tv_sec;
+      pause.tv_nsec = next.tv_nsec - now.tv_nsec;
+      if (pause.tv_nsec < 0) {
+        pause.tv_nsec += 1000000000L;
+        pause.tv_sec--;
+      }
+    }
+    if (!timed || pause.tv_sec > 0 || pause.tv_nsec > 0) Sleep(waited, old, timed ? &pause : nullptr);
+    LookAtChildren(next, timed);
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+Child& AddChild(pid_t pid, int tag, bool own, const ChildLimits& limits) {
+  Child& c = children[childCount++];
+  c.pid = pid;
+  c.tag = tag;
+  c.own = own;
+  c.ended = c.ending = c.killed = false;
+  c.timed = limits.seconds > 0;
+  c.end = 0;
+  if (c.timed) c.deadline = Later(Now(), limits.seconds);
+  c.told.clear();
+  ++running;
+  return c;
+}
+
+// The end of the child at index i, taken: 0, kErrTimeLimit or kErrStopped.
+ResultCode TakeChild(int i, int& tag) {
+  tag = children[i].tag;
+  ResultCode end = children[i].end;
+  std::swap(children[i], children[--childCount]);
+  return end;
+}
+
+int StartedChildren() {
+  int n = 0;
+  for (int i = 0; i < childCount; ++i)
+    if (!children[i].own) ++n;
+  return n;
+}
+
+// Ends every running child and waits until each has ended (the run-time error stop,
+// the program's end): they are outside the terminal's process group, so nobody else
+// would end them.
+void EndChildren() {
+  endingAll = true;
+  while (running > 0) WaitRound();
+  childCount = 0;
 }
 
 void WriteOut(int fd, const char* text, size_t count) {
@@ -630,53 +905,47 @@ static std::vector<std::string> Argv(const ArgumentList& arguments) {
 
 ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
                       const ChildLimits& limits) {
-  (void)limits;  // not bounded yet
   std::string path = Text(program);
   if (path.empty()) return kErrFileNotFound;
   pid_t child;
-  ResultCode code = Spawn(path, Argv(arguments), child);
-  if (code == 0) Reap(child);
-  return code;
+  ResultCode code = Spawn(path, Argv(arguments), limits, child);
+  if (code != 0) return code;
+  AddChild(child, -1, true, limits);
+  for (;;) {  // started children that end meanwhile keep their ends for WaitForChild
+    for (int i = 0; i < childCount; ++i) {
+      int tag;
+      if (children[i].own && children[i].ended) return TakeChild(i, tag);
+    }
+    WaitRound();
+  }
 }
 
 ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag,
                         const ChildLimits& limits) {
-  (void)limits;  // not bounded yet
   std::string path = Text(program);
   if (path.empty()) return kErrFileNotFound;
-  if (running >= kChildCapacity) return kErrNoMemory;
+  if (StartedChildren() >= kChildCapacity) return kErrNoMemory;
   pid_t child;
   std::vector<std::string> args = Argv(arguments);
-  ResultCode code = Spawn(path, args, child);
+  ResultCode code = Spawn(path, args, limits, child);
   if (code != 0) return code;
-  Child& c = children[running++];
-  c.pid = child;
-  c.tag = tag;
-  NoteWhatChildWasTold(c, args);
+  NoteWhatChildWasTold(AddChild(child, tag, false, limits), args);
   return 0;
 }
 
 ResultCode WaitForChild(int& tag) {
   WriteOutConsole();
   LetGoOfIdleLock();
-  while (running > 0) {
-    int status;
-    pid_t ended = waitpid(-1, &status, 0);
-    if (ended < 0) {
-      if (errno == EINTR) continue;
-      while (running > 0) ForgetWhatChildWasTold(children[--running]);  // none of ours is left
-      break;
+  for (;;) {
+    bool alive = false;
+    for (int i = 0; i < childCount; ++i) {
+      if (children[i].own) continue;
+      if (children[i].ended) return TakeChild(i, tag);
+      alive = true;
     }
-    for (int i = 0; i < running; ++i) {
-      if (children[i].pid != ended) continue;
-      tag = children[i].tag;
-      ForgetWhatChildWasTold(children[i]);
-      std::swap(children[i], children[--running]);
-      ForgetNames();
-      return 0;
-    }
+    if (!alive) return kErrNoChildren;
+    WaitRound();
   }
-  return kErrNoChildren;
 }
 
 ResultCode EraseFile(const ShortString& name) {
@@ -1026,6 +1295,7 @@ static void RemoveScratchDirectories() {
                 static_cast<int>(2 * sizeof(void*)),
                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(__builtin_return_address(0))));
   RecordStop(message, n);  // the log's line ends with it; every file is written out
+  EndChildren();           // before their scratch directories go
   RemoveScratchDirectories();
   WriteOutConsole();
   WriteOut(1, message, static_cast<size_t>(n));
@@ -1036,8 +1306,6 @@ static void RemoveScratchDirectories() {
 // ---- a stop asked for by a signal ------------------------------------------------------------
 
 namespace {
-volatile sig_atomic_t stopSignal = 0;
-
 void OnStopSignal(int signal) {
   if (stopSignal == 0) stopSignal = signal;
 }
@@ -1045,6 +1313,7 @@ void OnStopSignal(int signal) {
 
 void CatchStopSignals() {
   const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+  sigemptyset(&stopsCaught);
   for (int signal : signals) {
     struct sigaction old;
     if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;  // nohup and the like
@@ -1052,8 +1321,9 @@ void CatchStopSignals() {
     memset(&act, 0, sizeof act);
     act.sa_handler = OnStopSignal;
     sigemptyset(&act.sa_mask);
-    act.sa_flags = SA_RESTART;  // a started program is still waited for
+    act.sa_flags = SA_RESTART;  // a wait for children takes them in its own way
     sigaction(signal, &act, nullptr);
+    sigaddset(&stopsCaught, signal);  // an ignored one is never waited for: it stays ignored
   }
   spawnSignalsRead = false;
 }
@@ -1063,6 +1333,7 @@ int StopRequest() { return stopSignal != 0 ? 128 + stopSignal : 0; }
 [[noreturn]] void EndProgram(ResultCode code) {
   WriteOutConsole();
   FlushOpenFiles();
+  EndChildren();
   RemoveScratchDirectories();
   _exit(code & 255);
 }

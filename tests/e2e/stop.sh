@@ -58,7 +58,7 @@ release() {
 # The entries of the area's list, one a line, sorted (the list's order is the directory's).
 entries() { tr -d '\r' < "$1/area/files.bbs" | LC_ALL=C sort; }
 
-# A stop signal while the first dearchiver runs: that archiver ends, no other
+# A stop signal while the first dearchiver runs: that archiver is ended, no other
 # starts, nothing it extracted is taken in, and the log ends with a whole line
 # saying so. The next run then imports every archive once.
 for sig in TERM INT HUP; do
@@ -85,7 +85,7 @@ for sig in TERM INT HUP; do
 done
 
 # With JOBS 3 three dearchivers run side by side when the signal comes: the run
-# waits for all three, starts no other, takes in nothing they left, removes its
+# ends all three, starts no other, takes in nothing they left, removes its
 # scratch directories and leaves no child behind.
 d=$(area jobs)
 cat > "$d/held.sh" <<'SCRIPT'

@@ -283,8 +283,8 @@ static ResultCode WhyNoProgram(const std::string& program) {
 
 ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
                       const ChildLimits& limits) {
-  (void)limits;  // not bounded yet
   fake::ProgramRun run = Recorded(program, arguments);
+  run.limits = limits;
   std::string p = run.program, a = run.parameters;
   world.runs.push_back(run);
   if (world.onRun) {
@@ -296,8 +296,8 @@ ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
 
 ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag,
                         const ChildLimits& limits) {
-  (void)limits;  // not bounded yet
   fake::ProgramRun run = Recorded(program, arguments);
+  run.limits = limits;
   std::string p = run.program, a = run.parameters;
   if (world.children.size() >= static_cast<size_t>(kChildCapacity)) return kErrNoMemory;
   run.tag = tag;
@@ -321,12 +321,13 @@ ResultCode WaitForChild(int& tag) {
   if (index >= world.children.size()) index = world.children.size() - 1;
   fake::ProgramRun child = world.children[index];
   world.children.erase(world.children.begin() + static_cast<long>(index));
+  ResultCode end = 0;
   if (world.onRun) {
     auto handler = world.onRun;
-    handler(child.program, child.parameters);
+    end = handler(child.program, child.parameters);
   }
   tag = child.tag;
-  return 0;
+  return end == kErrTimeLimit || end == kErrStopped ? end : 0;  // a body that was ended
 }
 
 ResultCode EraseFile(const ShortString& name) {

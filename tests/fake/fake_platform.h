@@ -61,6 +61,7 @@ struct ProgramRun {
   std::string consoleBefore;    // Console() at the moment of the start
   int tag = -1;                 // StartProgram's tag; -1 for RunProgram
   std::vector<std::string> arguments;
+  ChildLimits limits = kNoLimits;  // what it was allowed
 };
 std::vector<ProgramRun> Runs();
 // Called for each RunProgram after it is recorded (with the parameters as
@@ -68,10 +69,12 @@ std::vector<ProgramRun> Runs();
 // Its result is RunProgram's (0: started). Without a handler, every start is 0
 // for a program path that exists on the fake disk and 2 for one that does not.
 void OnRun(std::function<ResultCode(const std::string& program, const std::string& parameters)> handler);
-// Children of StartProgram: the OnRun handler is their body, called (its result
-// unused) when WaitForChild takes the child's end. Their start result is the
-// OnStart handler's; without one 0 when an OnRun handler is set or the program
-// exists on the fake disk, 2 otherwise.
+// Children of StartProgram: the OnRun handler is their body, called when WaitForChild
+// takes the child's end; its result is unused, except that kErrTimeLimit or
+// kErrStopped (a child that ran past its time limit, or was ended on a stop: the
+// handler asks for the stop itself, fake::RequestStop) is what WaitForChild gives, as
+// RunProgram gives it. Their start result is the OnStart handler's; without one 0
+// when an OnRun handler is set or the program exists on the fake disk, 2 otherwise.
 void OnStart(std::function<ResultCode(const std::string& program, const std::string& parameters)> handler);
 // Which running child ends at the next WaitForChild: pick gets the number of
 // running children and returns the index of one, in start order (default 0, the

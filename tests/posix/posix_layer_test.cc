@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -279,7 +280,8 @@ TEST_F(Posix, TheChildGetsTheArgumentsAsTheyAre) {
 
 // A child's program starts with the signals this program ignores still ignored
 // (nohup and the like) and every other one at its default: none of the program's
-// own handlers, with both kinds of start, also after the handling changed.
+// own handlers, with both kinds of start, also after the handling changed; none of
+// the signals the program blocks for its own waits is blocked in it.
 TEST_F(Posix, ChildrenStartWithTheSignalsIgnoredThatTheProgramIgnores) {
   Put(dir + "status.sh", "#!/bin/sh\nexec cat /proc/self/status > \"$1\"\n", 0755);
   // The child's masks of ignored and caught signals, as the kernel shows them.
@@ -293,10 +295,12 @@ TEST_F(Posix, ChildrenStartWithTheSignalsIgnoredThatTheProgramIgnores) {
     } else {
       EXPECT_EQ(0, RunProgram(S(dir + "status.sh"), Args({out}), kNoLimits));
     }
-    std::string text = Get(out), ignored, caught;
+    std::string text = Get(out), ignored, caught, blocked;
     std::smatch m;
     if (std::regex_search(text, m, std::regex("SigIgn:\\s*([0-9a-f]+)"))) ignored = m[1];
     if (std::regex_search(text, m, std::regex("SigCgt:\\s*([0-9a-f]+)"))) caught = m[1];
+    if (std::regex_search(text, m, std::regex("SigBlk:\\s*([0-9a-f]+)"))) blocked = m[1];
+    EXPECT_EQ(0u, std::stoull(blocked, nullptr, 16)) << "none blocked, as this program's own mask was";
     return std::make_pair(std::stoull(ignored, nullptr, 16), std::stoull(caught, nullptr, 16));
   };
   auto bit = [](int signal) { return 1ULL << (signal - 1); };
@@ -395,6 +399,267 @@ TEST_F(Posix, StartedProgramsAreLimitedToTheChildCapacity) {
   EXPECT_EQ(static_cast<size_t>(kChildCapacity), tags.size());
   EXPECT_EQ(0, *tags.begin());
   EXPECT_EQ(kChildCapacity - 1, *tags.rbegin());
+}
+
+// ---- what a child may do: input, terminal, file size, time, a stop ----------------------
+
+// Whether process pid has ended (gone, or a zombie nobody reaps yet), looked at for
+// up to a second while its parent reaps it.
+bool Gone(pid_t pid) {
+  for (int i = 0; i < 100; ++i) {
+    std::string stat = Get("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    if (stat.empty() || (close != std::string::npos && stat.compare(close + 2, 1, "Z") == 0)) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+pid_t PidIn(const std::string& path) {
+  for (int i = 0; i < 300 && Get(path).empty(); ++i) usleep(10000);
+  return static_cast<pid_t>(atol(Get(path).c_str()));
+}
+
+double SecondsOf(const std::function<void()>& step) {
+  struct timespec a, b;
+  clock_gettime(CLOCK_MONOTONIC, &a);
+  step();
+  clock_gettime(CLOCK_MONOTONIC, &b);
+  return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_nsec - a.tv_nsec) / 1e9;
+}
+
+// Each start in both kinds: RunProgram, or StartProgram and WaitForChild (tag 5).
+ResultCode RunEither(bool started, const std::string& program, const std::vector<std::string>& args,
+                     const ChildLimits& limits) {
+  if (!started) return RunProgram(S(program), Args(args), limits);
+  EXPECT_EQ(0, StartProgram(S(program), Args(args), 5, limits));
+  int tag = -1;
+  ResultCode end = WaitForChild(tag);
+  EXPECT_EQ(5, tag);
+  return end;
+}
+
+// The fields of /proc/PID/stat behind the program's name: state, ppid, pgrp, session, tty_nr...
+std::vector<std::string> StatFields(const std::string& stat) {
+  std::vector<std::string> fields;
+  std::istringstream in(stat.substr(stat.rfind(')') + 2));
+  for (std::string f; in >> f;) fields.push_back(f);
+  return fields;
+}
+
+// Run from a process whose standard input is its controlling terminal, as a run
+// started by hand, the child reads the null device, has no terminal to open (a
+// password prompt fails at once) and leads a session and process group of its own.
+// Run from one without a terminal (cron, systemd), a group of its own does.
+TEST_F(Posix, ChildrenReadNothingAndHaveNoTerminal) {
+  Put(dir + "where.sh",
+      "#!/bin/sh\n{ readlink /proc/self/fd/0; if ( : < /dev/tty ) 2> /dev/null; then echo tty; else echo none; fi;"
+      " echo $$; cat /proc/$$/stat; } > \"$1\"\n",
+      0755);
+  for (int row = 0; row < 4; ++row) {
+    bool terminal = row < 2, started = row % 2 == 1;
+    std::string out = dir + "where.txt";
+    unlink(out.c_str());
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(0, grantpt(master));
+    ASSERT_EQ(0, unlockpt(master));
+    std::string slave = ptsname(master);
+    pid_t helper = fork();
+    if (helper == 0) {
+      setsid();
+      int tty = open(slave.c_str(), terminal ? O_RDWR : O_RDWR | O_NOCTTY);  // the session's terminal
+      if (tty < 0 || dup2(tty, 0) < 0 || (open("/dev/tty", O_RDONLY) < 0) == terminal) _exit(3);
+      _exit(RunEither(started, dir + "where.sh", {out}, kNoLimits) == 0 ? 0 : 4);
+    }
+    int status = 0;
+    waitpid(helper, &status, 0);
+    close(master);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(0, WEXITSTATUS(status)) << "3: the helper's terminal is not as asked";
+    std::istringstream lines(Get(out));
+    std::string input, answer, pid, stat;
+    std::getline(lines, input);
+    std::getline(lines, answer);
+    std::getline(lines, pid);
+    std::getline(lines, stat);
+    std::vector<std::string> f = StatFields(stat);
+    ASSERT_GE(f.size(), 5u) << stat;
+    EXPECT_EQ("/dev/null", input) << started;
+    EXPECT_EQ("none", answer) << started;
+    EXPECT_EQ(pid, f[2]) << "its own process group " << started;
+    if (terminal) EXPECT_EQ(pid, f[3]) << "its own session " << started;
+    EXPECT_EQ("0", f[4]) << "no controlling terminal " << started;
+  }
+}
+
+// A child with a file-size bound writes no file beyond it (the write past it fails and
+// ends the writer), dumps no core, and leaves this program's own limits as they were.
+TEST_F(Posix, AFileSizeBoundCutsWhatTheChildWrites) {
+  Put(dir + "write.sh", "#!/bin/sh\nexec 2> /dev/null\ncat /proc/$$/limits > \"$2\"\n(head -c 1000000 /dev/zero > \"$1\") 2> /dev/null\n",
+      0755);
+  struct rlimit coreBefore, sizeBefore;
+  getrlimit(RLIMIT_CORE, &coreBefore);
+  getrlimit(RLIMIT_FSIZE, &sizeBefore);
+  struct Case {
+    int32_t bound;
+    off_t size;
+  } cases[] = {{100000, 100000}, {1, 1}, {0, 1000000}};
+  for (const Case& c : cases)
+    for (bool started : {false, true}) {
+      std::string file = dir + "big", limits = dir + "limits";
+      unlink(file.c_str());
+      EXPECT_EQ(0, RunEither(started, dir + "write.sh", {file, limits}, ChildLimits{0, c.bound}));
+      struct stat st;
+      ASSERT_EQ(0, stat(file.c_str(), &st));
+      EXPECT_EQ(c.size, st.st_size) << c.bound << started;
+      if (c.bound == 1) continue;  // the limits themselves do not fit
+      std::smatch m;
+      std::string text = Get(limits);
+      ASSERT_TRUE(std::regex_search(text, m, std::regex("Max core file size +([0-9]+|unlimited)"))) << text;
+      EXPECT_EQ("0", m[1]) << started;
+      ASSERT_TRUE(std::regex_search(text, m, std::regex("Max file size +([0-9]+|unlimited)"))) << text;
+      if (c.bound > 0) EXPECT_EQ(std::to_string(c.bound), m[1]) << started;
+      struct rlimit core, size;
+      getrlimit(RLIMIT_CORE, &core);
+      getrlimit(RLIMIT_FSIZE, &size);
+      EXPECT_EQ(coreBefore.rlim_cur, core.rlim_cur);
+      EXPECT_EQ(sizeBefore.rlim_cur, size.rlim_cur);
+    }
+  Put(dir + "mine", std::string(200000, 'x'));  // this program writes beyond any child's bound
+  EXPECT_EQ(200000u, Get(dir + "mine").size());
+}
+
+// A child that runs past its time is ended with what it started: TERM to its process
+// group, KILL a grace of two seconds later when TERM is ignored. One that ends in time
+// ends by itself; what it left running in its group is ended with it.
+TEST_F(Posix, AChildPastItsTimeIsEndedWithWhatItStarted) {
+  struct Case {
+    const char* what;
+    const char* body;  // the child; it writes its grandchild's id to $1
+    int32_t seconds;
+    ResultCode end;
+    double least, most;
+  } cases[] = {
+      {"sleeps with a grandchild", "sleep 30 & echo $! > \"$1\"\nwait\n", 1, kErrTimeLimit, 1.0, 2.5},
+      {"ignores TERM", "trap '' TERM\nsleep 30 & echo $! > \"$1\"\nwait\n", 1, kErrTimeLimit, 3.0, 4.5},
+      {"ends in time", "sleep 0.1 & echo $! > \"$1\"\nwait\n", 5, 0, 0.0, 1.5},
+      {"leaves a process behind", "sleep 30 & echo $! > \"$1\"\n", 5, 0, 0.0, 1.5},
+  };
+  for (const Case& c : cases)
+    for (bool started : {false, true}) {
+      std::string pidFile = dir + "grandchild";
+      unlink(pidFile.c_str());
+      Put(dir + "child.sh", std::string("#!/bin/sh\n") + c.body, 0755);
+      ResultCode end = -99;
+      double took = SecondsOf([&] { end = RunEither(started, dir + "child.sh", {pidFile}, ChildLimits{c.seconds, 0}); });
+      EXPECT_EQ(c.end, end) << c.what << started;
+      EXPECT_GE(took, c.least) << c.what << started;
+      EXPECT_LE(took, c.most) << c.what << started;
+      pid_t grandchild = PidIn(pidFile);
+      EXPECT_GT(grandchild, 0) << c.what << started;
+      EXPECT_TRUE(Gone(grandchild)) << c.what << started;
+    }
+}
+
+// Under JOBS each child has its own deadline, and one that ends early is told at once.
+TEST_F(Posix, StartedChildrenKeepDeadlinesOfTheirOwn) {
+  Put(dir + "sleep.sh", "#!/bin/sh\nexec sleep \"$1\"\n", 0755);
+  std::map<int, ResultCode> ends;
+  double run = 0, whole = SecondsOf([&] {
+    ASSERT_EQ(0, StartProgram(S(dir + "sleep.sh"), Args({"30"}), 1, ChildLimits{2, 0}));
+    ASSERT_EQ(0, StartProgram(S(dir + "sleep.sh"), Args({"30"}), 2, ChildLimits{1, 0}));
+    ASSERT_EQ(0, StartProgram(S(dir + "sleep.sh"), Args({"0.2"}), 3, ChildLimits{1, 0}));
+    ASSERT_EQ(0, StartProgram(S(dir + "sleep.sh"), Args({"0.1"}), 4, kNoLimits));
+    // A program run to its end meanwhile keeps its own time; the others' ends wait.
+    run = SecondsOf([&] { EXPECT_EQ(kErrTimeLimit, RunProgram(S(dir + "sleep.sh"), Args({"30"}), ChildLimits{1, 0})); });
+    int tag;
+    for (ResultCode end; (end = WaitForChild(tag)) != kErrNoChildren;) ends[tag] = end;
+  });
+  std::map<int, ResultCode> want = {{1, kErrTimeLimit}, {2, kErrTimeLimit}, {3, 0}, {4, 0}};
+  EXPECT_EQ(want, ends);
+  EXPECT_GE(run, 1.0);
+  EXPECT_LE(run, 1.6);
+  EXPECT_GE(whole, 2.0);
+  EXPECT_LE(whole, 2.9);  // not one deadline after the other
+}
+
+// A stop asked for while the layer waits ends every running child at once, its
+// grandchildren too (kErrStopped); so do the program's end and the run-time error stop.
+// Each in a process of its own, as the stop cannot be taken back.
+TEST_F(Posix, AStopEndsTheRunningChildren) {
+  Put(dir + "hang.sh", "#!/bin/sh\nsleep 30 & echo $! > \"$1\"\n[ -n \"$2\" ] && kill -TERM $PPID\nwait\n", 0755);
+  enum { kRun, kStarted, kEnd, kRunError };
+  struct Case {
+    const char* what;
+    int how;
+    int exit;  // the helper's exit code
+  } cases[] = {{"a stop while RunProgram waits", kRun, 0},
+               {"a stop while WaitForChild waits", kStarted, 0},
+               {"EndProgram", kEnd, 7},
+               {"the run-time error stop", kRunError, 101}};
+  for (const Case& c : cases) {
+    std::string first = dir + "first", second = dir + "second";
+    unlink(first.c_str());
+    unlink(second.c_str());
+    double took = 0;
+    int status = 0;
+    took = SecondsOf([&] {
+      pid_t helper = fork();
+      if (helper == 0) {
+        int quiet = open("/dev/null", O_WRONLY);  // the stop's message
+        dup2(quiet, 1);
+        CatchStopSignals();
+        ResultCode a = -99, b = -99;
+        int tag;
+        switch (c.how) {
+          case kRun:
+            StartProgram(S(dir + "hang.sh"), Args({second}), 1, kNoLimits);
+            PidIn(second);
+            a = RunProgram(S(dir + "hang.sh"), Args({first, "stop"}), kNoLimits);
+            b = WaitForChild(tag);
+            _exit(a == kErrStopped && b == kErrStopped && StopRequest() == 143 ? 0 : 1);
+          case kStarted:
+            StartProgram(S(dir + "hang.sh"), Args({second}), 2, kNoLimits);
+            PidIn(second);
+            StartProgram(S(dir + "hang.sh"), Args({first, "stop"}), 1, kNoLimits);
+            a = WaitForChild(tag);
+            b = WaitForChild(tag);
+            _exit(a == kErrStopped && b == kErrStopped && WaitForChild(tag) == kErrNoChildren ? 0 : 1);
+          case kEnd:
+          case kRunError:
+            StartProgram(S(dir + "hang.sh"), Args({first}), 1, kNoLimits);
+            StartProgram(S(dir + "hang.sh"), Args({second}), 2, kNoLimits);
+            PidIn(first);
+            PidIn(second);
+            if (c.how == kEnd) EndProgram(7);
+            RunError(101);
+        }
+        _exit(9);
+      }
+      waitpid(helper, &status, 0);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    EXPECT_EQ(c.exit, WEXITSTATUS(status)) << c.what;
+    EXPECT_LT(took, 3.0) << c.what;
+    for (const std::string& file : {first, second}) {
+      pid_t grandchild = PidIn(file);
+      EXPECT_GT(grandchild, 0) << c.what;
+      EXPECT_TRUE(Gone(grandchild)) << c.what;
+    }
+  }
+  // A termination signal ignored at the start (nohup) is no stop, also in a wait.
+  Put(dir + "tell.sh", "#!/bin/sh\nkill -TERM $PPID\nsleep 0.3\n", 0755);
+  pid_t helper = fork();
+  if (helper == 0) {
+    signal(SIGTERM, SIG_IGN);
+    CatchStopSignals();
+    ResultCode end = RunProgram(S(dir + "tell.sh"), Args({}), kNoLimits);
+    _exit(end == 0 && StopRequest() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(helper, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an ignored SIGTERM stopped the run";
 }
 
 // Standard output as a terminal (a pseudo-terminal in raw mode, so LF stays LF) or as
