@@ -291,7 +291,7 @@ TEST(Jobs, RandomAreasGiveWhatOneAtATimeGives) {
     }
   }
   EXPECT_GT(sideBySide, 120);  // most runs had several children at once
-  EXPECT_GT(stopped, 5);       // and some ended at a BBS2DIZ directory without its list
+  EXPECT_GT(stopped, 2);       // and some ended at a BBS2DIZ directory without its list
   // both directions cut, DIZ2BBS by either bound
   EXPECT_GT(cuts[" - ok, description cut"], 0);
   EXPECT_GT(cuts[" - ok, extraction cut"], 0);

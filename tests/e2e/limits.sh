@@ -76,7 +76,7 @@ for row in "1 plain 4 6.5" "1 stubborn 8 11" "4 plain 2 4" "4 stubborn 4 6"; do
   cfg "$d" "JOBS $jobs" "TMPDIR tmp/" "TIMELIMIT 2" "SKIPFILE files.bbs" "DEARCHIVER $d/unzip.sh $UNZIP_LINE"
   export MARK=$d/mark MODE=$d/mode
   start=$(now); run "$d" area/; took=$(echo "$(now) - $start" | bc)
-  rc_is "$label" 0
+  rc_is "$label" 1  # the ended program's error line
   check "$label: took $took s, from $least to $most" within "$took" "$least" "$most"
   printf 'A.ZIP          desc of A\r\nB.ZIP          desc of B\r\n' > "$ROOT/.want"
   LC_ALL=C sort "$d/area/files.bbs" > "$ROOT/.have"
@@ -108,7 +108,7 @@ for row in "1 dearchiver" "4 dearchiver" "1 archiver"; do
     "ARCHIVER $d/zip.sh zip \"-q -j @File @FDiz\""
   export MARK=$d/mark MODE=$d/mode
   run "$d" area/ -bbs2diz
-  rc_is "$label" 0
+  rc_is "$label" 1  # the ended program's error line
   for n in HANG1 HANG2; do
     check "$label: $n.ZIP as it was" cmp -s "$d/$n.before" "$d/area/$n.ZIP"
     if [ "$which" = dearchiver ]; then want="[T] [-] -> searching for desc of area/$n.ZIP$(ended "$d/unzip.sh" $n.ZIP)"
@@ -169,8 +169,8 @@ check "encrypted zip: not listed, the other one is" test "$(tr -d '\r' < "$d/are
 
 # ---- a description bomb --------------------------------------------------------------
 # A 200 MB FILE_ID.DIZ of empty lines, about 200 KB zipped: the dearchiver writes no
-# more than MAXEXTRACT bytes into scratch (the default, 256 KB), so the list grows by
-# no more lines than that, and the run is quick.
+# more than MAXEXTRACT bytes into scratch (the default, 256 KB), the list grows by
+# MAXDESCLINES lines, and the run is quick.
 d=$(fresh bomb)
 mkdir "$d/area" "$d/tmp"
 yes '' | head -c 200000000 | zip -q "$d/area/BOMB.ZIP" -
@@ -186,8 +186,9 @@ export SIZE=$d/size
 start=$(now); run "$d" area/; took=$(echo "$(now) - $start" | bc)
 rc_is "bomb" 0
 check "bomb: $(cat "$d/size") bytes in scratch, at most 262144" test "$(cat "$d/size")" -le 262144
-# (a line a byte at most; reading at most MAXDESCLINES lines of a description bounds it further)
-check "bomb: $(wc -l < "$d/area/files.bbs") list lines, at most 262145" test "$(wc -l < "$d/area/files.bbs")" -le 262145
+# the entry is the description's first MAXDESCLINES lines (100 by default), and says it was cut
+check "bomb: $(wc -l < "$d/area/files.bbs") list lines, 100" test "$(wc -l < "$d/area/files.bbs")" = 100
+check "bomb: the log says the description was cut" grep -q 'BOMB.ZIP - ok, description cut at 100 lines' "$d/kelmoor.log"
 check "bomb: took $took s" within "$took" 0 5
 
 finish
