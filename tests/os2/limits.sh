@@ -32,6 +32,8 @@ expect_eq "the run took its limit, not more than a few seconds beyond" yes \
 sleeper=$(cat sleeper 2> /dev/null)
 expect_eq "the sleep the dearchiver started was ended with it" ended \
   "$( [ -n "$sleeper" ] && { ! kill -0 "$sleeper" 2> /dev/null || grep -q '^[0-9]* ([^)]*) Z' "/proc/$sleeper/stat"; } && echo ended)"
+expect_eq "the error line names the program, the file and the limit" 1 \
+  "$(grep -ci '\[err\] .*hang ran past its time limit of 2 s on .*A.ZIP and was ended, file left for a later run\.\.' kelmoor.log)"
 expect_eq "no entry for its archive, the next one listed" $'B.ARJ          Next one\r' "$(cat Area/files.bbs)"
 expect_eq "the scratch directories are gone" "" "$(ls -A tmp)"
 finish

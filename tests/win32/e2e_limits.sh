@@ -10,12 +10,13 @@ printf '%s\r\n' "TIMELIMIT 2" "TMPDIR tmp\\" "SKIPFILE FILES.BBS" \
   "DEARCHIVER $KELWINW zip \"hang $ROOTW\\hung.txt\"" \
   "DEARCHIVER $KELWINW arj \"run Z:\\usr\\bin\\unzip -o -qq -C -j @File @FDiz -d @tmpDir\"" \
   "[DIZ2BBS]" "$ROOTW\\area\\" > kelmoor.cfg
-KEL_UNKNOWN_EXPECTED=1  # how the core words the limit; no wine flake to retry for
 start=$SECONDS
 kel
 took=$((SECONDS - start))
 equals "hung dearchiver: exit code (an error line)" 1 "$RC"
 equals "hung dearchiver: it ran" yes "$([ -e hung.txt ] && echo yes)"
+equals "hung dearchiver: the error line names the program, the file and the limit" 1 \
+  "$(grep -ci "\[err\] .*kelwin.exe ran past its time limit of 2 s on .*A.ZIP and was ended, file left for a later run\.\." kelmoor.log)"
 equals "hung dearchiver: the run took its limit, not more than a few seconds beyond" yes \
   "$([ $took -ge 2 ] && [ $took -lt 12 ] && echo yes || echo "no: $took s")"
 equals "hung dearchiver: no entry for its archive, the next one listed" "B.ARJ          Next one" \
