@@ -654,6 +654,15 @@ bool HoldsNothing(const ShortString& dir) {
   return empty && (rc == kOsNoError || rc == kOsNoMoreFiles);
 }
 
+// Opens the lock file of the directory prefix dir deny-read-write, as how says (make
+// it, or open the one there); lock is its name.
+OsResult OpenLockFile(const ShortString& dir, uint32_t how, char* lock, OsFile& file) {
+  ToName(dir + Str(kLockFile), lock);
+  uint32_t action = 0;
+  return DosOpen(lock, &file, &action, 0, kOsNormalFile, how, kOsReadWrite | kOsDenyReadWrite | kOsNoInherit,
+                 nullptr);
+}
+
 // Looks at the entry e of the directory prefix place.
 void SweepEntry(const ShortString& place, const OsFindEntry& e) {
   ShortString name = Str(e.name, e.nameLength), dir = place + name;
@@ -664,11 +673,8 @@ void SweepEntry(const ShortString& place, const OsFindEntry& e) {
   if (!SameFolded(Str(full), joined + name)) return;  // it leads elsewhere
   AppendChar(dir, '\\');
   char lock[300];
-  ToName(dir + Str(kLockFile), lock);
   OsFile file = 0;
-  uint32_t action = 0;
-  OsResult rc = DosOpen(lock, &file, &action, 0, kOsNormalFile, kOsIfExistsOpen | kOsIfNewFail,
-                        kOsReadWrite | kOsDenyReadWrite | kOsNoInherit, nullptr);
+  OsResult rc = OpenLockFile(dir, kOsIfExistsOpen | kOsIfNewFail, lock, file);
   bool emptied = false;
   if (rc == kOsNoError) {  // its run has ended
     emptied = EmptyDirectory(dir, 0, Str(kLockFile)) == 0;
@@ -716,12 +722,8 @@ bool OwnScratch(const ShortString& place) {
 // 0 when it cannot be made.
 OsFile HoldScratch(const ShortString& dir) {
   char lock[300];
-  ToName(dir + Str(kLockFile), lock);
   OsFile file = 0;
-  uint32_t action = 0;
-  OsResult rc = DosOpen(lock, &file, &action, 0, kOsNormalFile, kOsIfExistsFail | kOsIfNewCreate,
-                        kOsReadWrite | kOsDenyReadWrite | kOsNoInherit, nullptr);
-  return rc == kOsNoError ? file : 0;
+  return OpenLockFile(dir, kOsIfExistsFail | kOsIfNewCreate, lock, file) == kOsNoError ? file : 0;
 }
 
 }  // namespace
