@@ -433,22 +433,24 @@ class Exec : public Standin {
     for (std::string l; std::getline(in, l);) out += l;
     return out;
   }
+  // The area at the start of a 64 KB segment, as the layer places its own: one on the
+  // heap may cross a segment's end, which DosExecPgm refuses.
   OsResult Run(const std::string& program, const std::string& line) {
-    std::vector<char> area(program.size() + line.size() + 3);
-    return Run(program, line, area.data());
+    static char* area = static_cast<char*>(aligned_alloc(0x10000, 0x10000));
+    return Run(program, line, area);
   }
 };
 
 TEST_F(Exec, AsyncResultStartsReturnTheChildsIdAndDosWaitChildItsEnd) {
   Put("EXIT7", "#!/bin/sh\nexit 7\n", 0755);
   std::string program = Os2("exit7");
-  std::vector<char> area(program.size() + 3);
-  memcpy(area.data(), program.c_str(), program.size() + 1);
+  alignas(4096) char area[300];  // within one 64 KB segment, as DosExecPgm asks
+  memcpy(area, program.c_str(), program.size() + 1);
   area[program.size() + 1] = 0;
   area[program.size() + 2] = 0;
   char fail[64];
   OsExecResult started = {0, 99};
-  ASSERT_EQ(kOsNoError, DosExecPgm(fail, sizeof fail, kOsExecAsyncResult, area.data(), nullptr,
+  ASSERT_EQ(kOsNoError, DosExecPgm(fail, sizeof fail, kOsExecAsyncResult, area, nullptr,
                                    &started, program.c_str()));
   EXPECT_GT(started.termination, 0u);  // the child's process id
   OsExecResult ended = {99, 99};
@@ -458,9 +460,9 @@ TEST_F(Exec, AsyncResultStartsReturnTheChildsIdAndDosWaitChildItsEnd) {
   EXPECT_EQ(0u, ended.termination);    // it exited
   EXPECT_EQ(7u, ended.exitCode);
   EXPECT_EQ(kOsWaitNoChildren, DosWaitChild(kOsWaitProcess, kOsWaitBlock, &ended, &id, kOsAnyChild));
-  EXPECT_EQ(kOsFileNotFound, DosExecPgm(fail, sizeof fail, kOsExecAsyncResult, area.data(), nullptr,
+  EXPECT_EQ(kOsFileNotFound, DosExecPgm(fail, sizeof fail, kOsExecAsyncResult, area, nullptr,
                                         &started, Os2("none.exe").c_str()));
-  EXPECT_EQ(kOsInvalidParameter, DosExecPgm(fail, sizeof fail, 1, area.data(), nullptr, &started,
+  EXPECT_EQ(kOsInvalidParameter, DosExecPgm(fail, sizeof fail, 1, area, nullptr, &started,
                                             program.c_str()));  // a start whose end is never told
 }
 
