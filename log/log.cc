@@ -105,17 +105,14 @@ void LogError(ActivityLog& log, const ShortString& text) {
 }
 
 void ReportFailure(ActivityLog& log, FailureReport how, const ShortString& text) {
+  log.errorTold = true;  // however it is told
   switch (how) {
     case kReportOnConsole:  // the log's line stays open for the outcome
-      log.errorTold = true;
       ConsoleWrite(text);
       ConsoleLineEnd();
       CheckFailure();
       break;
-    case kReportAsLine:
-      log.errorTold = true;
-      LogLine(log, text);
-      break;
+    case kReportAsLine: LogLine(log, text); break;
     case kReportAsError: LogError(log, text); break;
   }
 }
