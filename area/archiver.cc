@@ -1,54 +1,51 @@
-// archiver.cc — the start of an archiver for one file: its arguments from its template
-// and the settings, and the start itself.
+// archiver.cc — the places of a pass and the start of an archiver for one file: its
+// arguments from its template, the settings and the places, and the start itself.
 #include "area/area.h"
 
 #include "log/log.h"
 #include "text/message.h"
 #include "text/toolkit.h"
 
-// What a program of entry may do: every one runs for TIMELIMIT seconds at most; a
-// dearchiver writes no file larger than MAXEXTRACT (an archiver rewrites whole archives).
-static ChildLimits LimitsOf(const Run& run, const ArchiverEntry& entry) {
-  bool dearchiver = false;
-  for (KInt i = 0; i < run.dearchivers.count; ++i)
-    if (run.dearchivers.entry[i] == &entry) dearchiver = true;
+bool FindPlaces(const SettingsRecord& settings, const ShortString& directory,
+                const ShortString& scratchDir, bool bbs2diz, Places& places) {
+  places.scratchDir = scratchDir;
+  places.descriptionFile = places.fdiz = settings.DIZNAME;  // in the current directory
+  places.snapshot.len = 0;
+  if (!JoinPath(DirectoryPart(directory), settings.FILESBBS, places.list)) return false;
+  if (bbs2diz) return JoinPath(scratchDir, settings.TMPNAME, places.scratchFile);
+  return JoinPath(scratchDir, settings.FBBSTMPNAME, places.snapshot) &&
+         JoinPath(scratchDir, settings.DIZNAME, places.scratchFile);
+}
+
+// What a program may do: every one runs for TIMELIMIT seconds at most; a dearchiver
+// writes no file larger than MAXEXTRACT (an archiver rewrites whole archives).
+static ChildLimits LimitsOf(const SettingsRecord& settings, bool archiver) {
   ChildLimits limits;
-  limits.seconds = run.settings.TIMELIMIT > 0 ? run.settings.TIMELIMIT : 0;
-  limits.fileSize = dearchiver && run.settings.MAXEXTRACT > 0 ? run.settings.MAXEXTRACT : 0;
+  limits.seconds = settings.TIMELIMIT > 0 ? settings.TIMELIMIT : 0;
+  limits.fileSize = !archiver && settings.MAXEXTRACT > 0 ? settings.MAXEXTRACT : 0;
   return limits;
 }
 
-// tag < 0: waits for the program's end. 0 when it started (and, waited for, ended by
-// itself), else its code, with failure in words for a start that failed.
-static ResultCode Start(Run& run, const ArchiverEntry& entry, const ShortString& path, int tag,
-                        ShortString& failure) {
+static ShortString TooLong(const ShortString& program) {
+  return Str("Parameters for ") + program + Str(" too long, not started");
+}
+
+ResultCode StartArchiver(Run& run, const Places& places, const ArchiverEntry& entry, bool archiver,
+                         const ShortString& path, int tag, ShortString& failure) {
   ShortString program = From80(entry.program);
   ArgumentList arguments;
-  bool fits = ArchiverArguments(run.settings, From80(entry.parameterTemplate), path, arguments);
-  if (fits) {
-    EndRunIfStopped(run.log);  // no program starts after a stop was asked for
-    WriteOutLog(run.log);
+  if (!ArchiverArguments(run.settings, places, archiver, From80(entry.parameterTemplate), path, arguments)) {
+    failure = TooLong(program);
+    return kErrArgumentsTooLong;
   }
-  ResultCode code = !fits ? static_cast<ResultCode>(kErrArgumentsTooLong)
-                    : tag < 0 ? RunProgram(program, arguments, LimitsOf(run, entry))
-                              : StartProgram(program, arguments, tag, LimitsOf(run, entry));
-  if (fits && tag < 0) EndRunIfStopped(run.log);  // nothing of what it left is taken in
-  if (code == 0 || WasEnded(code)) return code;
-  failure = code == kErrArgumentsTooLong ? Str("Parameters for ") + program + Str(" too long, not started")
-                                         : ResultMessage(code, program);
+  EndRunIfStopped(run.log);  // no program starts after a stop was asked for
+  WriteOutLog(run.log);
+  ChildLimits limits = LimitsOf(run.settings, archiver);
+  ResultCode code = tag < 0 ? RunProgram(program, arguments, limits) : StartProgram(program, arguments, tag, limits);
+  if (tag < 0) EndRunIfStopped(run.log);  // nothing of what it left is taken in
+  if (code != 0 && !WasEnded(code))
+    failure = code == kErrArgumentsTooLong ? TooLong(program) : ResultMessage(code, program);
   return code;
-}
-
-ResultCode StartArchiver(Run& run, const ArchiverEntry& entry, const ShortString& path, FailureReport how) {
-  ShortString failure;
-  ResultCode end = Start(run, entry, path, -1, failure);
-  if (end != 0 && !WasEnded(end)) ReportFailure(run.log, how, failure);
-  return end;
-}
-
-bool StartArchiverChild(Run& run, const ArchiverEntry& entry, const ShortString& path, int tag,
-                        ShortString& failure) {
-  return Start(run, entry, path, tag, failure) == 0;
 }
 
 bool WasEnded(ResultCode end) { return end == kErrTimeLimit || end == kErrStopped; }
@@ -67,14 +64,8 @@ int LeaveForLaterRun(const Run& run, const ArchiverEntry& entry, const ShortStri
   return 2;
 }
 
-void LogLeftForLaterRun(Run& run, const ArchiverEntry& entry, const ShortString& path, ResultCode end,
-                        const ShortString& scratch) {
-  ShortString lines[2];
-  for (int i = 0, n = LeaveForLaterRun(run, entry, path, end, scratch, lines); i < n; ++i) LogError(run.log, lines[i]);
-}
-
-Expansion ExpandArchiverTemplate(const SettingsRecord& settings, const ShortString& templateText,
-                                 const ShortString& path) {
+Expansion ExpandArchiverTemplate(const SettingsRecord& settings, const Places& places, bool archiver,
+                                 const ShortString& templateText, const ShortString& path) {
   Expansion e = StartExpansion(templateText);
   ShortString safePath = path;
   if (Length(path) > 0 && At(path, 1) == '-') {
@@ -82,16 +73,16 @@ Expansion ExpandArchiverTemplate(const SettingsRecord& settings, const ShortStri
     safePath = Str(".") + CharStr(kNameSeparator) + path;
   }
   ExpandTemplate(e, safePath, Str("@File"));
-  ExpandTemplate(e, settings.DIZNAME, Str("@FDiz"));
+  ExpandTemplate(e, archiver ? places.fdiz : settings.DIZNAME, Str("@FDiz"));
   ExpandTemplate(e, settings.FILESBBS, Str("@fBBS"));
-  ExpandTemplate(e, ScratchPrefix(settings), Str("@tmpDir"));
+  ExpandTemplate(e, places.scratchDir, Str("@tmpDir"));
   ExpandTemplate(e, settings.TMPNAME, Str("@tmpName"));
   return e;
 }
 
-bool ArchiverArguments(const SettingsRecord& settings, const ShortString& templateText,
-                       const ShortString& path, ArgumentList& arguments) {
-  Expansion e = ExpandArchiverTemplate(settings, templateText, path);
+bool ArchiverArguments(const SettingsRecord& settings, const Places& places, bool archiver,
+                       const ShortString& templateText, const ShortString& path, ArgumentList& arguments) {
+  Expansion e = ExpandArchiverTemplate(settings, places, archiver, templateText, path);
   ExpansionArguments(e, arguments);
   return !e.cut;
 }

@@ -30,17 +30,33 @@ bool EntryFits(const ArchiverEntry& entry, const ShortString& path);
 // (which it moves past it), or 0 when no more fits. next starts at 0.
 const ArchiverEntry* NextFitting(const ArchiverTable& table, const ShortString& path, KInt& next);
 
-// ---- archiver starts (archiver.cc) ----------------------------------------------------
+// ---- places and archiver starts (archiver.cc) -----------------------------------------
 
-// Starts entry's program with the arguments of its template for path and waits for
-// its end: 0 when it ran to its end; kErrTimeLimit (or kErrStopped) when it was ended,
-// which is not told yet (LeaveForLaterRun); else it was not started, told as how says
-// (arguments that would have to be cut are never started).
-ResultCode StartArchiver(Run& run, const ArchiverEntry& entry, const ShortString& path, FailureReport how);
-// The same, left running as the child tagged tag (StartProgram); failure then holds
-// the words for why it did not start. Its end comes from WaitForChild.
-bool StartArchiverChild(Run& run, const ArchiverEntry& entry, const ShortString& path, int tag,
-                        ShortString& failure);
+// The files a pass works with, found once when it begins and checked to fit there; a
+// file in flight in a scratch directory of its own has its own copy.
+struct Places {
+  ShortString list;             // the directory's description list
+  ShortString snapshot;         // DIZ2BBS: the list's copy the pass reads what is listed from
+  ShortString scratchDir;       // what "@tmpDir" names: the private directory, else TMPDIR
+  ShortString scratchFile;      // what the dearchivers extract: + DIZNAME (DIZ2BBS), + TMPNAME
+  ShortString descriptionFile;  // BBS2DIZ: the description file written for the archivers
+  ShortString fdiz;             // what "@FDiz" names for an ARCHIVER: that file, "./"-led
+                                // where a relative one lies in a directory of its own
+};
+
+// The places of a pass over directory with its scratch files in scratchDir; false
+// when a path the direction uses would not fit (it would name another file).
+bool FindPlaces(const SettingsRecord& settings, const ShortString& directory,
+                const ShortString& scratchDir, bool bbs2diz, Places& places);
+
+// Starts entry's program with the arguments of its template for path (archiver: an
+// ARCHIVER line's, which gets places.fdiz as "@FDiz"). tag < 0: waits for its end;
+// else it is left running as the child tagged tag, its end from WaitForChild.
+// 0 when it started (and, waited for, ran to its end); kErrTimeLimit (or kErrStopped)
+// when it was ended, which is not told yet (LeaveForLaterRun); else it was not
+// started, failure then holding why (arguments that would be cut are never started).
+ResultCode StartArchiver(Run& run, const Places& places, const ArchiverEntry& entry, bool archiver,
+                         const ShortString& path, int tag, ShortString& failure);
 
 // Whether a program's end says it was ended (past its time limit, or on a stop).
 bool WasEnded(ResultCode end);
@@ -50,30 +66,25 @@ bool WasEnded(ResultCode end);
 // program, the file and the limit; then a scratch file that stays.
 int LeaveForLaterRun(const Run& run, const ArchiverEntry& entry, const ShortString& path, ResultCode end,
                      const ShortString& scratch, ShortString lines[2]);
-// The same, its lines written as error lines at once.
-void LogLeftForLaterRun(Run& run, const ArchiverEntry& entry, const ShortString& path, ResultCode end,
-                        const ShortString& scratch);
 
-// The five steps of one program start: "@File" (path), "@FDiz", "@fBBS",
-// "@tmpDir" (the pass's scratch directory), "@tmpName" with the current
-// settings. A path that begins with "-" goes in as ".\-NAME", so it is never
-// taken for an option. cut is set when something did not fit in 255 characters.
-Expansion ExpandArchiverTemplate(const SettingsRecord& settings, const ShortString& templateText,
-                                 const ShortString& path);
+// The five steps of one program start: "@File" (path), "@FDiz" (DIZNAME, an
+// ARCHIVER's places.fdiz), "@fBBS", "@tmpDir" (places.scratchDir), "@tmpName". A
+// path that begins with "-" goes in as ".\-NAME", so it is never taken for an option.
+// cut is set when something did not fit in 255 characters.
+Expansion ExpandArchiverTemplate(const SettingsRecord& settings, const Places& places, bool archiver,
+                                 const ShortString& templateText, const ShortString& path);
 
 // The arguments of one program start. False when the expansion was cut: it
 // would name other files, so such a program must not be started.
-bool ArchiverArguments(const SettingsRecord& settings, const ShortString& templateText,
-                       const ShortString& path, ArgumentList& arguments);
+bool ArchiverArguments(const SettingsRecord& settings, const Places& places, bool archiver,
+                       const ShortString& templateText, const ShortString& path, ArgumentList& arguments);
 
 // ---- scratch files and holds (scratch.cc) ---------------------------------------------
 
 // Removes every file left at the scratch name, in any letter case, before the
-// dearchivers run, in both directions; false (with an error line) when one stays there.
-bool ClearScratchFile(ActivityLog& log, const ShortString& scratch);
-// The same without the line: 0, or the code of the removal when a file stays there.
+// dearchivers run, in both directions: 0, or the code of the removal when a file stays there.
 ResultCode ClearScratch(const ShortString& scratch);
-ShortString ScratchFailure(ResultCode code, const ShortString& scratch);  // the line's text
+ShortString ScratchFailure(ResultCode code, const ShortString& scratch);  // the error line's text
 // The text a probe writes to learn whether a scratch directory still has room.
 void WriteProbeText(TextFile& probe);
 
@@ -81,32 +92,32 @@ void WriteProbeText(TextFile& probe);
 struct PassHold {
   DirectoryLock lock;         // the directory of the pass
   DirectoryLock scratchLock;  // the current directory, when it holds the scratch files
-  ShortString scratch;        // the private scratch directory, when one was made
+  bool made;                  // a private scratch directory was made:
+  ShortString scratch;        // its prefix
 };
 enum { kPassWaitSeconds = 15 };  // how long a directory held by another run is waited for
 
 // Holds the directory against other runs and makes the pass's private scratch
-// directory (ScratchPrefix) inside TMPDIR; with TMPDIR empty the scratch files
+// directory inside TMPDIR (ScratchDirectory); with TMPDIR empty the scratch files
 // stay in the current directory, which is held too. False, with an error line,
 // when the directory must be left alone; nothing is then held.
 bool HoldPass(Run& run, const ShortString& directory, PassHold& hold);
+// What "@tmpDir" names and the scratch files are joined to: the pass's private
+// directory, else TMPDIR itself.
+const ShortString& ScratchDirectory(const Run& run, const PassHold& hold);
 void ReleasePass(Run& run, PassHold& hold);  // removes the scratch directory and lets the directory go
-// The description file BBS2DIZ writes lies in the current directory, which another
-// run's BBS2DIZ pass over another directory writes too: it is held for the whole
-// of one archive's work. False, with an error line, when another run keeps it.
+// The description file BBS2DIZ writes in the current directory, which another run's
+// BBS2DIZ pass over another directory writes too, is held for the whole of one
+// archive's work. False, with an error line, when another run keeps it.
 bool HoldCurrentDirectory(ActivityLog& log, const ShortString& directory, DirectoryLock& here);
 
 // True when name resolves to one file only; otherwise an error line naming both
 // spellings and what is left alone ("directory", "file").
 bool NoCaseTwins(ActivityLog& log, const ShortString& name, const char* leftAlone);
-// The same test without the line: true with its text when there are two.
-bool FindCaseTwins(const ShortString& name, const char* leftAlone, ShortString& line);
 // Two files at the scratch name in two letter cases, as an archive carrying both
 // leaves them: which is its own cannot be told, so the line names both and every
 // spelling is removed (cleared: 0, or the code of the removal when one stays).
 bool ScratchTwins(const ShortString& scratch, const char* leftAlone, ShortString& line, ResultCode& cleared);
-// The same with the error lines: true when there are no twins.
-bool NoScratchTwins(ActivityLog& log, const ShortString& scratch, const char* leftAlone);
 
 // ---- the walk over a directory (walk.cc) ----------------------------------------------
 

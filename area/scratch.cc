@@ -20,16 +20,6 @@ ShortString ScratchFailure(ResultCode code, const ShortString& scratch) {
   return ResultMessage(code, scratch) + Str(", can't erase file..");
 }
 
-// Removes whatever an earlier archive or run left at the scratch name, so that only
-// what the dearchivers extract for this archive counts. False when a file stays there
-// that cannot be removed: the error line then ends the open log line.
-bool ClearScratchFile(ActivityLog& log, const ShortString& scratch) {
-  ResultCode code = ClearScratch(scratch);
-  if (code == 0) return true;
-  LogError(log, ScratchFailure(code, scratch));
-  return false;
-}
-
 enum { kProbeLines = 4 };  // lines of 255 blanks: more than a full disk still takes
 
 void WriteProbeText(TextFile& probe) {
@@ -38,7 +28,7 @@ void WriteProbeText(TextFile& probe) {
   for (int i = 0; i < kProbeLines; ++i) WriteText(probe, blanks);
 }
 
-bool FindCaseTwins(const ShortString& name, const char* leftAlone, ShortString& line) {
+static bool FindCaseTwins(const ShortString& name, const char* leftAlone, ShortString& line) {
   if (!kCaseSensitiveNames) return false;  // one name is one file
   ShortString first, second;
   if (!CaseTwins(name, first, second)) return false;
@@ -59,15 +49,6 @@ bool ScratchTwins(const ShortString& scratch, const char* leftAlone, ShortString
   if (!FindCaseTwins(scratch, leftAlone, line)) return false;
   cleared = ClearScratch(scratch);  // neither may count for the next file
   return true;
-}
-
-bool NoScratchTwins(ActivityLog& log, const ShortString& scratch, const char* leftAlone) {
-  ShortString line;
-  ResultCode cleared;
-  if (!ScratchTwins(scratch, leftAlone, line, cleared)) return true;
-  LogError(log, line);
-  if (cleared != 0) LogError(log, ScratchFailure(cleared, scratch));
-  return false;
 }
 
 // A directory prefix as a name of the directory itself ("" is the current one).
@@ -102,10 +83,10 @@ static void NoScratchPlace(Run& run, const ShortString& directory, ResultCode co
 }
 
 bool HoldPass(Run& run, const ShortString& directory, PassHold& hold) {
-  SettingsRecord& settings = run.settings;
+  const SettingsRecord& settings = run.settings;
   hold.lock.held = false;
   hold.scratchLock.held = false;
-  settings.Scratch = 0;
+  hold.made = false;
   if (!kRunsMeet) {
     // One program at a time: TMPDIR is the scratch place. Where it is not there no
     // dearchiver can extract, and every archive would take the default for good.
@@ -131,8 +112,12 @@ bool HoldPass(Run& run, const ShortString& directory, PassHold& hold) {
     UnlockDirectory(hold.lock);
     return false;
   }
-  settings.Scratch = &hold.scratch;
+  hold.made = true;
   return true;
+}
+
+const ShortString& ScratchDirectory(const Run& run, const PassHold& hold) {
+  return hold.made ? hold.scratch : run.settings.TMPDIR;
 }
 
 bool HoldCurrentDirectory(ActivityLog& log, const ShortString& directory, DirectoryLock& here) {
@@ -142,14 +127,13 @@ bool HoldCurrentDirectory(ActivityLog& log, const ShortString& directory, Direct
 }
 
 void ReleasePass(Run& run, PassHold& hold) {
-  SettingsRecord& settings = run.settings;
   if (!kRunsMeet) return;
-  if (settings.Scratch) {
-    ResultCode removed = RemoveScratchDirectory(*settings.Scratch);
+  if (hold.made) {
+    ResultCode removed = RemoveScratchDirectory(hold.scratch);
     if (removed != 0)
-      LogError(run.log, ResultMessage(removed, *settings.Scratch) + Str(", can't erase directory.."));
+      LogError(run.log, ResultMessage(removed, hold.scratch) + Str(", can't erase directory.."));
   }
-  settings.Scratch = 0;
+  hold.made = false;
   UnlockDirectory(hold.scratchLock);
   UnlockDirectory(hold.lock);
 }

@@ -28,7 +28,7 @@ struct ArchiveUpdate {
 // start; a list whose length changed meanwhile is indexed again.
 enum { kLookupUnread = 0, kLookupIndexed = 1, kLookupFromStart = 2 };
 struct ListLookup {
-  const Run* run;        // the run of the pass: what its programs and own files are
+  const Places* places;  // the pass's: the list and the pass's own files
   ShortString list;      // the list's path
   ShortString spelt;     // where names differ in letter case: the path as the list is
                          // spelt on disk when it was indexed
@@ -37,10 +37,10 @@ struct ListLookup {
   uint32_t linesRead;    // list lines the lookups read
   NameIndex index;
 };
-void StartListLookup(ListLookup& lookup, const Run& run, const ShortString& list);
-// Opens the list of path for reading (checked), by the spelling the index was made of
-// while there is one.
-void OpenList(ListLookup* lookup, TextFile& list, const ShortString& path);
+void StartListLookup(ListLookup& lookup, const Run& run, const Places& places);
+// Opens the list for reading (checked), by the spelling the index was made of while
+// there is one.
+void OpenList(ListLookup& lookup, TextFile& list);
 // The entry line of name in the open list, read from the place the index gives (the
 // file then stands behind it); kReadFromStart, the list at its start, when the list
 // must be read from there.
@@ -49,19 +49,16 @@ int LookUpEntry(ListLookup& lookup, TextFile& list, const ShortString& name, Sho
 void DropListLookup(ListLookup& lookup);
 
 void Bbs2DizPass(Run& run, const ShortString& directory);
-// One archive of directory, one program at a time, with the current directory held for
-// its description file; false when another run keeps that: the rest is left alone.
-bool UpdateArchive(Run& run, const ShortString& directory, const ShortString& archivePath,
-                   ListLookup& lookup);
-bool DescriptionPresent(Run& run, const ShortString& archivePath);
+
+// The steps of each archive of the pass: its line, the presence check's dearchivers,
+// then its entry from the list written as the description file for its archivers.
+struct FileSteps;
+extern const FileSteps kArchiveSteps;
 // After a presence check that found nothing: the run stops unless the scratch
 // directory still takes a file, so a full one never hides an archive's description.
 void CheckScratchTakesFile(const ShortString& scratch);
-// Without a lookup the list is read from its start.
-void UpdateArchiveDescription(Run& run, const ShortString& archivePath, ListLookup* lookup = 0);
-// False when the list's path does not fit.
-bool CollectDescription(Run& run, ArchiveUpdate& update, ListLookup* lookup = 0);
-void AddDescriptionToArchive(Run& run, ArchiveUpdate& update);
+// The entry of the archive from the list through lookup into the store.
+void CollectDescription(Run& run, ArchiveUpdate& update, ListLookup& lookup);
 void StartUpdate(ArchiveUpdate& update, const ShortString& archivePath);  // an empty store
 // The store as the description file name (created anew), and emptied.
 void WriteDescriptionFile(Run& run, ArchiveUpdate& update, const ShortString& name);

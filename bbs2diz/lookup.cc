@@ -18,14 +18,13 @@ static bool ProgramsMayWriteList(const Configuration& config, const ShortString&
 }
 
 // The pass's own files: the description file and the scratch file it probes and removes.
-static bool OwnFilesAreList(const SettingsRecord& settings, const ShortString& list) {
-  ShortString scratch;
-  if (SameFile(settings.DIZNAME, list)) return true;
-  return JoinPath(ScratchPrefix(settings), settings.TMPNAME, scratch) && SameFile(scratch, list);
+static bool OwnFilesAreList(const Places& places) {
+  return SameFile(places.descriptionFile, places.list) || SameFile(places.scratchFile, places.list);
 }
 
-void StartListLookup(ListLookup& lookup, const Run& run, const ShortString& list) {
-  lookup.run = &run;
+void StartListLookup(ListLookup& lookup, const Run& run, const Places& places) {
+  const ShortString& list = places.list;
+  lookup.places = &places;
   lookup.list = list;
   lookup.spelt = list;
   lookup.length = 0;
@@ -51,7 +50,7 @@ static void SpellList(ListLookup& lookup);
 // lookups must read it from there instead.
 static bool IndexList(ListLookup& lookup, TextFile& list, int32_t length) {
   FreeNameIndex(lookup.index);
-  if (lookup.state == kLookupUnread && OwnFilesAreList(lookup.run->settings, lookup.list)) {
+  if (lookup.state == kLookupUnread && OwnFilesAreList(*lookup.places)) {
     lookup.state = kLookupFromStart;
     return false;
   }
@@ -80,14 +79,13 @@ static void SpellList(ListLookup& lookup) {
   EndSearch(state);
 }
 
-void OpenList(ListLookup* lookup, TextFile& list, const ShortString& path) {
-  if (kIndexBlocks != 0 && lookup && lookup->state == kLookupIndexed && path == lookup->list &&
-      lookup->spelt != path) {
-    AssignText(list, lookup->spelt);
+void OpenList(ListLookup& lookup, TextFile& list) {
+  if (kIndexBlocks != 0 && lookup.state == kLookupIndexed && lookup.spelt != lookup.list) {
+    AssignText(list, lookup.spelt);
     if (OpenTextForReading(list) == 0) return;
-    lookup->state = kLookupUnread;  // gone by that spelling: looked for afresh, and indexed again
+    lookup.state = kLookupUnread;  // gone by that spelling: looked for afresh, and indexed again
   }
-  AssignText(list, path);
+  AssignText(list, lookup.list);
   CheckResult(OpenTextForReading(list));  // no list in the archive's directory ends the run
 }
 

@@ -55,29 +55,24 @@ void StripBracketPrefix(ShortString& text) {
 
 // The entry line of name read from the list's start into the current line; false
 // when the list has none.
-static bool FindEntryFromStart(ArchiveUpdate& update, const ShortString& name, ListLookup* lookup) {
+static bool FindEntryFromStart(ArchiveUpdate& update, const ShortString& name, ListLookup& lookup) {
   for (;;) {
     if (ListAtEnd(update)) return false;
     update.currentLine = NextNonEmptyLine(update.list);
-    if (lookup) lookup->linesRead++;
+    lookup.linesRead++;
     if (NamesFile(update.currentLine, name)) return true;
   }
 }
 
-bool CollectDescription(Run& run, ArchiveUpdate& update, ListLookup* lookup) {
-  ShortString listPath;
-  if (!JoinPath(DirectoryPart(update.archivePath), run.settings.FILESBBS, listPath)) return false;
-  OpenList(lookup, update.list, listPath);
-
+void CollectDescription(Run& run, ArchiveUpdate& update, ListLookup& lookup) {
+  OpenList(lookup, update.list);
   ShortString name = NameOnly(update.archivePath);
-  int found = kReadFromStart;
-  if (kIndexBlocks != 0 && lookup && listPath == lookup->list)
-    found = LookUpEntry(*lookup, update.list, name, update.currentLine);
+  int found = kIndexBlocks != 0 ? LookUpEntry(lookup, update.list, name, update.currentLine) : kReadFromStart;
   if (found == kReadFromStart) found = FindEntryFromStart(update, name, lookup) ? kEntryFound : kNoEntry;
   if (found == kNoEntry) {  // the store stays empty
     CloseText(update.list);
     CheckFailure();
-    return true;
+    return;
   }
 
   const int32_t most = MostLines(run.settings);
@@ -90,7 +85,7 @@ bool CollectDescription(Run& run, ArchiveUpdate& update, ListLookup* lookup) {
   while (!ListAtEnd(update)) {
     update.currentLine = ReadLine(update.list);
     CheckFailure();
-    if (lookup) lookup->linesRead++;
+    lookup.linesRead++;
     const ShortString& current = update.currentLine;
     if (Length(current) == 0 || At(current, 1) != ' ') break;
     if (MatchesPattern(run.skipLines, current)) continue;
@@ -101,7 +96,6 @@ bool CollectDescription(Run& run, ArchiveUpdate& update, ListLookup* lookup) {
   }
   CloseText(update.list);
   CheckFailure();
-  return true;
 }
 
 void WriteDescriptionFile(Run& run, ArchiveUpdate& update, const ShortString& name) {
@@ -123,37 +117,9 @@ void WriteDescriptionFile(Run& run, ArchiveUpdate& update, const ShortString& na
   EmptyLines(update.lines);
 }
 
-void AddDescriptionToArchive(Run& run, ArchiveUpdate& update) {
-  WriteDescriptionFile(run, update, run.settings.DIZNAME);
-  if (update.cutAt > 0) LogText(run.log, CutNote("description", update.cutAt, "line"));
-  bool ran = false;
-  KInt next = 0;
-  while (const ArchiverEntry* entry = NextFitting(run.archivers, update.archivePath, next)) {
-    LogRawLine(run.log, Str(kAddingDescriptionText));
-    ShowStatus(run.log, Str("adding description to ") + update.archivePath);
-    ResultCode end = StartArchiver(run, *entry, update.archivePath, kReportAsLine);
-    ran = true;
-    if (WasEnded(end)) {  // told, and no other archiver works on what it left
-      LogLeftForLaterRun(run, *entry, update.archivePath, end, Str(""));
-      break;
-    }
-  }
-  if (!ran) LogRawLine(run.log, Str(""));  // ends the line the presence check opened
-}
-
 void StartUpdate(ArchiveUpdate& update, const ShortString& archivePath) {
   update.archivePath = archivePath;
   update.currentLine.len = 0;
   update.lines.count = 0;
   update.cutAt = 0;
-}
-
-void UpdateArchiveDescription(Run& run, const ShortString& archivePath, ListLookup* lookup) {
-  ArchiveUpdate update;
-  StartUpdate(update, archivePath);
-  if (!CollectDescription(run, update, lookup)) {  // a cut path would name another list
-    LogError(run.log, Str("Path too long, file left alone: ") + archivePath);
-    return;
-  }
-  AddDescriptionToArchive(run, update);
 }

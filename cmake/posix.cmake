@@ -27,7 +27,7 @@ if(BUILD_TESTING)
   # And a second time with the DOS build's facts (tests/fake/dos: a CR alone ends a
   # line, 16-bit numbers, small tables, one program at a time), as the DOS program
   # links it, so those branches are tested without dosbox.
-  kel_core(kelcore_fakedos ${CMAKE_SOURCE_DIR}/tests/fake/dos ${KEL_DOS_CORE_SOURCES})
+  kel_core(kelcore_fakedos ${CMAKE_SOURCE_DIR}/tests/fake/dos)
   add_library(kelfakedos OBJECT tests/fake/fake_platform.cc platform/cmdline.cc)
   target_include_directories(kelfakedos PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/fake/dos)
 

@@ -4,10 +4,6 @@
 #include "config/keys.h"
 #include "text/toolkit.h"
 
-const ShortString& ScratchPrefix(const SettingsRecord& settings) {
-  return settings.Scratch ? *settings.Scratch : settings.TMPDIR;
-}
-
 void DefaultSettings(SettingsRecord& settings) {
   settings.ConfigFileName = Str("kelmoor.cfg");
   for (int i = 0; i < kKeyCount; ++i) {
@@ -15,7 +11,6 @@ void DefaultSettings(SettingsRecord& settings) {
     if (key.text) settings.*key.text = Str(key.textDefault);
     if (key.number) settings.*key.number = key.numberDefault;
   }
-  settings.Scratch = 0;
 }
 
 // A quoted value is the text between the first two double quotes wherever

@@ -19,12 +19,7 @@ struct SettingsRecord {
   int32_t MAXDESCLINES;        // 100: lines of a description taken; 0 or less: all
   int32_t MAXEXTRACT;          // 262144: bytes a dearchiver may write to one file; 0 or less: any
   int32_t TIMELIMIT;           // 600: seconds a program may run; 0 or less: no limit
-  const ShortString* Scratch;  // the pass's private directory inside TMPDIR; 0: none
 };
-
-// What "@tmpDir" names and the scratch files are joined to: the private directory
-// of the pass under way, else TMPDIR itself.
-const ShortString& ScratchPrefix(const SettingsRecord& settings);
 
 void DefaultSettings(SettingsRecord& settings);  // the built-in defaults
 

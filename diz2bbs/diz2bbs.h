@@ -32,14 +32,11 @@ bool NameListed(ListedNames& listed, const ShortString& name);
 void DropListedNames(ListedNames& listed);  // gives back the blocks, closes the file
 
 void Diz2BbsPass(Run& run, const ShortString& directory);
-// 0 when the copy was made, else the code of the open or create that failed.
-ResultCode CopyFileInBlocks(const ShortString& source, const ShortString& target);
-void ImportDescription(Run& run, const ShortString& path, ListedNames& listed);
-void ImportDescription(Run& run, const ShortString& path);  // against the snapshot as it stands
-bool IsListed(const Run& run, const ShortString& name);     // reads the snapshot through
 
-// The end of a file's import, once the dearchivers have ended: the entry from the
-// description file at scratch (or the default) appended to list, bound to its name.
-void AppendEntry(Run& run, TextFile& list, const ShortString& name, const ShortString& scratch);
+// The steps of each file of the pass: its line, the dearchivers, and at its turn the
+// entry from the description file extracted (or the default) appended to the list.
+struct FileSteps;
+extern const FileSteps kImportSteps;
+void AppendEntry(Run& run, const Places& places, const ShortString& name);
 
 #endif

@@ -1,8 +1,9 @@
 // import.cc — one file's description file, extracted by the dearchivers, appended to
-// the description list as a new entry.
+// the description list as a new entry: the steps each file of a DIZ2BBS pass goes through.
 #include "diz2bbs/diz2bbs.h"
 #include "config/settings.h"
 #include "config/tables.h"
+#include "jobs/jobs.h"
 #include "log/log.h"
 #include "log/status.h"
 #include "text/message.h"
@@ -106,103 +107,89 @@ static bool ScratchHasRoom(const ShortString& scratch, bool extracted) {
   return room;
 }
 
-bool IsListed(const Run& run, const ShortString& name) {
-  TextFile snapshot;
-  ShortString snapshotPath;
-  if (!JoinPath(ScratchPrefix(run.settings), run.settings.FBBSTMPNAME, snapshotPath)) return true;  // never appended
-  AssignText(snapshot, snapshotPath);
-  if (OpenTextForReading(snapshot) != 0) return false;  // no snapshot
-  bool listed = false;
-  for (;;) {
-    bool end = AtEnd(snapshot);
-    CheckFailure();
-    if (end) break;
-    ShortString line = ReadLine(snapshot);
-    CheckFailure();
-    if (NamesFile(line, name)) {
-      listed = true;
-      break;
-    }
+// The matching dearchivers of a file run one after another, as both extract into the
+// same scratch directory; a start that fails is noted and the next one tried.
+static void StartNextDearchiver(JobQueue& queue, Job& job) {
+  Run& run = *job.pass->run;
+  while (const ArchiverEntry* entry = NextFitting(run.dearchivers, job.path, job.nextEntry))
+    if (StartJobProgram(*entry, queue, job, false, kReportAsError)) return;  // its end comes back here
+  // Two extracted files of one name in two letter cases: which one is the archive's
+  // own cannot be told, so neither is taken and a later run tries again.
+  const ShortString& scratch = job.places->scratchFile;
+  ShortString twins;
+  ResultCode cleared;
+  if (ScratchTwins(scratch, "file", twins, cleared)) {
+    AddNote(job, kNoteError, twins);
+    if (cleared != 0) AddNote(job, kNoteError, ScratchFailure(cleared, scratch));
+    job.finish = false;
   }
-  CloseChecked(snapshot);
-  return listed;
+  job.state = kJobDone;
 }
 
-void ImportDescription(Run& run, const ShortString& path) {
-  ListedNames listed;
-  ShortString snapshot;
-  if (!JoinPath(ScratchPrefix(run.settings), run.settings.FBBSTMPNAME, snapshot)) snapshot.len = 0;  // left alone below
-  ReadListedNames(listed, snapshot, 0);
-  if (listed.lost) NoListedNames(listed);  // no snapshot: nothing listed
-  ImportDescription(run, path, listed);
-  DropListedNames(listed);
-}
-
-void ImportDescription(Run& run, const ShortString& path, ListedNames& listed) {
-  ShortString name = NameOnly(path);
-  if (MatchesPattern(run.skipFiles, name)) return;
-  ShortString trouble;
-  if (!NameCanBeListed(name, trouble)) {
-    LogError(run.log, trouble + PrintablePath(path));
-    return;
-  }
-  ShortString listPath, scratch, snapshotPath;
-  if (!JoinPath(DirectoryPart(path), run.settings.FILESBBS, listPath) ||
-      !JoinPath(ScratchPrefix(run.settings), run.settings.DIZNAME, scratch) ||
-      !JoinPath(ScratchPrefix(run.settings), run.settings.FBBSTMPNAME, snapshotPath)) {
-    LogError(run.log, Str("Path too long, file left alone: ") + path);
-    return;
-  }
-  LogPartial(run.log, Str(" [-] -> Searching for desc of ") + name);
-  ShowStatus(run.log, Str(" [-] -> Searching for desc of ") + path);
+// A file's line, then what is decided before its dearchivers run: a file listed
+// already, the list made where there is none, the scratch file cleared.
+static void BeginImport(JobQueue& queue, Job& job) {
+  Pass& pass = *job.pass;
+  Run& run = *pass.run;
+  ShortString name = NameOnly(job.path);
+  AddNote(job, kNotePartial, Str(" [-] -> Searching for desc of ") + name);
+  AddNote(job, kNoteStatus, Str(" [-] -> Searching for desc of ") + job.path);
+  ListedNames& listed = *pass.listed;
   if (NameListed(listed, name)) {
     // A snapshot lost in the middle of the pass lists nothing: then nothing more
     // is appended, or every listed file would be appended again.
-    if (listed.lost) LogError(run.log, ResultMessage(listed.lost, listed.snapshot) + Str(", can't read list snapshot.."));
-    else LogRawLine(run.log, Str(" - already existing..."));
+    if (listed.lost) {
+      AddNote(job, kNoteError, ResultMessage(listed.lost, listed.snapshot) + Str(", can't read list snapshot.."));
+      pass.closed = true;
+    } else {
+      AddNote(job, kNoteRaw, Str(" - already existing..."));
+    }
+    job.state = kJobDone;
     return;
   }
-
-  TextFile list;
-  AssignText(list, listPath);
-  bool created = false;
-  if (!FileExists(listPath)) {
+  const Places& places = *job.places;
+  if (!FileExists(places.list)) {
+    TextFile list;
+    AssignText(list, places.list);
     ResultCode code = CreateEmptyText(list);
     if (code != 0) {
-      LogError(run.log, ResultMessage(code, listPath));
+      EndJob(job, kNoteError, ResultMessage(code, places.list));
       return;
     }
-    created = true;
+    CloseText(list);  // a failure pending from before ends the run at the entry's checked open
   }
   if (run.dearchivers.count <= 0) {
-    if (created) CloseChecked(list);
+    job.state = kJobDone;
     return;
   }
-
-  if (!ClearScratchFile(run.log, scratch)) {  // left out: a later run imports the file
-    if (created) CloseChecked(list);
+  ResultCode code = ClearScratch(places.scratchFile);
+  if (code != 0) {  // left out: a later run imports the file
+    EndJob(job, kNoteError, ScratchFailure(code, places.scratchFile));
     return;
   }
-  KInt next = 0;
-  while (const ArchiverEntry* entry = NextFitting(run.dearchivers, path, next)) {
-    ResultCode end = StartArchiver(run, *entry, path, kReportAsError);
-    if (WasEnded(end)) {  // no entry, whatever another dearchiver extracted
-      LogLeftForLaterRun(run, *entry, path, end, scratch);
-      if (created) CloseChecked(list);
-      return;
-    }
-  }
-  // Two extracted files of one name in two letter cases: which one is the archive's
-  // own cannot be told, so neither is taken and a later run tries again.
-  if (kCaseSensitiveNames && !NoScratchTwins(run.log, scratch, "file")) {
-    if (created) CloseChecked(list);
-    return;
-  }
-
-  AppendEntry(run, list, name, scratch);
+  job.finish = true;
+  StartNextDearchiver(queue, job);
 }
 
-void AppendEntry(Run& run, TextFile& list, const ShortString& name, const ShortString& scratch) {
+// After a dearchiver's end: the next one, or, when it was ended, no entry at the turn,
+// whatever another dearchiver extracted.
+static void ContinueImport(JobQueue& queue, Job& job) {
+  if (WasEnded(job.childEnd)) LeaveJobForLaterRun(job, job.places->scratchFile);
+  else StartNextDearchiver(queue, job);
+}
+
+static void FinishImport(JobQueue&, Job& job) {
+  Run& run = *job.pass->run;
+  WriteNotes(run.log, job);
+  if (job.finish) AppendEntry(run, *job.places, NameOnly(job.path));
+}
+
+const FileSteps kImportSteps = {BeginImport, ContinueImport, FinishImport, true};
+
+void AppendEntry(Run& run, const Places& places, const ShortString& name) {
+  const ShortString& scratch = places.scratchFile;
+  TextFile list;
+  AssignText(list, places.list);
   CheckResult(OpenTextForAppending(list));
   MarkText(list);  // from here on, a stop leaves the list as it was
   CheckFailure();

@@ -48,71 +48,55 @@ static ResultCode CopyBlocks(const ShortString& source, const ShortString& targe
   return 0;
 }
 
-ResultCode CopyFileInBlocks(const ShortString& source, const ShortString& target) {
-  bool sourceFailed, endsEarly;
-  return CopyBlocks(source, target, sourceFailed, endsEarly);
+// The snapshot is read once, here: what it lists stays what the list held when the
+// pass began, whatever happens to the file meanwhile.
+static void ImportFiles(Pass& pass, ResultCode copied) {
+  Run& run = *pass.run;
+  ListedNames listed;
+  if (copied != 0) NoListedNames(listed);  // no list: nothing is listed
+  else ReadListedNames(listed, pass.places.snapshot, kIndexBlocks);
+  if (listed.lost) {
+    LogError(run.log, ResultMessage(listed.lost, pass.places.snapshot) + Str(", can't read list snapshot.."));
+  } else {
+    pass.listed = &listed;
+    JobQueue& queue = PassQueue();
+    OpenJobs(queue, pass, PassJobs(run, false));
+    VisitFiles(queue, pass, kImportSteps);
+    CloseJobs(queue, run);
+  }
+  DropListedNames(listed);
 }
 
-void Diz2BbsPass(Run& run, const ShortString& text) {
-  ShortString directory;
-  if (!BeginPass(run.log, text, directory)) return;
-  PassHold hold;
-  if (!HoldPass(run, directory, hold)) return;
-  // A cut path would name another file: a directory whose paths do not fit is left alone.
-  ShortString listPath, snapshot, scratch;
-  if (!JoinPath(DirectoryPart(directory), run.settings.FILESBBS, listPath) ||
-      !JoinPath(ScratchPrefix(run.settings), run.settings.FBBSTMPNAME, snapshot) ||
-      !JoinPath(ScratchPrefix(run.settings), run.settings.DIZNAME, scratch)) {
-    LogError(run.log, Str("Path too long, directory left alone: ") + directory);
-    ReleasePass(run, hold);
-    return;
-  }
-  // A snapshot of the list's own file would empty the list, and its removal delete it.
-  if (SameText(snapshot, listPath) || (kRunsMeet && SameFile(snapshot, listPath))) {
-    LogError(run.log, Str("Snapshot ") + snapshot + Str(" names the list itself, directory left alone.."));
-    ReleasePass(run, hold);
-    return;
-  }
-  if (kCaseSensitiveNames && !NoCaseTwins(run.log, listPath, "directory")) {
-    ReleasePass(run, hold);
-    return;
-  }
-
-  // Without a snapshot of an existing list every listed file would look new and be
-  // appended again: then the directory is left as it is.
+// Without a snapshot of an existing list every listed file would look new and be
+// appended again: then the directory is left as it is.
+static void SnapshotAndImport(Pass& pass) {
+  Run& run = *pass.run;
+  const Places& places = pass.places;
   bool sourceFailed, endsEarly;
-  ResultCode copied = CopyBlocks(listPath, snapshot, sourceFailed, endsEarly);
-  if (copied != 0 && FileExists(listPath)) {
-    LogError(run.log, ResultMessage(copied, sourceFailed ? listPath : snapshot) +
+  ResultCode copied = CopyBlocks(places.list, places.snapshot, sourceFailed, endsEarly);
+  if (copied != 0 && FileExists(places.list)) {
+    LogError(run.log, ResultMessage(copied, sourceFailed ? places.list : places.snapshot) +
                       Str(", can't make list snapshot.."));
   } else if (endsEarly) {
     // Every reader stops at that character: entries appended behind it are never
     // read back, so every file would get a new one on every pass.
-    LogError(run.log, Str("List ") + listPath + Str(" ends at character 26 before its end, directory left alone.."));
+    LogError(run.log, Str("List ") + places.list + Str(" ends at character 26 before its end, directory left alone.."));
   } else {
-    // The snapshot is read once, here: what it lists stays what the list held when
-    // the pass began, whatever happens to the file meanwhile.
-    ListedNames listed;
-    if (copied != 0) NoListedNames(listed);  // no list: nothing is listed
-    else ReadListedNames(listed, snapshot, kIndexBlocks);
-    if (listed.lost) {
-      LogError(run.log, ResultMessage(listed.lost, snapshot) + Str(", can't read list snapshot.."));
-    } else if (!ImportSideBySide(run, directory, PassJobs(run, false), listed)) {
-      AreaWalk walk;
-      BeginWalk(walk, directory, &run.skipFiles);
-      while (!listed.lost && NextFile(walk)) {
-        if (Length(walk.trouble) > 0)
-          LogError(run.log, walk.trouble);
-        else
-          ImportDescription(run, walk.path, listed);
-      }
-      EndWalk(walk);
-    }
-    DropListedNames(listed);
+    ImportFiles(pass, copied);
   }
-
-  ResultCode erased = EraseFile(snapshot);
+  ResultCode erased = EraseFile(places.snapshot);
   if (erased != 0)
-    LogError(run.log, ResultMessage(erased, snapshot) + Str(", can't erase file.."));
-  ReleasePass(run, hold);
+    LogError(run.log, ResultMessage(erased, places.snapshot) + Str(", can't erase file.."));
+}
+
+void Diz2BbsPass(Run& run, const ShortString& text) {
+  Pass pass;
+  if (!BeginDirectoryPass(run, text, false, pass)) return;
+  const Places& places = pass.places;
+  // A snapshot of the list's own file would empty the list, and its removal delete it.
+  if (SameText(places.snapshot, places.list) || (kRunsMeet && SameFile(places.snapshot, places.list)))
+    LogError(run.log, Str("Snapshot ") + places.snapshot + Str(" names the list itself, directory left alone.."));
+  else if (!kCaseSensitiveNames || NoCaseTwins(run.log, places.list, "directory"))
+    SnapshotAndImport(pass);
+  EndDirectoryPass(pass);
 }

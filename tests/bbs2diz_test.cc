@@ -11,6 +11,7 @@
 #include "config/tables.h"
 #include "fake_platform.h"
 #include "log/log.h"
+#include "tests/one_file.h"
 #include "tests/pass_fixture.h"
 #include "tests/testutil.h"
 
@@ -36,6 +37,18 @@ class Bbs2DizTest : public PassTest {
       return ResultCode(0);
     });
   }
+
+  // The presence check's answer for path, as the pass gives it: an archive found
+  // without its description gets the description file written for its archivers.
+  bool Present(const std::string& path) {
+    const std::string directory = path.substr(0, path.rfind('\\'));
+    if (!fake::HasDirectory(directory)) fake::MakeDirectory(directory);
+    if (!fake::HasFile(directory + "\\files.bbs")) fake::PutFile(directory + "\\files.bbs", "");
+    UpdateOne(run, path);
+    return !fake::HasFile("file_id.diz");
+  }
+  // The start of an archive's log line.
+  static std::string Line(const std::string& path) { return kStamp + " [-] -> searching for desc of " + path; }
 
   std::vector<std::string> added;  // the description file at each archiver start
 };
@@ -98,9 +111,9 @@ TEST_F(Bbs2DizTest, PresenceCheckRunsEveryFittingDearchiverAndLooksOnce) {
     Entry(run.dearchivers, other, "zip", "x @File");
     Entry(run.dearchivers, kUnzip, "\x80\x90\x95", "@File");  // CP866 capitals
     Programs({});
-    EXPECT_FALSE(DescriptionPresent(run, S(c.path))) << c.path;
+    EXPECT_FALSE(Present(c.path)) << c.path;
     EXPECT_EQ(RunsText(), c.runs) << c.path;
-    EXPECT_EQ(fake::Console(), kStamp + " [-] -> searching for desc of " + c.path) << c.path;
+    EXPECT_EQ(fake::Console(), Line(c.path) + "\r\n") << c.path;  // no archiver: the line ends bare
   }
 }
 
@@ -116,12 +129,12 @@ TEST_F(Bbs2DizTest, ScratchFileLeftOverOrInTheWay) {
     bool extracts, present, scratchAfter, ran;
     std::string console;
   } cases[] = {
-      {"empty table: nothing run, nothing looked for", false, false, kAttrArchive, false, false, true, false, line},
-      {"leftover, no entry for the extension", false, true, kAttrArchive, false, false, false, false, line},
-      {"leftover, nothing extracted", true, true, kAttrArchive, false, false, false, true, line},
+      {"empty table: nothing run, nothing looked for", false, false, kAttrArchive, false, false, true, false, line + "\r\n"},
+      {"leftover, no entry for the extension", false, true, kAttrArchive, false, false, false, false, line + "\r\n"},
+      {"leftover, nothing extracted", true, true, kAttrArchive, false, false, false, true, line + "\r\n"},
       {"leftover, extracted again", true, true, kAttrArchive, true, true, false, true, line + " ....skip\r\n"},
       {"nothing left over, extracted", true, true, -1, true, true, false, true, line + " ....skip\r\n"},
-      {"hidden leftover never counts", true, true, kAttrArchive | kAttrHidden, false, false, false, true, line},
+      {"hidden leftover never counts", true, true, kAttrArchive | kAttrHidden, false, false, false, true, line + "\r\n"},
       {"leftover that cannot be removed", true, true, kept, true, true, true, false,
        line + kStamp + "[err] Access to file C:\\TMP\\SCRATCH.DIZ denied, can't erase file..\r\n"},
   };
@@ -133,7 +146,7 @@ TEST_F(Bbs2DizTest, ScratchFileLeftOverOrInTheWay) {
     if (c.table) Entry(run.dearchivers, kUnzip, c.dearchiver ? "zip" : "arj", "@File");
     if (c.leftover >= 0) fake::PutFile(scratch, "old\r\n", c.leftover);
     Programs(c.extracts ? std::set<std::string>{"A.ZIP"} : std::set<std::string>{});
-    EXPECT_EQ(DescriptionPresent(run, S("C:\\FILES\\A.ZIP")), c.present) << c.what;
+    EXPECT_EQ(Present("C:\\FILES\\A.ZIP"), c.present) << c.what;
     EXPECT_EQ(fake::HasFile(scratch), c.scratchAfter) << c.what;
     EXPECT_EQ(fake::Console(), c.console) << c.what;
     EXPECT_EQ(!fake::Runs().empty(), c.ran) << c.what;
@@ -147,7 +160,7 @@ TEST_F(Bbs2DizTest, DearchiverThatCannotStartWritesToTheConsoleOnly) {
   Entry(run.dearchivers, "C:\\UTIL\\NONE.EXE", "zip", "@File");
   Entry(run.dearchivers, kUnzip, "zip", "@File");
   Programs({"A.ZIP"});
-  EXPECT_TRUE(DescriptionPresent(run, S("C:\\FILES\\A.ZIP")));
+  EXPECT_TRUE(Present("C:\\FILES\\A.ZIP"));
   const std::string line = kStamp + " [-] -> searching for desc of C:\\FILES\\A.ZIP";
   EXPECT_EQ(fake::Console(), line + "File C:\\UTIL\\NONE.EXE not found\r\n ....skip\r\n");
   CloseLog(run.log);
@@ -195,9 +208,9 @@ TEST_F(Bbs2DizTest, LookupInMadeUpLists) {
     run.settings.DESCNOFOUND = S(c.descnofound);
     for (const std::string& p : c.skiplines) AddPattern(run.skipLines, S("SKIPLINE " + p));
     fake::PutFile("C:\\FILES\\files.bbs", c.list);
-    UpdateArchiveDescription(run, S("C:\\FILES\\" + c.archive));
+    UpdateOne(run, "C:\\FILES\\" + c.archive);
     EXPECT_EQ(fake::FileBytes("file_id.diz"), c.diz) << c.what;
-    EXPECT_EQ(fake::Console(), "\r\n") << c.what;  // no archiver: a bare line end
+    EXPECT_EQ(fake::Console(), Line("C:\\FILES\\" + c.archive) + "\r\n") << c.what;  // no archiver: a bare line end
     EXPECT_EQ(fake::BlocksHeld(), run.skipLines.count) << c.what;
   }
 }
@@ -238,7 +251,7 @@ TEST_F(Bbs2DizTest, LookupInRealLists) {
     SetUp();
     const std::string list = RealList(c.list);
     fake::PutFile("C:\\FILES\\FILES.BBS", list);
-    UpdateArchiveDescription(run, S("C:\\FILES\\" + c.archive));
+    UpdateOne(run, "C:\\FILES\\" + c.archive);
     std::string diz = c.diz;
     // A list with LF line ends where a CR alone ends a line (the DOS program): its first
     // line is the whole list, cut at 255 characters, and the first entry's text is the
@@ -255,7 +268,7 @@ TEST_F(Bbs2DizTest, LongLinesAndLongDescriptions) {
   // A line of thousands of characters is cut at 255; the next line is read whole.
   std::string list = "FOO.ZIP " + std::string(3000, 'a') + "\r\n" + B(14) + std::string(3000, 'b') + "\r\n";
   fake::PutFile("C:\\FILES\\files.bbs", list);
-  UpdateArchiveDescription(run, S("C:\\FILES\\FOO.ZIP"));
+  UpdateOne(run, "C:\\FILES\\FOO.ZIP");
   EXPECT_EQ(fake::FileBytes("file_id.diz"),
             std::string(247, 'a') + "\r\n " + std::string(241, 'b') + "\r\n");
 
@@ -269,7 +282,7 @@ TEST_F(Bbs2DizTest, LongLinesAndLongDescriptions) {
   }
   many += "BAR.ZIP x\r\n";
   fake::PutFile("C:\\FILES\\files.bbs", many);
-  UpdateArchiveDescription(run, S("C:\\FILES\\FOO.ZIP"));
+  UpdateOne(run, "C:\\FILES\\FOO.ZIP");
   EXPECT_EQ(fake::FileBytes("file_id.diz"), expected);
   EXPECT_EQ(fake::BlocksHeld(), 0);
 }
@@ -312,10 +325,10 @@ TEST_F(Bbs2DizTest, DescriptionBoundedInLines) {
     added.clear();
     Programs({});
     const int tables = fake::BlocksHeld();
-    UpdateArchiveDescription(run, S("C:\\FILES\\FOO.ZIP"));
+    UpdateOne(run, "C:\\FILES\\FOO.ZIP");
     EXPECT_TRUE(fake::FileBytes("file_id.diz") == diz) << c.what;
     EXPECT_TRUE(added == std::vector<std::string>{diz}) << c.what;
-    EXPECT_EQ(fake::Console(), c.note + ", adding desctiption\r\n") << c.what;
+    EXPECT_EQ(fake::Console(), Line("C:\\FILES\\FOO.ZIP") + c.note + ", adding desctiption\r\n") << c.what;
     EXPECT_EQ(fake::BlocksHeld(), tables) << c.what;
   }
 
@@ -326,7 +339,7 @@ TEST_F(Bbs2DizTest, DescriptionBoundedInLines) {
     std::string list = "FOO.ZIP\r\n";
     for (int i = 2; i <= lines; ++i) list += B(14) + "\r\n";
     fake::PutFile("C:\\FILES\\files.bbs", list);
-    UpdateArchiveDescription(run, S("C:\\FILES\\FOO.ZIP"));
+    UpdateOne(run, "C:\\FILES\\FOO.ZIP", nullptr, true);
     EXPECT_EQ(fake::FileBytes("file_id.diz").size(), 9u + 99u * 3u);  // the name, 99 lines of a blank
     return fake::BytesRead("C:\\FILES\\files.bbs");
   };
@@ -340,19 +353,19 @@ TEST_F(Bbs2DizTest, ArchiverStartsAndTheirLogLines) {
   Entry(run.archivers, kZip, "ZIP", "b @File @FDiz @fBBS @tmpDir @tmpName");
   Entry(run.archivers, kZip, "arj", "c @File");
   Programs({});
-  UpdateArchiveDescription(run, S("C:\\FILES\\A.ZIP"));
-  UpdateArchiveDescription(run, S("C:\\FILES\\B.TXT"));
+  UpdateOne(run, "C:\\FILES\\A.ZIP");
+  EXPECT_EQ(fake::WindowTitle(), "-= kelmoor =- [v0.1.W32]: adding description to C:\\FILES\\A.ZIP");
+  UpdateOne(run, "C:\\FILES\\B.TXT");
   EXPECT_EQ(fake::Console(),
-            ", adding desctiption\r\n" +
+            Line("C:\\FILES\\A.ZIP") + ", adding desctiption\r\n" +
             kStamp + "File C:\\UTIL\\NONE.EXE not found\r\n"
-            ", adding desctiption\r\n"
-            "\r\n");
+            ", adding desctiption\r\n" +
+            Line("C:\\FILES\\B.TXT") + "\r\n");
   // The empty TMPDIR is no argument (a child never saw one for it).
   EXPECT_EQ(RunsText(), "C:\\UTIL\\NONE.EXE a C:\\FILES\\A.ZIP\n" +
                             kZip + " b C:\\FILES\\A.ZIP file_id.diz files.bbs file_id.diz\n");
   EXPECT_EQ(added, std::vector<std::string>{"x\r\n"});
   EXPECT_EQ(fake::FileBytes("file_id.diz"), "y\r\n");
-  EXPECT_EQ(fake::WindowTitle(), "-= kelmoor =- [v0.1.W32]: adding description to C:\\FILES\\A.ZIP");
 }
 
 TEST_F(Bbs2DizTest, ArchiveNamesReachTheProgramsAsOneArgumentEach) {

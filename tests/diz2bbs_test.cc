@@ -13,6 +13,7 @@
 #include "fake_platform.h"
 #include "log/log.h"
 #include "platform/sys.h"
+#include "tests/one_file.h"
 #include "tests/pass_fixture.h"
 #include "tests/testutil.h"
 
@@ -129,7 +130,7 @@ TEST_F(Diz2BbsTest, EntryLayout) {
     const std::string path = "C:\\FILES\\" + c.name;
     if (c.diz == none) Descriptions({});
     else Descriptions({{path, c.diz}});
-    ImportDescription(run, S(path));
+    ImportOne(run, path);
     EXPECT_EQ(fake::FileBytes(kList), old + (kCrAloneEndsLine && !c.dosEntry.empty() ? c.dosEntry : c.entry)) << c.what;
     EXPECT_EQ(fake::Console(), kStamp + " [-] -> Searching for desc of " + c.name + c.logEnd) << c.what;
     EXPECT_FALSE(fake::HasFile("file_id.diz")) << c.what;
@@ -204,7 +205,7 @@ TEST_F(Diz2BbsTest, DescriptionBoundedInLinesAndBytes) {
     run.settings.MAXDESCLINES = c.lines;
     run.settings.MAXEXTRACT = c.bytes;
     Descriptions({{"C:\\FILES\\FOO.ZIP", c.diz}});
-    ImportDescription(run, S("C:\\FILES\\FOO.ZIP"));
+    ImportOne(run, "C:\\FILES\\FOO.ZIP");
     EXPECT_TRUE(fake::FileBytes(kList) == c.entry) << c.what << ": " << fake::FileBytes(kList).size()
                                                     << " bytes, " << c.entry.size() << " expected";
     EXPECT_EQ(fake::Console(), kStamp + " [-] -> Searching for desc of FOO.ZIP" + c.logEnd + "\r\n") << c.what;
@@ -221,7 +222,7 @@ TEST_F(Diz2BbsTest, ReadingStopsAtTheBounds) {
     run.settings.MAXDESCLINES = lines;
     run.settings.MAXEXTRACT = bytes;
     Descriptions({{"C:\\FILES\\FOO.ZIP", diz}});
-    ImportDescription(run, S("C:\\FILES\\FOO.ZIP"));
+    ImportOne(run, "C:\\FILES\\FOO.ZIP");
     EXPECT_NE(fake::Console().find(" - ok"), std::string::npos);
     return fake::BytesRead("file_id.diz");
   };
@@ -274,10 +275,16 @@ TEST_F(Diz2BbsTest, WhatTheSnapshotLists) {
   };
   for (const Case& c : cases) {
     fake::PutFile("falles.bbs", c.snapshot);
-    EXPECT_EQ(IsListed(run, S(c.name)), c.listed) << c.snapshot.substr(0, 40);
+    for (unsigned share : {static_cast<unsigned>(kIndexBlocks), 0u}) {  // the index, and the scan
+      ListedNames listed;
+      ReadListedNames(listed, S("falles.bbs"), share);
+      EXPECT_EQ(NameListed(listed, S(c.name)), c.listed) << c.snapshot.substr(0, 40) << " share " << share;
+      DropListedNames(listed);
+    }
   }
-  fake::RemoveFile("falles.bbs");
-  EXPECT_FALSE(IsListed(run, S("FOO.ZIP")));
+  fake::RemoveFile("falles.bbs");  // no snapshot: nothing is listed
+  ImportOne(run, "C:\\FILES\\FOO.ZIP");
+  EXPECT_EQ(fake::Console().find("already existing"), std::string::npos);
 }
 
 TEST_F(Diz2BbsTest, ScratchFileLeftBeforeTheDearchiversRun) {
@@ -297,16 +304,16 @@ TEST_F(Diz2BbsTest, ScratchFileLeftBeforeTheDearchiversRun) {
 
   // A leftover is removed before the dearchivers run and is never taken as a description.
   fake::PutFile(scratch, "someone else's\r\n");
-  ImportDescription(run, S("C:\\FILES\\EMPTY.ZIP"));
+  ImportOne(run, "C:\\FILES\\EMPTY.ZIP");
   fake::PutFile(scratch, "someone else's\r\n");
-  ImportDescription(run, S("C:\\FILES\\GOOD.ZIP"));
+  ImportOne(run, "C:\\FILES\\GOOD.ZIP");
   EXPECT_EQ(fake::FileBytes(kList), "EMPTY.ZIP     -\r\nGOOD.ZIP       good\r\n");
   EXPECT_EQ(fake::Runs().size(), 4u);
 
   // One that cannot be removed: the file is left for a later run, the list is untouched.
   fake::PutFile(scratch, "someone else's\r\n", kAttrArchive | kAttrReadOnly);
   fake::ClearConsole();
-  ImportDescription(run, S("C:\\FILES\\GOOD.ZIP"));
+  ImportOne(run, "C:\\FILES\\GOOD.ZIP");
   EXPECT_EQ(fake::Console(), line + "GOOD.ZIP" + kStamp +
                                  "[err] Access to file C:\\TMP\\file_id.diz denied, can't erase file..\r\n");
   EXPECT_EQ(fake::FileBytes(kList), "EMPTY.ZIP     -\r\nGOOD.ZIP       good\r\n");
@@ -388,7 +395,7 @@ TEST_F(Diz2BbsTest, PendingFailureIsNeverTakenForAnOpenThatWorked) {
     if (c.snapshot) fake::PutFile("falles.bbs", list);
     SetFailure(101);
     int stop = fake::RunGuarded([&c, this] {
-      if (c.snapshot) ImportDescription(run, S("C:\\FILES\\A.ZIP"));
+      if (c.snapshot) ImportOne(run, "C:\\FILES\\A.ZIP");
       else Diz2BbsPass(run, S("C:\\FILES\\"));
     });
     EXPECT_EQ(stop, 101) << c.what << fake::Console();
@@ -412,7 +419,7 @@ TEST_F(Diz2BbsTest, PendingFailureOutlivesTheOpensOfAMissingList) {
     SetFailure(101);
     int stop = fake::RunGuarded([&c, this] {
       if (c.pass) Diz2BbsPass(run, S("C:\\FILES\\"));
-      else ImportDescription(run, S("C:\\FILES\\A.ZIP"));
+      else ImportOne(run, "C:\\FILES\\A.ZIP");
     });
     EXPECT_EQ(stop, 101) << c.what;
     EXPECT_EQ(fake::Console(), "Runtime error 101 at 0000:0000.\r\n") << c.what;
@@ -426,7 +433,7 @@ TEST_F(Diz2BbsTest, ListCreationAndDearchiverStarts) {
   // The list cannot be created: the file is left out.
   Dearchiver("zip");
   fake::FailOperation(fake::kCreate, 1, 5);
-  ImportDescription(run, S("C:\\FILES\\A.ZIP"));
+  ImportOne(run, "C:\\FILES\\A.ZIP");
   EXPECT_EQ(fake::Console(), line + "A.ZIP" + kStamp + "[err] Access to file C:\\FILES\\files.bbs denied\r\n");
   EXPECT_FALSE(fake::HasFile(kList));
   EXPECT_TRUE(fake::Runs().empty());
@@ -438,7 +445,7 @@ TEST_F(Diz2BbsTest, ListCreationAndDearchiverStarts) {
   Dearchiver("ZIP", "@File");
   Dearchiver("arj", "@File");
   Descriptions({{"C:\\FILES\\A.ZIP", "text\r\n"}});
-  ImportDescription(run, S("C:\\FILES\\A.ZIP"));
+  ImportOne(run, "C:\\FILES\\A.ZIP");
   EXPECT_EQ(fake::Console(), line + "A.ZIP" + kStamp + "[err] File C:\\UTIL\\NONE.EXE not found\r\n - ok\r\n");
   EXPECT_EQ(fake::FileBytes(kList), "A.ZIP" + B(10) + "text\r\n");
   EXPECT_EQ(fake::Runs().size(), 2u);
@@ -541,24 +548,40 @@ TEST_F(Diz2BbsTest, FailedListWritesNeverTruncateNorDouble) {
   }
 }
 
-TEST_F(Diz2BbsTest, CopyFileInBlocksCopiesByteForByte) {
+// The snapshot is the list byte for byte, however its length falls on the copy's
+// blocks; a list that is not there leaves an empty one, never an older one's names.
+TEST_F(Diz2BbsTest, SnapshotIsTheListByteForByte) {
   struct Case {
     size_t size;
     char last;
   } cases[] = {{0, 0}, {1, 'x'}, {1023, 'y'}, {1024, 'z'}, {1025, '\x1a'}, {2048, '\x1a'}, {5000, '\0'}};
   for (const Case& c : cases) {
+    SetUp();
+    Dearchiver("zip");
     std::string bytes;
-    for (size_t i = 0; i < c.size; ++i) bytes += static_cast<char>(i * 7 + 3);
+    for (size_t i = 0; i < c.size; ++i) {
+      char b = static_cast<char>(i * 7 + 3);
+      bytes += b == '\x1a' ? '\x1b' : b;  // only the last may end the text
+    }
     if (c.size) bytes.back() = c.last;
-    fake::PutFile("C:\\FILES\\SOURCE", bytes);
-    EXPECT_EQ(CopyFileInBlocks(S("C:\\FILES\\SOURCE"), S("C:\\FILES\\TARGET")), 0);
-    EXPECT_EQ(fake::FileBytes("C:\\FILES\\TARGET"), bytes) << c.size;
+    fake::PutFile(kList, bytes);
+    fake::PutFile("C:\\FILES\\NEW.ZIP", "PK");
+    std::string snapshot = "none";
+    fake::OnRun([&snapshot](const std::string&, const std::string&) {
+      snapshot = fake::FileBytes("falles.bbs");
+      return ResultCode(0);
+    });
+    Diz2BbsPass(run, S("C:\\FILES\\"));
+    EXPECT_TRUE(snapshot == bytes) << c.size;
   }
-  fake::PutFile("C:\\FILES\\TARGET", "old");
-  EXPECT_EQ(CopyFileInBlocks(S("C:\\FILES\\MISSING"), S("C:\\FILES\\TARGET")), 2);
-  EXPECT_TRUE(fake::HasFile("C:\\FILES\\TARGET"));
-  EXPECT_EQ(fake::FileBytes("C:\\FILES\\TARGET"), "");
-  EXPECT_EQ(CopyFileInBlocks(S("C:\\FILES\\SOURCE"), S("C:\\NOWHERE\\TARGET")), 3);
+  SetUp();
+  Dearchiver("zip");
+  fake::PutFile("falles.bbs", "NEW.ZIP  an older snapshot's\r\n");
+  fake::PutFile("C:\\FILES\\NEW.ZIP", "PK");
+  Descriptions({});
+  Diz2BbsPass(run, S("C:\\FILES\\"));
+  EXPECT_EQ(fake::Console().find("already existing"), std::string::npos) << fake::Console();
+  EXPECT_EQ(fake::Runs().size(), 1u);
 }
 
 TEST_F(Diz2BbsTest, NamesAsTheyStandOnTheEntryLine) {
@@ -617,7 +640,7 @@ TEST_F(Diz2BbsTest, ParameterLineTooLongIsNotStarted) {
   fake::MakeDirectory("C:\\TEMP");
   fake::PutFile("C:\\FILES\\" + name, "PK");
   run.settings.DESCNOFOUND = S("-");
-  ImportDescription(run, S("C:\\FILES\\" + name));
+  ImportOne(run, "C:\\FILES\\" + name);
   EXPECT_TRUE(fake::Runs().empty()) << RunsText();
   EXPECT_NE(fake::Console().find("[err] Parameters for C:\\UTIL\\UNZIP.EXE too long, not started\r\n"),
             std::string::npos) << fake::Console();
@@ -685,11 +708,11 @@ TEST_F(Diz2BbsTest, UnfinishedLastLineIsEndedBeforeTheEntry) {
   Dearchiver("zip");
   fake::PutFile(kList, "OLD.ZIP old\x1a");
   Descriptions({});
-  ImportDescription(run, S("C:\\FILES\\NEW.ZIP"));
+  ImportOne(run, "C:\\FILES\\NEW.ZIP");
   EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP old");
   // The default description is an entry as well.
   run.settings.DESCNOFOUND = S("-");
-  ImportDescription(run, S("C:\\FILES\\NEW.ZIP"));
+  ImportOne(run, "C:\\FILES\\NEW.ZIP");
   EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP old\r\nNEW.ZIP       -\r\n");
 }
 
@@ -857,7 +880,7 @@ TEST_F(Diz2BbsTest, FullScratchDiskNeverListsACutDescription) {
     return ResultCode(0);
   });
   fake::LimitRoom("C:\\TMP\\", 4096);
-  ImportDescription(run, S("C:\\FILES\\NEW.ZIP"));
+  ImportOne(run, "C:\\FILES\\NEW.ZIP");
   EXPECT_EQ(fake::FileBytes(kList), "NEW.ZIP" + B(8) + "\r\n");
   EXPECT_EQ(fake::Console(), kStamp + " [-] -> Searching for desc of NEW.ZIP - ok\r\n");
 }

@@ -11,6 +11,7 @@
 #include "config/settings.h"
 #include "config/tables.h"
 #include "fake_platform.h"
+#include "text/toolkit.h"
 #include "tests/testrun.h"
 #include "log/log.h"
 #include "tests/list_rules.h"
@@ -107,11 +108,27 @@ std::string RandomList(std::mt19937& rng) {
 class ListLookupTest : public PassTest {
  protected:
 
-  // The description file as CollectDescription gives it for name, through lookup.
+  Places places{};  // the pass's, which the lookups stand for
+
+  // A lookup of list in a pass whose places are the run's own.
+  void Start(ListLookup& lookup, const std::string& list) {
+    places = TmpDirPlaces(run.settings);
+    places.list = S(list);
+    JoinPath(run.settings.TMPDIR, run.settings.TMPNAME, places.scratchFile);
+    StartListLookup(lookup, run, places);
+  }
+
+  // The description file as CollectDescription gives it for name, through lookup (0:
+  // one that reads the list from its start).
   std::string Looked(const std::string& name, ListLookup* lookup) {
     ArchiveUpdate update;
     StartUpdate(update, S(kDir + name));
-    EXPECT_TRUE(CollectDescription(run, update, lookup));
+    ListLookup fromStart;
+    if (!lookup) {
+      StartListLookup(fromStart, run, places);
+      fromStart.state = kLookupFromStart;
+    }
+    CollectDescription(run, update, lookup ? *lookup : fromStart);
     WriteDescriptionFile(run, update, S("file_id.diz"));
     return fake::FileBytes("file_id.diz");
   }
@@ -128,7 +145,7 @@ TEST_F(ListLookupTest, IndexedLookupAnswersAsTheListReadFromItsStart) {
     run.settings.DESCNOFOUND = S("-");
     fake::PutFile(kListAsNamed, list);
     ListLookup lookup;
-    StartListLookup(lookup, run, S(kListAsNamed));
+    Start(lookup, kListAsNamed);
     for (int ask = 0; ask < 24; ++ask) {
       std::string name = Pick(rng, kNames);
       std::string want = Description(list, name, run.settings.DESCPOS, "-");
@@ -224,7 +241,7 @@ TEST_F(ListLookupTest, WhereThePassMayWriteTheListEveryLookupReadsItFromItsStart
     fake::PutFile("file_id.diz", "");
     fake::PutFile(kListAsNamed, "A.ZIP one\r\n");
     ListLookup lookup;
-    StartListLookup(lookup, run, S(kListAsNamed));
+    Start(lookup, kListAsNamed);
     EXPECT_EQ(Looked("A.ZIP", &lookup), "one\r\n") << c.what;
     EXPECT_EQ(lookup.state, kIndexBlocks != 0 ? c.state : kLookupFromStart) << c.what;  // DOS: no index
     DropListLookup(lookup);
@@ -240,7 +257,7 @@ TEST_F(ListLookupTest, LinesReadPerPass) {
   }
   fake::PutFile(kListAsNamed, list);
   ListLookup lookup;
-  StartListLookup(lookup, run, S(kListAsNamed));
+  Start(lookup, kListAsNamed);
   std::vector<std::string> names;
   for (int i = 0; i < 200; ++i) names.push_back("F" + std::to_string(1000 + i) + ".ZIP");
   for (const std::string& name : names) EXPECT_EQ(Looked(name, &lookup), Description(list, name, 14, ""));
@@ -257,7 +274,7 @@ TEST_F(ListLookupTest, LinesReadPerPass) {
   DropListLookup(lookup);
 
   ListLookup fromStart;
-  StartListLookup(fromStart, run, S(kListAsNamed));
+  Start(fromStart, kListAsNamed);
   fromStart.state = kLookupFromStart;
   for (const std::string& name : names) Looked(name, &fromStart);
   EXPECT_EQ(fromStart.linesRead, fromStartLines);

@@ -46,6 +46,17 @@ inline std::vector<std::string> TextLines(const std::string& bytes) {
   return lines;
 }
 
+// Whether a list names name: one of its lines begins with the name (letters folded)
+// followed by a blank or the line's end.
+inline bool ListNames(const std::string& bytes, const std::string& name) {
+  if (name.empty()) return false;
+  for (const std::string& line : TextLines(bytes))
+    if (line.size() >= name.size() && Fold866(line.substr(0, name.size())) == Fold866(name) &&
+        (line.size() == name.size() || line[name.size()] == ' '))
+      return true;
+  return false;
+}
+
 // A leading "[...]" counter goes, with the blanks before it.
 inline std::string WithoutCounter(const std::string& text) {
   size_t first = text.find_first_not_of(' ');

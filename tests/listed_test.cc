@@ -12,7 +12,9 @@
 #include "diz2bbs/diz2bbs.h"
 #include "fake_platform.h"
 #include "log/log.h"
+#include "tests/list_rules.h"
 #include "tests/pass_fixture.h"
+#include "tests/one_file.h"
 #include "tests/testutil.h"
 
 namespace {
@@ -114,7 +116,7 @@ TEST_F(ListedTest, IndexAndScanAnswerAsTheRule) {
     if (lines > 100) names.push_back("N" + std::to_string(random() % lines) + ".ZIP");
     names.push_back(names[0]);
     std::vector<bool> rule;
-    for (const std::string& name : names) rule.push_back(IsListed(run, S(name)));
+    for (const std::string& name : names) rule.push_back(rules::ListNames(snapshot, name));
     for (unsigned share : kShares) {
       std::vector<bool> got = Answers(names, share);
       for (size_t i = 0; i < names.size(); ++i)
@@ -213,7 +215,7 @@ TEST_F(ListedTest, ScanThatLosesItsSnapshot) {
   EXPECT_TRUE(NameListed(listed, S("A.ZIP")));  // wrapped round: the file is gone
   EXPECT_EQ(listed.lost, 2);
   fake::PutFile("C:\\FILES\\C.ZIP", "PK");
-  ImportDescription(run, S("C:\\FILES\\C.ZIP"), listed);
+  ImportOne(run, "C:\\FILES\\C.ZIP", &listed);
   EXPECT_EQ(fake::Console(), kStamp + " [-] -> Searching for desc of C.ZIP" + kStamp +
                                  "[err] File falles.bbs not found, can't read list snapshot..\r\n");
   DropListedNames(listed);

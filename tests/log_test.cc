@@ -230,7 +230,9 @@ TEST_F(LogTest, StartingAnArchiverWritesTheBegunLineOut) {
     return ResultCode(0);
   });
   AddArchiverEntry(run.dearchivers, S("DEARCHIVER C:\\UNZIP.EXE zip \"@File\""));
-  EXPECT_EQ(0, StartArchiver(run, *run.dearchivers.entry[0], S("A.ZIP"), kReportAsError));
+  Places places{};
+  ShortString failure;
+  EXPECT_EQ(0, StartArchiver(run, places, *run.dearchivers.entry[0], false, S("A.ZIP"), -1, failure));
   EXPECT_EQ(atStart, kStamp + " * Made new log file\r\n" + kStamp + kBanner + ": started..\r\n" + kStamp +
                          " [-] -> Searching for desc of A.ZIP");
 }
@@ -257,7 +259,11 @@ TEST_F(LogTest, FailedArchiverStartIsToldAsTheCallChooses) {
     fake::ClearConsole();
     AddArchiverEntry(run.dearchivers, S("DEARCHIVER C:\\NONE.EXE zip \"@File\""));
     EXPECT_FALSE(run.log.errorTold);
-    EXPECT_EQ(kErrFileNotFound, StartArchiver(run, *run.dearchivers.entry[0], S("A.ZIP"), c.how)) << c.how;
+    Places places{};
+    ShortString failure;
+    EXPECT_EQ(kErrFileNotFound, StartArchiver(run, places, *run.dearchivers.entry[0], false, S("A.ZIP"), -1, failure))
+        << c.how;
+    ReportFailure(run.log, c.how, failure);
     EXPECT_TRUE(run.log.errorTold) << c.how;  // however told, the run did not do its work
     EXPECT_EQ(fake::Console(), c.console) << c.how;
     LogRawLine(run.log, S(" - end"));

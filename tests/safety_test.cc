@@ -76,7 +76,7 @@ TEST_F(SafetyTest, EachPassHasAPrivateScratchDirectory) {
   EXPECT_TRUE(fake::ScratchDirectories().empty());
   EXPECT_EQ(FilesUnder("C:\\TMP\\"), (std::vector<std::string>{"C:\\TMP\\file_id.diz", "C:\\TMP\\falles.bbs"}));
   EXPECT_EQ(fake::FileBytes("C:\\TMP\\file_id.diz"), "planted\r\n");
-  EXPECT_EQ(T(ScratchPrefix(run.settings)), "C:\\TMP\\");  // no pass under way: TMPDIR itself
+  EXPECT_EQ(T(run.settings.TMPDIR), "C:\\TMP\\");  // the passes never change the settings
 
   // BBS2DIZ looks for TMPNAME in its own scratch directory too.
   fake::ClearConsole();

@@ -98,11 +98,11 @@ class ArchiverTemplateTest : public testing::Test {
   ::Run run{};  // the run under test, fresh in SetUp (::, as a test has a Run of its own)
   void SetUp() override { FreshRun(run); }
   std::string Expanded(const char* templ, const std::string& path) {
-    return T(ExpandArchiverTemplate(run.settings, S(templ), S(path)).text);
+    return T(ExpandArchiverTemplate(run.settings, TmpDirPlaces(run.settings), false, S(templ), S(path)).text);
   }
   std::vector<std::string> ArgumentsOf(const char* templ, const std::string& path) {
     ArgumentList arguments;
-    ArchiverArguments(run.settings, S(templ), S(path), arguments);
+    ArchiverArguments(run.settings, TmpDirPlaces(run.settings), false, S(templ), S(path), arguments);
     return Texts(arguments);
   }
 };
@@ -151,8 +151,8 @@ TEST_F(ArchiverTemplateTest, LongValuesAreCutAndStillEnd) {
   std::string path = std::string(200, 'p') + "@File";
   run.settings.DIZNAME = S(std::string(100, 'd'));
   ArgumentList arguments;
-  EXPECT_FALSE(ArchiverArguments(run.settings, S("@File @File @FDiz"), S(path), arguments));  // never to be started
-  Expansion e = ExpandArchiverTemplate(run.settings, S("@File @File @FDiz"), S(path));
+  EXPECT_FALSE(ArchiverArguments(run.settings, TmpDirPlaces(run.settings), false, S("@File @File @FDiz"), S(path), arguments));  // never to be started
+  Expansion e = ExpandArchiverTemplate(run.settings, TmpDirPlaces(run.settings), false, S("@File @File @FDiz"), S(path));
   EXPECT_TRUE(e.cut);
   EXPECT_EQ(Length(e.text), 255);
   EXPECT_EQ(T(e.text), (path + " " + path).substr(0, 255));
@@ -176,7 +176,7 @@ TEST_F(ArchiverTemplateTest, TellsWhetherTheWholeExpansionFits) {
   for (const Case& c : cases) {
     run.settings.TMPNAME = S(c.tmpname);
     ArgumentList arguments;
-    EXPECT_EQ(ArchiverArguments(run.settings, S(c.templ.c_str()), S(c.path), arguments), c.fits) << c.what;
+    EXPECT_EQ(ArchiverArguments(run.settings, TmpDirPlaces(run.settings), false, S(c.templ.c_str()), S(c.path), arguments), c.fits) << c.what;
   }
 }
 
@@ -265,7 +265,7 @@ TEST_F(ArchiverTemplateTest, WidthFieldsPadWithBlanksThatSeparate) {
       if (at != std::string::npos) templ.replace(at, 5, macro);  // each row has one at most
       SCOPED_TRACE("template [" + templ + "]");
       ArgumentList arguments;
-      EXPECT_EQ(ArchiverArguments(run.settings, S(templ), S("ARC.ZIP"), arguments), row.started);
+      EXPECT_EQ(ArchiverArguments(run.settings, TmpDirPlaces(run.settings), false, S(templ), S("ARC.ZIP"), arguments), row.started);
       if (row.started) EXPECT_EQ(Texts(arguments), row.arguments);
     }
   }

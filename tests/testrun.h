@@ -2,6 +2,7 @@
 #ifndef KELMOOR_TESTS_TESTRUN_H
 #define KELMOOR_TESTS_TESTRUN_H
 
+#include "area/area.h"
 #include "area/run.h"
 #include "fake_platform.h"
 
@@ -10,6 +11,14 @@
 inline void FreshRun(Run& run) {
   fake::Reset();
   StartRun(run);
+}
+
+// The places of a start outside any pass: TMPDIR the scratch place, DIZNAME as it stands.
+inline Places TmpDirPlaces(const SettingsRecord& settings) {
+  Places places{};
+  places.scratchDir = settings.TMPDIR;
+  places.descriptionFile = places.fdiz = settings.DIZNAME;
+  return places;
 }
 
 #endif  // KELMOOR_TESTS_TESTRUN_H

@@ -25,6 +25,25 @@ namespace {
 const std::string kDir = "C:\\FILES\\";
 const std::string kNone = "\x01";  // no description file is extracted
 
+// The archive's description file as the list gives its entry, through lookup.
+void Described(const std::string& name, ListLookup& lookup) {
+  ArchiveUpdate update;
+  StartUpdate(update, S(kDir + name));
+  CollectDescription(run, update, lookup);
+  WriteDescriptionFile(run, update, run.settings.DIZNAME);
+}
+
+// The same with the list read from its start.
+void UpdateFromStart(const std::string& name) {
+  Places places = TmpDirPlaces(run.settings);
+  places.list = S(kDir + "files.bbs");
+  ListLookup lookup;
+  StartListLookup(lookup, run, places);
+  lookup.state = kLookupFromStart;
+  Described(name, lookup);
+  DropListLookup(lookup);
+}
+
 // What BBS2DIZ writes for a file whose entry was made from diz (layout: the name
 // padded to 15 columns and the first line; 14 blanks and at most 240 characters of
 // each later line; a line holds 255; reading takes continuation text from column 14).
@@ -115,19 +134,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ok && !byDefault) continue;  // listed before this pass
     const std::string& diz = dizOf[rules::Fold866(name)];
     FUZZ_CHECK(ok == (diz != kNone));
-    FUZZ_CHECK(fake::RunGuarded([&name] { UpdateArchiveDescription(run, S(kDir + name)); }) == -1);
+    FUZZ_CHECK(fake::RunGuarded([&name] { UpdateFromStart(name); }) == -1);
     FUZZ_CHECK(fake::FileBytes("file_id.diz") == ReadBack(name, diz));
   }
 
   // The pass's index of the list as it now stands gives every name what a read from
   // the list's start gives, asked twice.
+  Places places = TmpDirPlaces(run.settings);
+  places.list = S(kDir + "files.bbs");
   ListLookup lookup;
-  StartListLookup(lookup, run, S(kDir + "files.bbs"));
+  StartListLookup(lookup, run, places);
   for (int round = 0; round < 2; ++round)
     for (const std::string& name : names) {
-      FUZZ_CHECK(fake::RunGuarded([&name] { UpdateArchiveDescription(run, S(kDir + name)); }) == -1);
+      FUZZ_CHECK(fake::RunGuarded([&name] { UpdateFromStart(name); }) == -1);
       const std::string read = fake::FileBytes("file_id.diz");
-      FUZZ_CHECK(fake::RunGuarded([&] { UpdateArchiveDescription(run, S(kDir + name), &lookup); }) == -1);
+      FUZZ_CHECK(fake::RunGuarded([&] { Described(name, lookup); }) == -1);
       FUZZ_CHECK(fake::FileBytes("file_id.diz") == read);
     }
   DropListLookup(lookup);

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FreshRun(run);
   fake::PutFile("falles.bbs", fields[0]);
   std::vector<bool> rule;
-  for (const std::string& n : names) rule.push_back(IsListed(run, S(n)));
+  for (const std::string& n : names) rule.push_back(rules::ListNames(fields[0], n));
   const unsigned shares[] = {kIndexBlocks, 0, 2};
   for (unsigned share : shares) {
     ListedNames listed;

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ShortString path = S(f[1]);
 
   ArgumentList arguments;
-  bool fits = ArchiverArguments(run.settings, S(f[0]), path, arguments);
+  bool fits = ArchiverArguments(run.settings, TmpDirPlaces(run.settings), false, S(f[0]), path, arguments);
   FUZZ_CHECK(arguments.count <= kArgumentCapacity && Length(arguments.text) <= 255);
   // The command line built from them gives them back to a Windows child.
   char line[kCommandLineCapacity];
@@ -67,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ShortString argument = Length(path) > 0 && At(path, 1) == '-' ? Str(".\\") + path : path;
   ArgumentList alone;
   for (const char* templ : {"@File", "@File(200,C)", "@File(9,L)"}) {
-    if (!ArchiverArguments(run.settings, Str(templ), path, alone)) continue;
+    if (!ArchiverArguments(run.settings, TmpDirPlaces(run.settings), false, Str(templ), path, alone)) continue;
     if (Length(argument) == 0) FUZZ_CHECK(alone.count == 0);
     else FUZZ_CHECK(alone.count == 1 && Argument(alone, 1) == argument);
   }
-  if (ArchiverArguments(run.settings, Str("-x @tmpName"), path, alone)) {
+  if (ArchiverArguments(run.settings, TmpDirPlaces(run.settings), false, Str("-x @tmpName"), path, alone)) {
     FUZZ_CHECK(alone.count == (Length(run.settings.TMPNAME) > 0 ? 2 : 1) && Argument(alone, 1) == Str("-x"));
     if (alone.count == 2) FUZZ_CHECK(Argument(alone, 2) == run.settings.TMPNAME);
   }
