@@ -50,18 +50,17 @@ ResultCode StartArchiver(Run& run, const Places& places, const ArchiverEntry& en
 
 bool WasEnded(ResultCode end) { return end == kErrTimeLimit || end == kErrStopped; }
 
-int LeaveForLaterRun(const Run& run, const ArchiverEntry& entry, const ShortString& path, ResultCode end,
-                     const ShortString& scratch, ShortString lines[2]) {
+void LogLeftForLaterRun(Run& run, const ArchiverEntry& entry, const ShortString& path, ResultCode end,
+                        const ShortString& scratch) {
   ShortString program = From80(entry.program);
-  lines[0] = end == kErrTimeLimit
-                 ? program + Str(" ran past its time limit of ") +
-                       NumberText(static_cast<unsigned>(run.settings.TIMELIMIT)) + Str(" s on ") + path +
-                       Str(" and was ended, file left for a later run..")
-                 : program + Str(" was ended on the stop request, file ") + path + Str(" left for a later run..");
+  LogError(run.log, end == kErrTimeLimit
+                        ? program + Str(" ran past its time limit of ") +
+                              NumberText(static_cast<unsigned>(run.settings.TIMELIMIT)) + Str(" s on ") + path +
+                              Str(" and was ended, file left for a later run..")
+                        : program + Str(" was ended on the stop request, file ") + path +
+                              Str(" left for a later run.."));
   ResultCode code = Length(scratch) > 0 ? ClearScratch(scratch) : 0;
-  if (code == 0) return 1;
-  lines[1] = ScratchFailure(code, scratch);
-  return 2;
+  if (code != 0) LogError(run.log, ScratchFailure(code, scratch));
 }
 
 Expansion ExpandArchiverTemplate(const SettingsRecord& settings, const Places& places, bool archiver,

@@ -62,10 +62,10 @@ ResultCode StartArchiver(Run& run, const Places& places, const ArchiverEntry& en
 bool WasEnded(ResultCode end);
 // A program of path's file that was ended leaves the file for a later run, as a file
 // left alone: nothing it left counts, so the scratch file it extracts into (scratch;
-// empty: none) is removed. Returns the count of error lines to write, in lines: the
-// program, the file and the limit; then a scratch file that stays.
-int LeaveForLaterRun(const Run& run, const ArchiverEntry& entry, const ShortString& path, ResultCode end,
-                     const ShortString& scratch, ShortString lines[2]);
+// empty: none) is removed. The error lines say so: the program, the file and the
+// limit; then a scratch file that stays.
+void LogLeftForLaterRun(Run& run, const ArchiverEntry& entry, const ShortString& path, ResultCode end,
+                        const ShortString& scratch);
 
 // The five steps of one program start: "@File" (path), "@FDiz" (DIZNAME, an
 // ARCHIVER's places.fdiz), "@fBBS", "@tmpDir" (places.scratchDir), "@tmpName". A

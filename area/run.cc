@@ -10,6 +10,7 @@ void StartRun(Run& run) {
   run.log.holding = false;
   run.log.lineOpen = false;
   run.log.errorTold = false;
+  run.log.hold = 0;
   run.commandLineDirectory.len = 0;
   run.jobsFallbackTold[0] = run.jobsFallbackTold[1] = false;
 }

@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "jobs/jobs.h"
 #include "log/log.h"
+#include "log/status.h"
 #include "text/toolkit.h"
 #include "text/wording.h"
 
@@ -14,12 +15,12 @@ enum { kPresenceCheck = 0, kAddingDescription = 1 };  // Job.stage
 static void StartNextArchiver(JobQueue& queue, Job& job) {
   Run& run = *job.pass->run;
   while (const ArchiverEntry* entry = NextFitting(run.archivers, job.path, job.nextEntry)) {
-    AddNote(job, kNoteRaw, Str(kAddingDescriptionText));
-    AddNote(job, kNoteStatus, Str("adding description to ") + job.path);
+    LogRawLine(run.log, Str(kAddingDescriptionText));
+    ShowStatus(run.log, Str("adding description to ") + job.path);
     job.ranArchiver = true;
     if (StartJobProgram(*entry, queue, job, true, kReportAsLine)) return;  // its end comes back here
   }
-  if (!job.ranArchiver) AddNote(job, kNoteRaw, Str(""));  // ends the line the check opened
+  if (!job.ranArchiver) LogRawLine(run.log, Str(""));  // ends the line the check opened
   job.state = kJobDone;
 }
 
@@ -37,11 +38,12 @@ static void StartAdding(JobQueue& queue, Job& job) {
   // is not there.
   ResultCode code = job.alone ? 0 : ClearScratch(places.descriptionFile);
   if (code != 0) {
-    EndJob(job, kNoteError, ScratchFailure(code, places.descriptionFile));
+    LogError(run.log, ScratchFailure(code, places.descriptionFile));
+    job.state = kJobDone;
     return;
   }
   WriteDescriptionFile(run, update, places.fdiz);
-  if (update.cutAt > 0) AddNote(job, kNoteText, CutNote("description", update.cutAt, "line"));
+  if (update.cutAt > 0) LogText(run.log, CutNote("description", update.cutAt, "line"));
   StartNextArchiver(queue, job);
 }
 
@@ -55,8 +57,8 @@ static void StartNextDearchiver(JobQueue& queue, Job& job) {
   ShortString twins;
   ResultCode cleared;
   if (ScratchTwins(scratch, "archive", twins, cleared)) {  // which one is its own cannot be told
-    AddNote(job, kNoteError, twins);
-    if (cleared != 0) AddNote(job, kNoteError, ScratchFailure(cleared, scratch));
+    LogError(run.log, twins);
+    if (cleared != 0) LogError(run.log, ScratchFailure(cleared, scratch));
     job.state = kJobDone;
     return;
   }
@@ -66,12 +68,13 @@ static void StartNextDearchiver(JobQueue& queue, Job& job) {
     return;
   }
   CheckResult(ClearScratch(scratch));
-  EndJob(job, kNoteRaw, Str(" ....skip"));
+  LogRawLine(run.log, Str(" ....skip"));
+  job.state = kJobDone;
 }
 
 // An archive going alone writes its description file in the current directory, held
 // for the whole of its work: while another run keeps it, the rest is left alone.
-static void BeginArchive(JobQueue& queue, Job& job) {
+void BeginArchive(JobQueue& queue, Job& job) {
   Pass& pass = *job.pass;
   Run& run = *pass.run;
   if (job.alone && !HoldCurrentDirectory(run.log, pass.directory, job.here)) {
@@ -79,8 +82,8 @@ static void BeginArchive(JobQueue& queue, Job& job) {
     job.state = kJobDone;
     return;
   }
-  AddNote(job, kNotePartial, Str(" [-] -> searching for desc of ") + job.path);
-  AddNote(job, kNoteStatus, Str("Searching for desc of ") + job.path);
+  LogPartial(run.log, Str(" [-] -> searching for desc of ") + job.path);
+  ShowStatus(run.log, Str("Searching for desc of ") + job.path);
   if (run.dearchivers.count <= 0) {  // nothing can tell: every archive gets its description
     StartAdding(queue, job);
     return;
@@ -90,7 +93,8 @@ static void BeginArchive(JobQueue& queue, Job& job) {
   const ShortString& scratch = job.places->scratchFile;
   ResultCode code = ClearScratch(scratch);
   if (code != 0) {
-    EndJob(job, kNoteError, ScratchFailure(code, scratch));
+    LogError(run.log, ScratchFailure(code, scratch));
+    job.state = kJobDone;
     return;
   }
   StartNextDearchiver(queue, job);
@@ -98,7 +102,7 @@ static void BeginArchive(JobQueue& queue, Job& job) {
 
 // After a program's end: the next step, or, when it was ended, the archive as it is
 // (in the presence check: no archiver runs).
-static void ContinueArchive(JobQueue& queue, Job& job) {
+void ContinueArchive(JobQueue& queue, Job& job) {
   if (WasEnded(job.childEnd))
     LeaveJobForLaterRun(job, job.stage == kPresenceCheck ? job.places->scratchFile : Str(""));
   else if (job.stage == kPresenceCheck)
@@ -107,9 +111,4 @@ static void ContinueArchive(JobQueue& queue, Job& job) {
     StartNextArchiver(queue, job);
 }
 
-static void FinishArchive(JobQueue&, Job& job) {
-  WriteNotes(job.pass->run->log, job);
-  UnlockDirectory(job.here);
-}
-
-const FileSteps kArchiveSteps = {BeginArchive, ContinueArchive, FinishArchive, false};
+void FinishArchive(JobQueue&, Job& job) { UnlockDirectory(job.here); }

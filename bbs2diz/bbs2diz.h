@@ -48,12 +48,16 @@ enum { kEntryFound = 0, kNoEntry = 1, kReadFromStart = 2 };
 int LookUpEntry(ListLookup& lookup, TextFile& list, const ShortString& name, ShortString& line);
 void DropListLookup(ListLookup& lookup);
 
+// Takes the directory into the run's queue (TakeDirectory): its files follow those in flight.
 void Bbs2DizPass(Run& run, const ShortString& directory);
 
-// The steps of each archive of the pass: its line, the presence check's dearchivers,
-// then its entry from the list written as the description file for its archivers.
-struct FileSteps;
-extern const FileSteps kArchiveSteps;
+// The steps of each archive of the pass (archive.cc): its line, the presence check's
+// dearchivers, then its entry from the list written as the description file for its archivers.
+struct JobQueue;
+struct Job;
+void BeginArchive(JobQueue& queue, Job& job);
+void ContinueArchive(JobQueue& queue, Job& job);
+void FinishArchive(JobQueue& queue, Job& job);
 // After a presence check that found nothing: the run stops unless the scratch
 // directory still takes a file, so a full one never hides an archive's description.
 void CheckScratchTakesFile(const ShortString& scratch);

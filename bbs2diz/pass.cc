@@ -29,26 +29,27 @@ static bool ListOpens(const ShortString& list) {
   return true;
 }
 
-static void UpdateArchives(Pass& pass) {
+// The pass's lookup of its list; an unreadable list takes one archive at a time.
+static bool OpenUpdate(Pass& pass) {
+  static ListLookup lookupOf[kPassCapacity];  // static: kept off the stack
   Run& run = *pass.run;
-  ListLookup lookup;
+  if (kCaseSensitiveNames && !NoCaseTwins(run.log, pass.places.list, "directory")) return false;
+  ListLookup& lookup = lookupOf[&pass - RunQueue().pass];
   StartListLookup(lookup, run, pass.places);
   pass.lookup = &lookup;
-  int jobs = PassJobs(run, true);
-  if (jobs > 1 && !ListOpens(pass.places.list)) {
+  pass.opened = 1;
+  pass.jobs = PassJobs(run, true);
+  if (pass.jobs > 1 && !ListOpens(pass.places.list)) {
     TellFallback(run, true, Str("a list that cannot be read"));
-    jobs = 1;
+    pass.jobs = 1;
   }
-  JobQueue& queue = PassQueue();
-  OpenJobs(queue, pass, jobs);
-  VisitFiles(queue, pass, kArchiveSteps);
-  CloseJobs(queue, run);
-  DropListLookup(lookup);
+  return true;
 }
 
-void Bbs2DizPass(Run& run, const ShortString& text) {
-  Pass pass;
-  if (!BeginDirectoryPass(run, text, true, pass)) return;
-  if (!kCaseSensitiveNames || NoCaseTwins(run.log, pass.places.list, "directory")) UpdateArchives(pass);
-  EndDirectoryPass(pass);
+static void CloseUpdate(Pass& pass) {
+  if (pass.opened) DropListLookup(*pass.lookup);
 }
+
+static const PassSteps kUpdatePass = {true, false, OpenUpdate, CloseUpdate, BeginArchive, ContinueArchive, FinishArchive};
+
+void Bbs2DizPass(Run& run, const ShortString& directory) { TakeDirectory(run, directory, kUpdatePass); }

@@ -31,12 +31,16 @@ void NoListedNames(ListedNames& listed);    // for a directory without a list
 bool NameListed(ListedNames& listed, const ShortString& name);
 void DropListedNames(ListedNames& listed);  // gives back the blocks, closes the file
 
+// Takes the directory into the run's queue (TakeDirectory): its files follow those in flight.
 void Diz2BbsPass(Run& run, const ShortString& directory);
 
-// The steps of each file of the pass: its line, the dearchivers, and at its turn the
-// entry from the description file extracted (or the default) appended to the list.
-struct FileSteps;
-extern const FileSteps kImportSteps;
+// The steps of each file of the pass (import.cc): its line, the dearchivers, and at its
+// turn the entry from the description file extracted (or the default) appended to the list.
+struct JobQueue;
+struct Job;
+void BeginImport(JobQueue& queue, Job& job);
+void ContinueImport(JobQueue& queue, Job& job);
+void FinishImport(JobQueue& queue, Job& job);
 void AppendEntry(Run& run, const Places& places, const ShortString& name);
 
 #endif

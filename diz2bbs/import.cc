@@ -108,7 +108,7 @@ static bool ScratchHasRoom(const ShortString& scratch, bool extracted) {
 }
 
 // The matching dearchivers of a file run one after another, as both extract into the
-// same scratch directory; a start that fails is noted and the next one tried.
+// same scratch directory; a start that fails is told and the next one tried.
 static void StartNextDearchiver(JobQueue& queue, Job& job) {
   Run& run = *job.pass->run;
   while (const ArchiverEntry* entry = NextFitting(run.dearchivers, job.path, job.nextEntry))
@@ -119,8 +119,8 @@ static void StartNextDearchiver(JobQueue& queue, Job& job) {
   ShortString twins;
   ResultCode cleared;
   if (ScratchTwins(scratch, "file", twins, cleared)) {
-    AddNote(job, kNoteError, twins);
-    if (cleared != 0) AddNote(job, kNoteError, ScratchFailure(cleared, scratch));
+    LogError(run.log, twins);
+    if (cleared != 0) LogError(run.log, ScratchFailure(cleared, scratch));
     job.finish = false;
   }
   job.state = kJobDone;
@@ -128,23 +128,23 @@ static void StartNextDearchiver(JobQueue& queue, Job& job) {
 
 // A file's line, then what is decided before its dearchivers run: a file listed
 // already, the list made where there is none, the scratch file cleared.
-static void BeginImport(JobQueue& queue, Job& job) {
+void BeginImport(JobQueue& queue, Job& job) {
   Pass& pass = *job.pass;
   Run& run = *pass.run;
   ShortString name = NameOnly(job.path);
-  AddNote(job, kNotePartial, Str(" [-] -> Searching for desc of ") + name);
-  AddNote(job, kNoteStatus, Str(" [-] -> Searching for desc of ") + job.path);
+  LogPartial(run.log, Str(" [-] -> Searching for desc of ") + name);
+  ShowStatus(run.log, Str(" [-] -> Searching for desc of ") + job.path);
+  job.state = kJobDone;
   ListedNames& listed = *pass.listed;
   if (NameListed(listed, name)) {
     // A snapshot lost in the middle of the pass lists nothing: then nothing more
     // is appended, or every listed file would be appended again.
     if (listed.lost) {
-      AddNote(job, kNoteError, ResultMessage(listed.lost, listed.snapshot) + Str(", can't read list snapshot.."));
+      LogError(run.log, ResultMessage(listed.lost, listed.snapshot) + Str(", can't read list snapshot.."));
       pass.closed = true;
     } else {
-      AddNote(job, kNoteRaw, Str(" - already existing..."));
+      LogRawLine(run.log, Str(" - already existing..."));
     }
-    job.state = kJobDone;
     return;
   }
   const Places& places = *job.places;
@@ -153,38 +153,32 @@ static void BeginImport(JobQueue& queue, Job& job) {
     AssignText(list, places.list);
     ResultCode code = CreateEmptyText(list);
     if (code != 0) {
-      EndJob(job, kNoteError, ResultMessage(code, places.list));
+      LogError(run.log, ResultMessage(code, places.list));
       return;
     }
     CloseText(list);  // a failure pending from before ends the run at the entry's checked open
   }
-  if (run.dearchivers.count <= 0) {
-    job.state = kJobDone;
-    return;
-  }
+  if (run.dearchivers.count <= 0) return;
   ResultCode code = ClearScratch(places.scratchFile);
   if (code != 0) {  // left out: a later run imports the file
-    EndJob(job, kNoteError, ScratchFailure(code, places.scratchFile));
+    LogError(run.log, ScratchFailure(code, places.scratchFile));
     return;
   }
+  job.state = kJobRunning;
   job.finish = true;
   StartNextDearchiver(queue, job);
 }
 
 // After a dearchiver's end: the next one, or, when it was ended, no entry at the turn,
 // whatever another dearchiver extracted.
-static void ContinueImport(JobQueue& queue, Job& job) {
+void ContinueImport(JobQueue& queue, Job& job) {
   if (WasEnded(job.childEnd)) LeaveJobForLaterRun(job, job.places->scratchFile);
   else StartNextDearchiver(queue, job);
 }
 
-static void FinishImport(JobQueue&, Job& job) {
-  Run& run = *job.pass->run;
-  WriteNotes(run.log, job);
-  if (job.finish) AppendEntry(run, *job.places, NameOnly(job.path));
+void FinishImport(JobQueue&, Job& job) {
+  if (job.finish) AppendEntry(*job.pass->run, *job.places, NameOnly(job.path));
 }
-
-const FileSteps kImportSteps = {BeginImport, ContinueImport, FinishImport, true};
 
 void AppendEntry(Run& run, const Places& places, const ShortString& name) {
   const ShortString& scratch = places.scratchFile;

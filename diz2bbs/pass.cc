@@ -48,55 +48,61 @@ static ResultCode CopyBlocks(const ShortString& source, const ShortString& targe
   return 0;
 }
 
+enum { kSnapshotMade = 1, kNamesRead = 2 };  // Pass.opened
+
 // The snapshot is read once, here: what it lists stays what the list held when the
 // pass began, whatever happens to the file meanwhile.
-static void ImportFiles(Pass& pass, ResultCode copied) {
-  Run& run = *pass.run;
-  ListedNames listed;
+static bool ReadSnapshot(Pass& pass, ResultCode copied) {
+  static ListedNames listedOf[kPassCapacity];  // static: kept off the stack
+  ListedNames& listed = listedOf[&pass - RunQueue().pass];
   if (copied != 0) NoListedNames(listed);  // no list: nothing is listed
   else ReadListedNames(listed, pass.places.snapshot, kIndexBlocks);
-  if (listed.lost) {
-    LogError(run.log, ResultMessage(listed.lost, pass.places.snapshot) + Str(", can't read list snapshot.."));
-  } else {
-    pass.listed = &listed;
-    JobQueue& queue = PassQueue();
-    OpenJobs(queue, pass, PassJobs(run, false));
-    VisitFiles(queue, pass, kImportSteps);
-    CloseJobs(queue, run);
+  pass.listed = &listed;
+  pass.opened = kNamesRead;
+  if (!listed.lost) {
+    pass.jobs = PassJobs(*pass.run, false);
+    return true;
   }
-  DropListedNames(listed);
+  LogError(pass.run->log, ResultMessage(listed.lost, pass.places.snapshot) + Str(", can't read list snapshot.."));
+  return false;
 }
 
 // Without a snapshot of an existing list every listed file would look new and be
 // appended again: then the directory is left as it is.
-static void SnapshotAndImport(Pass& pass) {
+static bool OpenImport(Pass& pass) {
   Run& run = *pass.run;
   const Places& places = pass.places;
+  // A snapshot of the list's own file would empty the list, and its removal delete it.
+  if (SameText(places.snapshot, places.list) || (kRunsMeet && SameFile(places.snapshot, places.list))) {
+    LogError(run.log, Str("Snapshot ") + places.snapshot + Str(" names the list itself, directory left alone.."));
+    return false;
+  }
+  if (kCaseSensitiveNames && !NoCaseTwins(run.log, places.list, "directory")) return false;
+  pass.opened = kSnapshotMade;
   bool sourceFailed, endsEarly;
   ResultCode copied = CopyBlocks(places.list, places.snapshot, sourceFailed, endsEarly);
   if (copied != 0 && FileExists(places.list)) {
     LogError(run.log, ResultMessage(copied, sourceFailed ? places.list : places.snapshot) +
                       Str(", can't make list snapshot.."));
-  } else if (endsEarly) {
+    return false;
+  }
+  if (endsEarly) {
     // Every reader stops at that character: entries appended behind it are never
     // read back, so every file would get a new one on every pass.
     LogError(run.log, Str("List ") + places.list + Str(" ends at character 26 before its end, directory left alone.."));
-  } else {
-    ImportFiles(pass, copied);
+    return false;
   }
-  ResultCode erased = EraseFile(places.snapshot);
-  if (erased != 0)
-    LogError(run.log, ResultMessage(erased, places.snapshot) + Str(", can't erase file.."));
+  return ReadSnapshot(pass, copied);
 }
 
-void Diz2BbsPass(Run& run, const ShortString& text) {
-  Pass pass;
-  if (!BeginDirectoryPass(run, text, false, pass)) return;
-  const Places& places = pass.places;
-  // A snapshot of the list's own file would empty the list, and its removal delete it.
-  if (SameText(places.snapshot, places.list) || (kRunsMeet && SameFile(places.snapshot, places.list)))
-    LogError(run.log, Str("Snapshot ") + places.snapshot + Str(" names the list itself, directory left alone.."));
-  else if (!kCaseSensitiveNames || NoCaseTwins(run.log, places.list, "directory"))
-    SnapshotAndImport(pass);
-  EndDirectoryPass(pass);
+static void CloseImport(Pass& pass) {
+  if (pass.opened >= kNamesRead) DropListedNames(*pass.listed);
+  if (pass.opened < kSnapshotMade) return;
+  ResultCode erased = EraseFile(pass.places.snapshot);
+  if (erased != 0)
+    LogError(pass.run->log, ResultMessage(erased, pass.places.snapshot) + Str(", can't erase file.."));
 }
+
+static const PassSteps kImportPass = {false, true, OpenImport, CloseImport, BeginImport, ContinueImport, FinishImport};
+
+void Diz2BbsPass(Run& run, const ShortString& directory) { TakeDirectory(run, directory, kImportPass); }

@@ -5,6 +5,7 @@
 #include "bbs2diz/bbs2diz.h"
 #include "config/reader.h"
 #include "diz2bbs/diz2bbs.h"
+#include "jobs/jobs.h"
 #include "log/log.h"
 #include "text/toolkit.h"
 
@@ -22,6 +23,7 @@ static void RunPass(Run& run, bool bbs2diz, const ShortString& directory) {
 }
 
 static void TakeKeyLine(Run& run, const ConfigLine& line) {
+  FinishPasses();  // the files in flight go as the configuration stood for them
   switch (ApplyKeyLine(run, line.text, line.cut)) {
     case kKeyTaken: break;
     case kLogNamed: OpenLog(run.log, run.settings.SELFLOG); break;
@@ -48,15 +50,21 @@ ResultCode ReadConfiguration(Run& run) {
   for (NextConfigLine(Reader, line); line.kind != kConfigEnd; NextConfigLine(Reader, line)) {
     switch (line.kind) {
       case kKeyLine: TakeKeyLine(run, line); break;
-      case kSectionHeader: OpenLogIfClosed(run); break;
+      case kSectionHeader:
+        FinishPasses();
+        OpenLogIfClosed(run);
+        break;
       case kDirectoryLine:
-        if (line.cut)  // cut, it would name another directory
+        if (line.cut) {  // cut, it would name another directory
+          FinishPasses();
           LogError(run.log, Str("Path too long, directory left alone: ") + line.text);
-        else
+        } else {
           RunPass(run, line.section == kBbs2DizSection, line.text);
+        }
         break;
     }
   }
+  FinishPasses();
   CloseConfiguration(Reader);
   return 0;
 }
@@ -66,6 +74,7 @@ int KelmoorMain() {
   if (RefuseArguments()) return kExitBadArguments;              // nor here
   Run& run = TheRun;
   StartRun(run);
+  StartQueue();
   run.log.title = Str(KEL_BANNER);
   run.commandLineDirectory = ProgramArgument(1);
   ReadConfiguration(run);  // a missing configuration leaves the defaults
@@ -75,6 +84,8 @@ int KelmoorMain() {
     LogError(run.log, Str("Path too long, directory left alone: ") + directory);
   else if (Length(directory) != 0)
     RunPass(run, IsDirectionWord(ProgramArgument(2)), directory);
+  FinishPasses();
+  CloseJobs(run);
   CloseLog(run.log);
   return run.log.errorTold ? kExitErrorTold : kExitDone;
 }

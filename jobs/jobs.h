@@ -1,57 +1,67 @@
-// jobs.h — the one way every file of a pass goes: a queue of files in flight, each
-// with its programs run one after another, up to JOBS of them side by side in scratch
-// directories of their own, every file's lines written at its turn in the order the files came.
+// jobs.h — the one way every file goes: a queue of the files in flight of one directory
+// or of consecutive ones, each file's programs run one after another, up to JOBS of
+// them side by side in scratch directories of their own, and every file's lines written
+// at its turn, in the order a run of one file at a time writes them.
 #ifndef KELMOOR_JOBS_JOBS_H
 #define KELMOOR_JOBS_JOBS_H
 
 #include "area/area.h"
 #include "config/tables.h"
+#include "log/log.h"
 #include "platform/platform.h"
-
-// What a file's turn writes, kept until every file before it is finished, so that
-// the log and console read as a run of one archiver at a time would write them.
-// A note is a line told as a failed start is (FailureReport), a plain text with its
-// line end or without, the start of the file's line, or the window title.
-enum {
-  kNoteConsole = kReportOnConsole,
-  kNoteLine = kReportAsLine,
-  kNoteError = kReportAsError,
-  kNoteRaw,
-  kNotePartial,
-  kNoteStatus,
-  kNoteText
-};
-struct JobNote {
-  unsigned char kind;
-  ShortString text;
-  JobNote* next;
-};
 
 struct ListedNames;
 struct ListLookup;
+struct JobQueue;
+struct Job;
+struct Pass;
+
+enum {
+  kPassCapacity = kChildCapacity > 1 ? 6 : 1,                   // passes with files in flight
+  kQueueCapacity = kChildCapacity > 1 ? 4 * kChildCapacity : 1  // files and pass marks in flight
+};
+
+// What a direction does with a pass and each of its files.
+struct PassSteps {
+  bool bbs2diz;
+  bool skipsFiles;                           // the walk passes over SKIPFILE names without a word
+  bool (*open)(Pass& pass);                  // once its places are found: false, its files left
+                                             // alone; sets the jobs it may have (PassJobs)
+  void (*close)(Pass& pass);                 // after every file's turn
+  void (*begin)(JobQueue& queue, Job& job);  // the file is taken
+  void (*resume)(JobQueue& queue, Job& job); // the program it started has ended
+  void (*turn)(JobQueue& queue, Job& job);   // every file before it is finished
+};
 
 // One directory's pass as its files go through the queue.
 struct Pass {
-  Run* run;
-  bool bbs2diz;
+  bool inUse;
   bool closed;              // no more of its files are taken (a lost snapshot, a held directory)
+  unsigned char opened;     // how far the direction's start went (its own steps)
+  int jobs;                 // files of its own that may run side by side
+  Run* run;
+  const PassSteps* steps;
   ShortString directory;
   Places places;            // found and checked once, when the pass began
+  PassHold hold;
   ListedNames* listed;      // DIZ2BBS: what the snapshot lists
   ListLookup* lookup;       // BBS2DIZ: the list's entries
-  PassHold hold;
 };
 
-// The start of a pass over the directory text names (BeginPass): the directory held,
-// its scratch directory made (HoldPass) and its places found. False, after an error
-// line, when it is left alone; nothing is held then.
-bool BeginDirectoryPass(Run& run, const ShortString& text, bool bbs2diz, Pass& pass);
-void EndDirectoryPass(Pass& pass);  // lets go what BeginDirectoryPass holds
+// A scratch directory of a file's own, made once for the run's JOBS.
+struct ScratchSlot {
+  bool taken;
+  ShortString dizFile, tmpFile;  // its DIZNAME and TMPNAME
+  Places places;                 // a file's places in it: its list and scratch file per file
+};
 
 // kJobEnded: its program was waited for and has ended; the job goes on from there.
 enum { kJobFree = 0, kJobRunning = 1, kJobEnded = 2, kJobDone = 3 };
+// What an entry of the queue is: a file, or where a pass's lines begin or it ends.
+enum { kFileJob = 0, kPassStart = 1, kPassEnd = 2 };
 
 struct Job {
+  unsigned char kind;
   unsigned char state;
   unsigned char stage;      // the direction's own step (which table runs)
   bool alone;               // in the pass's own places, its programs waited for and its
@@ -59,33 +69,28 @@ struct Job {
   bool finish;              // the direction's last step is still to be done at the turn
   bool ranArchiver;         // an ARCHIVER was tried for the file
   KInt nextEntry;           // the table entry to look at next
+  int slot;                 // its scratch directory of its own, -1 none
   const ArchiverEntry* program;  // the one started last
   ResultCode childEnd;      // how its child ended: 0 by itself, else it was ended (WasEnded)
   Pass* pass;
-  const Places* places;     // the pass's, or own (alone or not)
+  const Places* places;     // the pass's, or those of its own scratch directory
   ShortString path;         // the file
   DirectoryLock here;       // BBS2DIZ alone: the current directory its description file lies in
-  JobNote* notes;
-  JobNote* lastNote;
-  Places own;               // the places in its scratch directory of its own, found once
+  HeldLines lines;          // what it wrote before its turn
 };
 
 struct JobQueue {
   int jobs;                     // children running at most
   int running;                  // children running now
-  int slots;                    // files in flight at most
-  bool ownScratch;              // each slot has a scratch directory of its own
-  Job job[kChildCapacity];      // a child's tag is the index of its job
-  int order[kChildCapacity];    // the jobs in flight, in the order their files came
+  Job job[kQueueCapacity];      // a child's tag is the index of its job
+  int order[kQueueCapacity];    // the jobs in flight, in the order their files came
   int first, count;
-};
-
-// What a direction does with each of its files.
-struct FileSteps {
-  void (*begin)(JobQueue& queue, Job& job);   // the file is taken
-  void (*resume)(JobQueue& queue, Job& job);  // the child it started has ended
-  void (*turn)(JobQueue& queue, Job& job);    // its turn: every file before it is finished
-  bool skipsFiles;  // the walk passes over the SKIPFILE names without a word
+  Pass pass[kPassCapacity];
+  // The scratch directories of the files' own, inside a private one of the run.
+  ScratchSlot* slot;
+  int slots, freeSlots;
+  ShortString home;             // the run's private directory they lie in
+  ShortString madeFor[3];       // the TMPDIR, DIZNAME and TMPNAME they were made for
 };
 
 // The files a pass may have in flight: JOBS within 1 and kChildCapacity, or 1 when
@@ -94,30 +99,39 @@ int PassJobs(Run& run, bool bbs2diz);
 // The line "JOBS n: reason, one file at a time", once per run and direction.
 void TellFallback(Run& run, bool bbs2diz, const ShortString& reason);
 
-// The queue for a pass whose scratch place is places.scratchDir. With jobs above 1 it
-// makes a private scratch directory inside it for each of up to twice as many files in
-// flight (at most kChildCapacity), so that a slow file holds up the finished ones
-// behind it and not the starts; when one cannot be made, or the scratch names would
-// not fit behind it, it says so and the queue takes one file at a time.
-void OpenJobs(JobQueue& queue, Pass& pass, int jobs);
-JobQueue& PassQueue();  // the run's one queue (static: the jobs' paths are kept off the stack)
-void CloseJobs(JobQueue& queue, Run& run);        // removes the scratch directories
+// A pass over the directory text names, its files taken into the run's queue behind
+// those of the directories before it (when they may share it; else those finish first).
+// Its lines come after theirs, and its end (the hold let go) after its last file's turn.
+void TakeDirectory(Run& run, const ShortString& text, const PassSteps& steps);
+// Every pass under way finished: before a line that changes the run, and at its end.
+void FinishPasses();
+// An empty queue for a run that begins: nothing in flight, no scratch directories.
+void StartQueue();
+// The scratch directories of the files' own removed, at the run's end.
+void CloseJobs(Run& run);
 
-// The visit of every file of the pass's directory, through the queue.
-void VisitFiles(JobQueue& queue, Pass& pass, const FileSteps& steps);
-// One file of the pass taken (trouble not empty: it is left alone with that line);
-// its steps go on until its turn or until the queue has room for another.
-void TakeFile(JobQueue& queue, Pass& pass, const FileSteps& steps, const ShortString& path,
-              const ShortString& trouble);
-void FinishFiles(JobQueue& queue, const FileSteps& steps);  // every file in flight finished
+// The start of a pass (BeginPass): the directory held, its scratch directory made
+// (HoldPass) and its places found. False, after an error line, when it is left
+// alone; nothing is held then.
+bool BeginDirectoryPass(Run& run, const ShortString& text, bool bbs2diz, Pass& pass);
+void EndDirectoryPass(Pass& pass);  // lets go what BeginDirectoryPass holds
 
 // The queue's own steps (queue.cc), which the visit (visit.cc) takes.
-Job& NextFreeJob(JobQueue& queue);                // the one AddJob takes; count < slots
-// A file taken into the queue (count < slots); alone: in the pass's own places.
+JobQueue& RunQueue();             // the run's one queue (static: it is kept off the stack)
+Pass* FreePass(JobQueue& queue);  // 0 when every pass is in use
+// The scratch directories of the files' own for jobs above 1, made the first time
+// (or again when TMPDIR, DIZNAME or TMPNAME changed); false (said) when there are none:
+// the pass then takes one file at a time.
+bool SetUpJobs(JobQueue& queue, Pass& pass, int jobs);
+bool JobsSetUpFor(const JobQueue& queue, const SettingsRecord& settings);
+// A file taken into the queue (RoomForJob); alone: in the pass's own places.
 Job& AddJob(JobQueue& queue, Pass& pass, const ShortString& path, bool alone);
-bool RoomForJob(const JobQueue& queue);           // a free slot and fewer than jobs children
+Job& AddMark(JobQueue& queue, Pass& pass, int kind);  // a pass's start or end, done at once
+const Places* NextFreePlaces(JobQueue& queue);        // those the next file would get; 0 none
+bool RoomForJob(const JobQueue& queue);
 Job& FirstJob(JobQueue& queue);
-void DropFirstJob(JobQueue& queue);               // its notes given back
+void DropFirstJob(JobQueue& queue);
+void FreeIdleSlot(JobQueue& queue, Job& job);         // a job done with nothing left for its turn
 // The next step of the files in flight: the first file's turn once it is done (turn
 // set: finish it and DropFirstJob), else a job whose child ended (continue it),
 // waiting as long as until asks; 0 when there is nothing more to do until then.
@@ -126,18 +140,26 @@ void DropFirstJob(JobQueue& queue);               // its notes given back
 enum { kUntilTurnsTaken, kUntilRoom, kUntilEmpty };
 Job* NextJobStep(JobQueue& queue, int until, bool& turn);
 
-void AddNote(Job& job, int kind, const ShortString& text);  // written at once when alone
-void EndJob(Job& job, int kind, const ShortString& text);  // a last note, and the job is done
-void WriteNotes(ActivityLog& log, Job& job);      // the held ones, in the order they were added
+// The visit of every file of the pass's directory, through the queue.
+void VisitFiles(JobQueue& queue, Pass& pass);
+// One file of the pass taken (trouble not empty: it is left alone with that line);
+// its steps go on until its turn or until the queue has room for another.
+void TakeFile(JobQueue& queue, Pass& pass, const ShortString& path, const ShortString& trouble);
+void FinishFiles(JobQueue& queue);  // every file in flight finished
+
+// What a file's steps write goes to the log as it is written when the file goes alone;
+// else it is held for its turn. A job's steps run inside these.
+void BeginJobLines(Job& job);
+void EndJobLines(Job& job);
 
 // Starts entry for job's file in its places (archiver: an ARCHIVER line). False when
-// it did not start, noted to be told as how says. An alone job's program is waited
-// for: the job has then ended (kJobEnded) and goes on with its next step.
+// it did not start, told as how says. An alone job's program is waited for: the job
+// has then ended (kJobEnded) and goes on with its next step.
 bool StartJobProgram(const ArchiverEntry& entry, JobQueue& queue, Job& job, bool archiver,
                      FailureReport how);
 // After a child of job was ended (WasEnded(job.childEnd)): the file is left for a
-// later run (LeaveForLaterRun, scratch the file it extracts into or empty), its lines
-// noted, and the job is done.
+// later run (LogLeftForLaterRun, scratch the file it extracts into or empty), and the
+// job is done.
 void LeaveJobForLaterRun(Job& job, const ShortString& scratch);
 
 // Whether an entry runs side by side safely: a DEARCHIVER that extracts into @tmpDir,

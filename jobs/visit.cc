@@ -1,21 +1,12 @@
-// visit.cc — a pass over a directory in either direction: its start, and the visit of
-// its files through the queue.
+// visit.cc — a pass over a directory in either direction: its start, the visit of its
+// files through the queue, and its end at its turn.
 #include "jobs/jobs.h"
 
+#include "config/settings.h"
 #include "log/log.h"
 #include "text/toolkit.h"
 
-JobQueue& PassQueue() {
-  static JobQueue queue{};
-  return queue;
-}
-
 bool BeginDirectoryPass(Run& run, const ShortString& text, bool bbs2diz, Pass& pass) {
-  pass.run = &run;
-  pass.bbs2diz = bbs2diz;
-  pass.closed = false;
-  pass.listed = 0;
-  pass.lookup = 0;
   if (!BeginPass(run.log, text, pass.directory)) return false;
   if (!HoldPass(run, pass.directory, pass.hold)) return false;
   // A cut path would name another file: a directory whose paths do not fit is left alone.
@@ -27,18 +18,34 @@ bool BeginDirectoryPass(Run& run, const ShortString& text, bool bbs2diz, Pass& p
 
 void EndDirectoryPass(Pass& pass) { ReleasePass(*pass.run, pass.hold); }
 
+// The direction's end of the pass and its hold let go; the pass is free again.
+static void EndPass(Pass& pass) {
+  pass.steps->close(pass);
+  EndDirectoryPass(pass);
+  pass.inUse = false;
+}
+
 // Finishes the files whose turn came and continues those whose child ended, until.
-static void TakeSteps(JobQueue& queue, const FileSteps& steps, int until) {
+static void TakeSteps(JobQueue& queue, int until) {
   bool turn;
   while (Job* job = NextJobStep(queue, until, turn)) {
     if (!turn) {
-      steps.resume(queue, *job);
+      BeginJobLines(*job);
+      job->pass->steps->resume(queue, *job);
+      EndJobLines(*job);
+      FreeIdleSlot(queue, *job);
       continue;
     }
-    steps.turn(queue, *job);
+    WriteHeldLines(job->pass->run->log, job->lines);
+    if (job->kind == kFileJob) job->pass->steps->turn(queue, *job);
+    else if (job->kind == kPassEnd) EndPass(*job->pass);
     DropFirstJob(queue);
   }
 }
+
+void FinishFiles(JobQueue& queue) { TakeSteps(queue, kUntilEmpty); }
+
+void FinishPasses() { FinishFiles(RunQueue()); }
 
 // The first program of table serving path whose parameters would not fit in places.
 static const ArchiverEntry* FirstTooLong(const Run& run, const ArchiverTable& table, const Places& places,
@@ -52,40 +59,99 @@ static const ArchiverEntry* FirstTooLong(const Run& run, const ArchiverTable& ta
 }
 
 // Whether the programs that would run for path (its DEARCHIVERs, in BBS2DIZ its
-// ARCHIVERs too) get their parameters whole with the next free job's scratch names,
-// which are longer than the pass's own. When they do not, the file goes alone, as one
-// at a time runs it, and the fallback is told.
+// ARCHIVERs too) get their parameters whole with the next free scratch names, which are
+// longer than the pass's own. When they do not, the file goes alone, as one at a time
+// runs it, and the fallback is told.
 static bool FitsInScratch(JobQueue& queue, Pass& pass, const ShortString& path) {
   Run& run = *pass.run;
-  const Places& own = NextFreeJob(queue).own;
+  const Places& own = *NextFreePlaces(queue);
+  bool bbs2diz = pass.steps->bbs2diz;
   const ArchiverEntry* tooLong = FirstTooLong(run, run.dearchivers, own, path, false);
-  if (!tooLong && pass.bbs2diz) tooLong = FirstTooLong(run, run.archivers, own, path, true);
+  if (!tooLong && bbs2diz) tooLong = FirstTooLong(run, run.archivers, own, path, true);
   if (!tooLong) return true;
-  TellFallback(run, pass.bbs2diz, Str("parameters for ") + From80(tooLong->program) +
-                                  Str(" too long in a file's own scratch directory"));
+  TellFallback(run, bbs2diz, Str("parameters for ") + From80(tooLong->program) +
+                             Str(" too long in a file's own scratch directory"));
   return false;
 }
 
-void TakeFile(JobQueue& queue, Pass& pass, const FileSteps& steps, const ShortString& path,
-              const ShortString& trouble) {
-  bool alone = queue.ownScratch && Length(trouble) == 0 && !FitsInScratch(queue, pass, path);
-  if (alone) TakeSteps(queue, steps, kUntilEmpty);
+void TakeFile(JobQueue& queue, Pass& pass, const ShortString& path, const ShortString& trouble) {
+  bool alone = kChildCapacity <= 1 || pass.jobs <= 1 ||
+               (Length(trouble) == 0 && !FitsInScratch(queue, pass, path));
+  if (alone) TakeSteps(queue, kUntilEmpty);
   Job& job = AddJob(queue, pass, path, alone);
-  if (Length(trouble) > 0) EndJob(job, kNoteError, trouble);
-  else steps.begin(queue, job);
-  TakeSteps(queue, steps, kUntilTurnsTaken);
+  BeginJobLines(job);
+  if (Length(trouble) > 0) {
+    LogError(pass.run->log, trouble);
+    job.state = kJobDone;
+  } else {
+    pass.steps->begin(queue, job);
+  }
+  EndJobLines(job);
+  FreeIdleSlot(queue, job);
+  TakeSteps(queue, kUntilTurnsTaken);
 }
 
-void FinishFiles(JobQueue& queue, const FileSteps& steps) { TakeSteps(queue, steps, kUntilEmpty); }
-
-void VisitFiles(JobQueue& queue, Pass& pass, const FileSteps& steps) {
+void VisitFiles(JobQueue& queue, Pass& pass) {
   AreaWalk walk;
-  BeginWalk(walk, pass.directory, steps.skipsFiles ? &pass.run->skipFiles : 0);
+  BeginWalk(walk, pass.directory, pass.steps->skipsFiles ? &pass.run->skipFiles : 0);
   for (;;) {
-    TakeSteps(queue, steps, kUntilRoom);  // the search goes on once another file can be taken
+    TakeSteps(queue, kUntilRoom);  // the search goes on once another file can be taken
     if (pass.closed || !NextFile(walk)) break;
-    TakeFile(queue, pass, steps, walk.path, walk.trouble);
+    TakeFile(queue, pass, walk.path, walk.trouble);
   }
   EndWalk(walk);
-  FinishFiles(queue, steps);
+}
+
+// A directory path as a name of the directory itself ("" is the current one).
+static ShortString DirectoryName(const ShortString& directory) {
+  ShortString prefix = DirectoryPart(directory);
+  return Length(prefix) > 0 ? prefix : Str(".");
+}
+
+// Whether the files of the directory text names may follow those in flight: each pass
+// has a private scratch directory of its own and another directory, and the files
+// have scratch directories of their own made for the settings as they stand.
+static bool MayFollow(JobQueue& queue, const Run& run, const ShortString& text) {
+  if (queue.count == 0) return true;
+  if (!kRunsMeet || Length(run.settings.TMPDIR) == 0 || !JobsSetUpFor(queue, run.settings) || !FreePass(queue))
+    return false;
+  ShortString directory = CompleteDirectory(text), name = DirectoryName(directory);
+  for (int i = 0; i < kPassCapacity; ++i) {
+    const Pass& other = queue.pass[i];
+    if (other.inUse && (SameText(other.directory, directory) || SameFile(DirectoryName(other.directory), name)))
+      return false;
+  }
+  return true;
+}
+
+// The pass's start: what it writes waits behind the files in flight.
+static bool OpenPass(JobQueue& queue, Run& run, const ShortString& text, const PassSteps& steps, Pass& pass) {
+  Job* start = queue.count > 0 ? &AddMark(queue, pass, kPassStart) : 0;
+  HoldLog(run.log, start ? &start->lines : 0);
+  bool begun = BeginDirectoryPass(run, text, steps.bbs2diz, pass);
+  bool open = begun && steps.open(pass);
+  if (open && pass.jobs > 1 && !SetUpJobs(queue, pass, pass.jobs)) pass.jobs = 1;
+  if (!open && begun) EndPass(pass);
+  if (!begun) pass.inUse = false;
+  HoldLog(run.log, 0);
+  return open;
+}
+
+void TakeDirectory(Run& run, const ShortString& text, const PassSteps& steps) {
+  JobQueue& queue = RunQueue();
+  if (!MayFollow(queue, run, text)) FinishFiles(queue);
+  Pass& pass = *FreePass(queue);
+  pass.inUse = true;
+  pass.closed = false;
+  pass.opened = 0;
+  pass.run = &run;
+  pass.steps = &steps;
+  pass.listed = 0;
+  pass.lookup = 0;
+  pass.jobs = 1;
+  if (!OpenPass(queue, run, text, steps, pass)) return;
+  queue.jobs = pass.jobs;
+  VisitFiles(queue, pass);
+  if (queue.count > 0) AddMark(queue, pass, kPassEnd);
+  else EndPass(pass);
 }

@@ -1,6 +1,7 @@
 // log.cc — the activity log: stamped and plain lines, on the console and in the log file.
 #include "log/log.h"
 
+#include "log/status.h"
 #include "text/toolkit.h"
 
 // Appends text, cut at the capacity.
@@ -59,7 +60,7 @@ static ShortString Stamped(const ShortString& text) {
 
 // Another run may write the same log: a line is held from its first text to its
 // end, so the two runs' lines stay whole.
-static void HoldLog(ActivityLog& log) {
+static void HoldLogFile(ActivityLog& log) {
   if (kSharedFiles && !log.holding) HoldText(log.file);
   log.holding = true;
 }
@@ -70,7 +71,7 @@ static void HoldLog(ActivityLog& log) {
 // the run with it (CloseLog at the latest).
 static void WriteLogFile(ActivityLog& log, const ShortString& text, bool lineEnd) {
   if (log.unavailable) return;
-  HoldLog(log);
+  HoldLogFile(log);
   WriteText(log.file, text);
   if (!lineEnd) return;
   WriteLineEnd(log.file);
@@ -88,26 +89,45 @@ static void Emit(ActivityLog& log, const ShortString& text, bool lineEnd) {
     log.lineOpen = true;
 }
 
-void LogLine(ActivityLog& log, const ShortString& text) { Emit(log, Stamped(text), true); }
+bool HeldBack(const ActivityLog& log, int kind, const ShortString& text) {
+  if (!log.hold) return false;
+  HeldLine* line = static_cast<HeldLine*>(GetBlock(sizeof(HeldLine)));
+  line->kind = static_cast<unsigned char>(kind);
+  line->text = text;
+  line->next = 0;
+  if (log.hold->last) log.hold->last->next = line;
+  else log.hold->first = line;
+  log.hold->last = line;
+  return true;
+}
+
+void LogLine(ActivityLog& log, const ShortString& text) {
+  if (!HeldBack(log, kHeldLine, text)) Emit(log, Stamped(text), true);
+}
 
 // A file's line begins once the file before it is done: a stop asked for meanwhile
 // takes effect here.
 void LogPartial(ActivityLog& log, const ShortString& text) {
   EndRunIfStopped(log);
-  Emit(log, Stamped(text), false);
+  if (!HeldBack(log, kHeldPartial, text)) Emit(log, Stamped(text), false);
 }
-void LogText(ActivityLog& log, const ShortString& text) { Emit(log, text, false); }
-void LogRawLine(ActivityLog& log, const ShortString& text) { Emit(log, text, true); }
+void LogText(ActivityLog& log, const ShortString& text) {
+  if (!HeldBack(log, kHeldText, text)) Emit(log, text, false);
+}
+void LogRawLine(ActivityLog& log, const ShortString& text) {
+  if (!HeldBack(log, kHeldRaw, text)) Emit(log, text, true);
+}
 
 void LogError(ActivityLog& log, const ShortString& text) {
   log.errorTold = true;
-  Emit(log, Stamped(Str("[err] ") + text), true);
+  if (!HeldBack(log, kHeldError, text)) Emit(log, Stamped(Str("[err] ") + text), true);
 }
 
 void ReportFailure(ActivityLog& log, FailureReport how, const ShortString& text) {
   log.errorTold = true;  // however it is told
   switch (how) {
     case kReportOnConsole:  // the log's line stays open for the outcome
+      if (HeldBack(log, kHeldConsole, text)) break;
       ConsoleWrite(text);
       ConsoleLineEnd();
       CheckFailure();
@@ -115,6 +135,34 @@ void ReportFailure(ActivityLog& log, FailureReport how, const ShortString& text)
     case kReportAsLine: LogLine(log, text); break;
     case kReportAsError: LogError(log, text); break;
   }
+}
+
+void HoldLog(ActivityLog& log, HeldLines* hold) { log.hold = hold; }
+
+void StartHeldLines(HeldLines& lines) { lines.first = lines.last = 0; }
+
+void DropHeldLines(HeldLines& lines) {
+  while (HeldLine* line = lines.first) {
+    lines.first = line->next;
+    FreeBlock(line, sizeof(HeldLine));
+  }
+  lines.last = 0;
+}
+
+void WriteHeldLines(ActivityLog& log, HeldLines& lines) {
+  for (HeldLine* line = lines.first; line; line = line->next) {
+    const ShortString& text = line->text;
+    switch (line->kind) {
+      case kHeldLine: LogLine(log, text); break;
+      case kHeldPartial: LogPartial(log, text); break;
+      case kHeldText: LogText(log, text); break;
+      case kHeldRaw: LogRawLine(log, text); break;
+      case kHeldError: LogError(log, text); break;
+      case kHeldConsole: ReportFailure(log, kReportOnConsole, text); break;
+      case kHeldStatus: ShowStatus(log, text); break;
+    }
+  }
+  DropHeldLines(lines);
 }
 
 // The run goes on on the console only, so it cannot keep the record it was asked for.
@@ -161,7 +209,7 @@ void OpenLog(ActivityLog& log, const ShortString& name) {
       CheckResult(OpenTextForAppending(log.file));
       // A run that ended in mid-line: this one starts on a new line. Where another
       // run's line may be under way, that end waits for it.
-      HoldLog(log);
+      HoldLogFile(log);
       EndLastLine(log.file);
     } else {
       // Where no other run can make it meanwhile, an existing file is emptied.
@@ -194,6 +242,7 @@ void WriteOutLog(ActivityLog& log) {
 void EndRunIfStopped(ActivityLog& log) {
   int code = StopRequest();
   if (code == 0) return;
+  log.hold = 0;  // what is held is never written
   int tag;
   while (WaitForChild(tag) != kErrNoChildren) {  // the archivers still running are ended first
   }

@@ -67,7 +67,7 @@ TEST_F(Bbs2DizTest, PassSkipsDescribedArchivesAndAddsTheListEntryToTheOthers) {
                 "              second line\r\n"
                 "c.zip         Other\r\n");
   Programs({"A.ZIP"});
-  Bbs2DizPass(run, S("C:\\FILES\\"));
+  WholeBbs2DizPass(run, S("C:\\FILES\\"));
 
   // The description written for B.ZIP stands at the scratch name when C.ZIP is checked:
   // it is removed first and never makes C.ZIP look described.
@@ -380,7 +380,7 @@ TEST_F(Bbs2DizTest, ArchiveNamesReachTheProgramsAsOneArgumentEach) {
   }
   fake::PutFile("C:\\FILES\\files.bbs", list);
   Programs({});
-  Bbs2DizPass(run, S("C:\\FILES\\"));
+  WholeBbs2DizPass(run, S("C:\\FILES\\"));
   std::vector<fake::ProgramRun> runs = fake::Runs();
   ASSERT_EQ(runs.size(), 2 * names.size());
   for (size_t i = 0; i < names.size(); ++i) {
@@ -402,7 +402,7 @@ TEST_F(Bbs2DizTest, NameWithALeadingDashNeverReachesAProgramAsAnOption) {
   fake::PutFile("-X.ZIP", "PK");  // in the current directory
   fake::PutFile("files.bbs", "-x.zip  dash\r\n");
   Programs({});
-  Bbs2DizPass(run, S(""));
+  WholeBbs2DizPass(run, S(""));
   EXPECT_EQ(RunsText(), kUnzip + " -o .\\-X.ZIP file_id.diz\n" + kZip + " -j .\\-X.ZIP file_id.diz\n");
   EXPECT_EQ(added, std::vector<std::string>{"dash\r\n"});
   EXPECT_NE(fake::Console().find("searching for desc of -X.ZIP, adding desctiption\r\n"), std::string::npos);
@@ -436,7 +436,7 @@ TEST_F(Bbs2DizTest, FailuresEndTheRunBeforeTheArchiveIsTouched) {
     fake::PutFile("C:\\FILES\\A.ZIP", "PK");
     Programs({});
     c.fault();
-    EXPECT_EQ(fake::RunGuarded([this] { Bbs2DizPass(run, S("C:\\FILES\\")); }), c.code) << c.what;
+    EXPECT_EQ(fake::RunGuarded([this] { WholeBbs2DizPass(run, S("C:\\FILES\\")); }), c.code) << c.what;
     EXPECT_NE(fake::Console().find("Runtime error " + std::to_string(c.code) + " at "),
               std::string::npos) << c.what << fake::Console();
     for (const fake::ProgramRun& run : fake::Runs()) EXPECT_EQ(run.program, kUnzip) << c.what;
@@ -465,7 +465,7 @@ TEST_F(Bbs2DizTest, PendingFailureEndsTheRunAtTheNextCheckedStep) {
     fake::PutFile("C:\\FILES\\files.bbs", "A.ZIP one\r\nB.ZIP two\r\n");
     Programs({"A.ZIP", "B.ZIP"});
     SetFailure(101);
-    EXPECT_EQ(fake::RunGuarded([this] { Bbs2DizPass(run, S("C:\\FILES\\")); }), 101) << c.what;
+    EXPECT_EQ(fake::RunGuarded([this] { WholeBbs2DizPass(run, S("C:\\FILES\\")); }), 101) << c.what;
     EXPECT_EQ(fake::Runs().size(), c.runs) << c.what << RunsText();
   }
 }
@@ -498,7 +498,7 @@ TEST_F(Bbs2DizTest, DirectoryTextIsADirectoryOrAPrefix) {
   };
   for (const Case& c : cases) {
     fake::ClearConsole();
-    Bbs2DizPass(run, S(c.text));
+    WholeBbs2DizPass(run, S(c.text));
     EXPECT_EQ(fake::Console(), c.console) << c.text;
   }
 }
@@ -516,7 +516,7 @@ TEST_F(Bbs2DizTest, PathTooLongForATextIsLeftAlone) {
   fake::PutFile("C:\\FILES\\" + fits, "PK");
   fake::PutFile("C:\\FILES\\files.bbs", fits + " described\r\n");
   Programs({});
-  Bbs2DizPass(run, S("C:\\FILES\\"));
+  WholeBbs2DizPass(run, S("C:\\FILES\\"));
   for (const fake::ProgramRun& run : fake::Runs())
     EXPECT_EQ(run.parameters.find("LLLL"), std::string::npos) << run.parameters;
   EXPECT_EQ(fake::Runs().size(), 2u) << RunsText();  // the one that fits: unzip, zip
@@ -540,7 +540,7 @@ TEST_F(Bbs2DizTest, NamesNoListLineCanHoldAreLeftAlone) {
   fake::PutFile("C:\\FILES\\QA.ZIP", "PK");
   fake::PutFile("C:\\FILES\\files.bbs", list);
   Programs({});
-  Bbs2DizPass(run, S("C:\\FILES\\"));
+  WholeBbs2DizPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(RunsText(), kUnzip + " -o C:\\FILES\\QA.ZIP file_id.diz\n" +
                             kZip + " -j C:\\FILES\\QA.ZIP file_id.diz\n") << fake::Console();
   EXPECT_EQ(added[0], "qa\r\n");
@@ -592,7 +592,7 @@ TEST_F(Bbs2DizTest, FailingFileOperationsStopTheRunBeforeAnArchiveIsTouched) {
         return ResultCode(0);
       });
       fake::FailOperation(c.op, nth, c.code);
-      int stop = fake::RunGuarded([this] { Bbs2DizPass(run, S("C:\\FILES\\")); });
+      int stop = fake::RunGuarded([this] { WholeBbs2DizPass(run, S("C:\\FILES\\")); });
       const std::string what = "operation " + std::to_string(c.op) + " #" + std::to_string(nth);
       EXPECT_EQ(fake::FileBytes("C:\\FILES\\files.bbs"), list) << what;
       for (int a = 0; a < 2; ++a) {
@@ -640,7 +640,7 @@ TEST_F(Bbs2DizTest, DirectoryWhosePathsDoNotFitIsLeftAlone) {
     if (cut != c.directory + "files.bbs" && cut.size() > c.directory.size())
       fake::PutFile(cut, "A.ZIP wrong\r\n");
     Programs({});
-    EXPECT_EQ(fake::RunGuarded([&c, this] { Bbs2DizPass(run, S(c.directory)); }), -1) << c.what;
+    EXPECT_EQ(fake::RunGuarded([&c, this] { WholeBbs2DizPass(run, S(c.directory)); }), -1) << c.what;
     EXPECT_TRUE(fake::Runs().empty()) << c.what << RunsText();
     EXPECT_EQ(fake::FileBytes(c.directory + "A.ZIP"), "PK") << c.what;
     EXPECT_NE(fake::Console().find("[err] Path too long, directory left alone: C:\\"), std::string::npos)
@@ -675,12 +675,13 @@ TEST_F(Bbs2DizTest, FullScratchDiskNeverTakesADescribedArchiveForAnUndescribedOn
       return ResultCode(0);
     });
     fake::LimitRoom("C:\\TMP\\", 0);
-    EXPECT_EQ(fake::RunGuarded([this] { Bbs2DizPass(run, S("C:\\FILES\\")); }), 101) << jobs;
+    EXPECT_EQ(fake::RunGuarded([this] { WholeBbs2DizPass(run, S("C:\\FILES\\")); }), 101) << jobs;
     EXPECT_TRUE(added.empty()) << jobs << ": no archiver may run\n" << fake::Console();
 
-    full = false;
+    full = false;  // a later run
+    StartQueue();
     fake::LimitRoom("C:\\TMP\\", -1);
-    EXPECT_EQ(fake::RunGuarded([this] { Bbs2DizPass(run, S("C:\\FILES\\")); }), -1) << jobs << fake::Console();
+    EXPECT_EQ(fake::RunGuarded([this] { WholeBbs2DizPass(run, S("C:\\FILES\\")); }), -1) << jobs << fake::Console();
     EXPECT_TRUE(added.empty()) << jobs << fake::Console();
     EXPECT_EQ(Count(fake::Console(), " ....skip\r\n"), 2u) << jobs << fake::Console();
   }

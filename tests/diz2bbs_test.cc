@@ -50,7 +50,7 @@ TEST_F(Diz2BbsTest, PassAppendsNewFilesToARealList) {
   AddPattern(run.skipFiles, S("SKIPFILE files.bbs"));
   run.settings.DESCNOFOUND = S("No description");
   Descriptions({{"NEW.ZIP", "New game\r\nsecond\r\n"}});
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
 
   const std::string line = kStamp + " [-] -> Searching for desc of ";
   EXPECT_EQ(fake::Console(), kStamp + " [-] -> Parsing C:\\FILES\\\r\n" +
@@ -73,7 +73,7 @@ TEST_F(Diz2BbsTest, PassAppendsNewFilesToARealList) {
   // A second pass finds everything listed and changes nothing.
   fake::ClearConsole();
   const std::string after = fake::FileBytes(kList);
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::FileBytes(kList), after);
   EXPECT_EQ(Count(fake::Console(), "already existing"), 5u);
 }
@@ -244,8 +244,8 @@ TEST_F(Diz2BbsTest, NamesLongerThanTheColumnAreListedOnce) {
   fake::PutFile("C:\\FILES\\" + name, "PK");
   Descriptions({{"C:\\FILES\\" + name, "Long one\r\n"}});
   AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
-  Diz2BbsPass(run, S("C:\\FILES\\"));
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::FileBytes(kList), name + " Long one\r\n");
   EXPECT_NE(fake::Console().find(name + " - already existing..."), std::string::npos);
 }
@@ -368,7 +368,7 @@ TEST_F(Diz2BbsTest, SnapshotThatCannotBeMade) {
     fake::PutFile("C:\\FILES\\B.ZIP", "PK");
     if (c.hasList) fake::PutFile(kList, list, c.listAttributes);
     if (c.snapshotAttributes >= 0) fake::PutFile("falles.bbs", "old", c.snapshotAttributes);
-    Diz2BbsPass(run, S("C:\\FILES\\"));
+    WholeDiz2BbsPass(run, S("C:\\FILES\\"));
     EXPECT_EQ(fake::Console(), c.console) << c.what;
     EXPECT_EQ(fake::FileBytes("C:\\FILES\\files.bbs"), c.listAfter) << c.what;
     EXPECT_EQ(fake::Runs().size(), c.runs) << c.what;
@@ -396,7 +396,7 @@ TEST_F(Diz2BbsTest, PendingFailureIsNeverTakenForAnOpenThatWorked) {
     SetFailure(101);
     int stop = fake::RunGuarded([&c, this] {
       if (c.snapshot) ImportOne(run, "C:\\FILES\\A.ZIP");
-      else Diz2BbsPass(run, S("C:\\FILES\\"));
+      else WholeDiz2BbsPass(run, S("C:\\FILES\\"));
     });
     EXPECT_EQ(stop, 101) << c.what << fake::Console();
     EXPECT_EQ(fake::FileBytes(kList), list) << c.what;
@@ -418,7 +418,7 @@ TEST_F(Diz2BbsTest, PendingFailureOutlivesTheOpensOfAMissingList) {
     fake::PutFile("C:\\FILES\\A.ZIP", "PK");
     SetFailure(101);
     int stop = fake::RunGuarded([&c, this] {
-      if (c.pass) Diz2BbsPass(run, S("C:\\FILES\\"));
+      if (c.pass) WholeDiz2BbsPass(run, S("C:\\FILES\\"));
       else ImportOne(run, "C:\\FILES\\A.ZIP");
     });
     EXPECT_EQ(stop, 101) << c.what;
@@ -455,7 +455,7 @@ TEST_F(Diz2BbsTest, ListCreationAndDearchiverStarts) {
   SetUp();
   fake::PutFile("C:\\FILES\\A.ZIP", "PK");
   fake::PutFile("C:\\FILES\\B.ZIP", "PK");
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console(), kStamp + " [-] -> Parsing C:\\FILES\\\r\n" + line + "A.ZIP" + line + "B.ZIP");
   EXPECT_EQ(fake::FileBytes(kList), "");
   EXPECT_TRUE(fake::HasFile(kList));
@@ -491,7 +491,7 @@ TEST_F(Diz2BbsTest, FullDiskIsToldByTheFileItStopped) {
     fake::PutFile("C:\\FILES\\B.ZIP", "PK");
     if (c.hasList) fake::PutFile(kList, "OLD.ZIP  x\r\n");
     for (int i = 0; i < c.creates; ++i) fake::FailOperation(fake::kCreate, 1, kErrWrite);
-    Diz2BbsPass(run, S("C:\\FILES\\"));
+    WholeDiz2BbsPass(run, S("C:\\FILES\\"));
     EXPECT_EQ(fake::Console(), c.console) << c.what;
     EXPECT_EQ(fake::HasFile(kList), c.hasList) << c.what;
     if (c.hasList) EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP  x\r\n") << c.what;
@@ -525,7 +525,7 @@ TEST_F(Diz2BbsTest, FailedListWritesNeverTruncateNorDouble) {
       AddPattern(run.skipFiles, S("SKIPFILE files.bbs"));
       Descriptions({{"C:\\FILES\\NEW.ZIP", diz}});
       fake::FailOperation(c.op, nth, c.code);
-      int stop = fake::RunGuarded([this] { Diz2BbsPass(run, S("C:\\FILES\\")); });
+      int stop = fake::RunGuarded([this] { WholeDiz2BbsPass(run, S("C:\\FILES\\")); });
       std::string after = fake::FileBytes(kList);
       std::string what = "operation " + std::to_string(c.op) + " #" + std::to_string(nth);
       EXPECT_EQ(after.compare(0, old.size(), old), 0) << what;
@@ -571,7 +571,7 @@ TEST_F(Diz2BbsTest, SnapshotIsTheListByteForByte) {
       snapshot = fake::FileBytes("falles.bbs");
       return ResultCode(0);
     });
-    Diz2BbsPass(run, S("C:\\FILES\\"));
+    WholeDiz2BbsPass(run, S("C:\\FILES\\"));
     EXPECT_TRUE(snapshot == bytes) << c.size;
   }
   SetUp();
@@ -579,7 +579,7 @@ TEST_F(Diz2BbsTest, SnapshotIsTheListByteForByte) {
   fake::PutFile("falles.bbs", "NEW.ZIP  an older snapshot's\r\n");
   fake::PutFile("C:\\FILES\\NEW.ZIP", "PK");
   Descriptions({});
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console().find("already existing"), std::string::npos) << fake::Console();
   EXPECT_EQ(fake::Runs().size(), 1u);
 }
@@ -591,8 +591,8 @@ TEST_F(Diz2BbsTest, NamesAsTheyStandOnTheEntryLine) {
   for (const std::string& name : names) fake::PutFile("C:\\FILES\\" + name, "PK");
   AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
   run.settings.DESCNOFOUND = S("-");
-  Diz2BbsPass(run, S("C:\\FILES\\"));
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   // Every name is listed once: the second pass finds them all, the one with a blank too.
   EXPECT_EQ(fake::FileBytes(kList),
             "MY GAME.ZIP   -\r\nSAY \"HI\".ZIP  -\r\nA;B.ZIP       -\r\n-X.ZIP        -\r\n"
@@ -601,7 +601,7 @@ TEST_F(Diz2BbsTest, NamesAsTheyStandOnTheEntryLine) {
   SetUp();
   fake::PutFile("-X.ZIP", "PK");
   Dearchiver("zip", "-o @File");
-  Diz2BbsPass(run, S(""));
+  WholeDiz2BbsPass(run, S(""));
   EXPECT_EQ(fake::Runs().at(0).parameters, "-o .\\-X.ZIP");
   EXPECT_EQ(fake::FileBytes("files.bbs"), "");
   // Drive-relative prefix: the names keep the drive and are never found listed.
@@ -609,7 +609,7 @@ TEST_F(Diz2BbsTest, NamesAsTheyStandOnTheEntryLine) {
   fake::PutFile("C:FOO.ZIP", "PK");
   run.settings.DESCNOFOUND = S("-");
   Dearchiver("zip", "@File");
-  Diz2BbsPass(run, S("C:"));
+  WholeDiz2BbsPass(run, S("C:"));
   EXPECT_EQ(fake::FileBytes("C:files.bbs"), "C:FOO.ZIP     -\r\n");
 }
 
@@ -624,8 +624,8 @@ TEST_F(Diz2BbsTest, PathTooLongForATextIsLeftAlone) {
   fake::PutFile(kList, "");
   AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
   run.settings.DESCNOFOUND = S("-");
-  Diz2BbsPass(run, S("C:\\FILES\\"));
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_TRUE(fake::Runs().empty()) << RunsText();
   EXPECT_EQ(fake::FileBytes(kList), "");
   EXPECT_EQ(Count(fake::Console(), "[err] Path too long, file left alone: C:\\FILES\\LLL"), 2u);
@@ -654,7 +654,7 @@ TEST_F(Diz2BbsTest, SnapshotNamedAsTheListLeavesTheDirectoryAlone) {
   Dearchiver("zip", "@File");
   fake::PutFile("C:\\FILES\\A.ZIP", "PK");
   fake::PutFile(kList, "A.ZIP  listed\r\n");
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::FileBytes(kList), "A.ZIP  listed\r\n");
   EXPECT_TRUE(fake::Runs().empty());
   EXPECT_EQ(fake::Console(), kStamp + " [-] -> Parsing C:\\FILES\\\r\n" + kStamp +
@@ -694,11 +694,11 @@ TEST_F(Diz2BbsTest, UnfinishedLastLineIsEndedBeforeTheEntry) {
     fake::PutFile("C:\\FILES\\OLD.ZIP", "PK");
     fake::PutFile("C:\\FILES\\NEW.ZIP", "PK");
     Descriptions({{"NEW.ZIP", "New\r\n"}});
-    Diz2BbsPass(run, S("C:\\FILES\\"));
+    WholeDiz2BbsPass(run, S("C:\\FILES\\"));
     EXPECT_EQ(fake::FileBytes(kList), c.after) << c.what;
     // The next pass finds both listed where the old one was listed before.
     fake::ClearConsole();
-    Diz2BbsPass(run, S("C:\\FILES\\"));
+    WholeDiz2BbsPass(run, S("C:\\FILES\\"));
     EXPECT_EQ(fake::FileBytes(kList), c.after) << c.what;
     EXPECT_EQ(Count(fake::Console(), "NEW.ZIP - already existing"), 1u) << c.what << fake::Console();
   }
@@ -740,8 +740,8 @@ TEST_F(Diz2BbsTest, NamesNoListLineCanHoldAreLeftAlone) {
   fake::PutFile("C:\\FILES\\B.ZIP", "PK");
   dizOf["QA.ZIP"] = "qa\r\n";
   Descriptions(dizOf);
-  Diz2BbsPass(run, S("C:\\FILES\\"));
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::FileBytes(kList), "QA.ZIP         qa\r\nA.ZIP         -\r\nB.ZIP         -\r\n");
   for (const fake::ProgramRun& run : fake::Runs())
     EXPECT_TRUE(run.parameters.find("QA.ZIP") != std::string::npos ||
@@ -791,7 +791,7 @@ TEST_F(Diz2BbsTest, FullListDiskAppendsAnEntryWholeOrNotAtAll) {
       Descriptions(c.extracted ? std::map<std::string, std::string>{{"NEW.ZIP", diz}}
                                : std::map<std::string, std::string>{});
       fake::LimitRoom("C:\\FILES\\", room);
-      int stop = fake::RunGuarded([this] { Diz2BbsPass(run, S("C:\\FILES\\")); });
+      int stop = fake::RunGuarded([this] { WholeDiz2BbsPass(run, S("C:\\FILES\\")); });
       const std::string what = std::string(c.what) + ", room " + std::to_string(room);
       const std::string log = fake::FileBytes("kelmoor.log");
       if (room >= needed) {
@@ -807,14 +807,15 @@ TEST_F(Diz2BbsTest, FullListDiskAppendsAnEntryWholeOrNotAtAll) {
       EXPECT_EQ(log.find("using default"), std::string::npos) << what << log;
 
       // Room again: the next run appends the entry once, on a line of its own.
-      ResetFileLayer();  // as a new process: nothing open, nothing pending
+      ResetFileLayer();  // as a new process: nothing open, nothing pending, nothing in flight
+      StartQueue();
       fake::LimitRoom("C:\\FILES\\", -1);
       run.log.unavailable = true;
       run.log.file.mode = kFileClosed;
       ClearTables(run);
       Dearchiver("zip");
       AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
-      EXPECT_EQ(fake::RunGuarded([this] { Diz2BbsPass(run, S("C:\\FILES\\")); }), -1) << what;
+      EXPECT_EQ(fake::RunGuarded([this] { WholeDiz2BbsPass(run, S("C:\\FILES\\")); }), -1) << what;
       EXPECT_EQ(fake::FileBytes(kList), full) << what;
     }
   }
@@ -854,7 +855,7 @@ TEST_F(Diz2BbsTest, FullScratchDiskNeverListsACutDescription) {
       return ResultCode(0);
     });
     fake::LimitRoom("C:\\TMP\\", 13);  // what the list snapshot takes, and no more
-    Diz2BbsPass(run, S("C:\\FILES\\"));
+    WholeDiz2BbsPass(run, S("C:\\FILES\\"));
     EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP old\r\n") << c.what;
     EXPECT_EQ(Count(fake::Console(), "[err] No room for C:\\TMP\\file_id.diz, file left for a later run..\r\n"),
               c.errorLine ? 1u : 0u) << c.what << fake::Console();
@@ -864,7 +865,7 @@ TEST_F(Diz2BbsTest, FullScratchDiskNeverListsACutDescription) {
     // With room again the whole description goes in.
     full = false;
     fake::LimitRoom("C:\\TMP\\", -1);
-    Diz2BbsPass(run, S("C:\\FILES\\"));
+    WholeDiz2BbsPass(run, S("C:\\FILES\\"));
     EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP old\r\nNEW.ZIP        First line\r\n" + B(14) +
                                           std::string(240, 'x') + "\r\n" + B(14) + "last\r\n") << c.what;
   }
@@ -907,7 +908,7 @@ TEST_F(Diz2BbsTest, DirectoryWhosePathsDoNotFitIsLeftAlone) {
     Dearchiver("zip");
     fake::PutFile(c.directory + "A.ZIP", "PK");
     const size_t before = fake::Files().size();
-    Diz2BbsPass(run, S(c.directory));
+    WholeDiz2BbsPass(run, S(c.directory));
     EXPECT_TRUE(fake::Runs().empty()) << c.what;
     EXPECT_EQ(fake::Files().size(), before) << c.what;  // no list, no snapshot, cut or whole
     EXPECT_NE(fake::Console().find("[err] Path too long, directory left alone: C:\\"), std::string::npos)
@@ -936,8 +937,8 @@ TEST_F(Diz2BbsTest, ListEndingBeforeItsEndIsLeftAlone) {
     run.settings.DESCNOFOUND = S("-");
     fake::PutFile(kList, c.list);
     fake::PutFile("C:\\FILES\\NEW.ZIP", "PK");
-    Diz2BbsPass(run, S("C:\\FILES\\"));
-    Diz2BbsPass(run, S("C:\\FILES\\"));
+    WholeDiz2BbsPass(run, S("C:\\FILES\\"));
+    WholeDiz2BbsPass(run, S("C:\\FILES\\"));
     const std::string error = kStamp + "[err] List C:\\FILES\\files.bbs ends at character 26 before its end, "
                                        "directory left alone..\r\n";
     if (c.leftAlone) {

@@ -429,9 +429,9 @@ TEST(Jobs, AnUnsafeTableRunsOneAtATimeAndSaysSoOnce) {
 }
 
 // A full disk where a JOBS pass must make a file is told by that file's name: the
-// pass's scratch directory (the directory is left alone), a file's own (the pass
-// then goes one file at a time), or the list made for a file (each file is then
-// left for a later run).
+// pass's scratch directory (the directory is left alone), the one the files' own lie
+// in or a file's own (the pass then goes one file at a time), or the list made for a
+// file (each file is then left for a later run).
 TEST(Jobs, FullDiskIsToldByTheFileItStopped) {
   const std::string search = kStamp + " [-] -> Searching for desc of ";
   const std::string list = kStamp + "[err] Disk full writing C:\\A\\files.bbs\r\n";
@@ -442,9 +442,11 @@ TEST(Jobs, FullDiskIsToldByTheFileItStopped) {
   } cases[] = {
       {"the pass's scratch directory", 2, 1,
        kStamp + "[err] Disk full writing C:\\TMP\\, can't make scratch directory, directory left alone..\r\n"},
-      {"a file's own scratch directory", 4, 1,
-       kStamp + "Disk full writing C:\\TMP\\KEL00001\\, JOBS runs one file at a time\r\n"},
-      {"the list", 8, 2, search + "X.ZIP" + list + search + "Y.ZIP" + list},
+      {"the files' own scratch directories", 4, 1,
+       kStamp + "Disk full writing C:\\TMP\\, JOBS runs one file at a time\r\n"},
+      {"a file's own scratch directory", 5, 1,
+       kStamp + "Disk full writing C:\\TMP\\KEL00002\\, JOBS runs one file at a time\r\n"},
+      {"the list", 9, 2, search + "X.ZIP" + list + search + "Y.ZIP" + list},
   };
   for (const Case& c : cases) {
     Area area;

@@ -211,7 +211,7 @@ TEST_F(ListLookupTest, PassGivesEveryArchiveWhatTheListThenGives) {
         }
         return ResultCode(0);
       });
-      Bbs2DizPass(run, S(kDir));
+      WholeBbs2DizPass(run, S(kDir));
       EXPECT_EQ(done.size(), archives.size()) << c.what;
       EXPECT_FALSE(fake::Stopped()) << c.what;
     }

@@ -187,7 +187,7 @@ TEST_F(ListedTest, SnapshotLostInTheMiddleOfAPass) {
       struck = true;
       return ResultCode(0);
     });
-    int stop = fake::RunGuarded([this] { Diz2BbsPass(run, S("C:\\FILES\\")); });
+    int stop = fake::RunGuarded([this] { WholeDiz2BbsPass(run, S("C:\\FILES\\")); });
     const std::string after = fake::FileBytes(kList);
     EXPECT_EQ(after.substr(0, list.size()), list) << c.what;
     for (int i = 0; i < 20; ++i)
@@ -239,7 +239,7 @@ TEST_F(ListedTest, ScanThatLosesItsSnapshot) {
   fake::PutFile("C:\\FILES\\A.ZIP", "PK");
   fake::PutFile("C:\\FILES\\B.ZIP", "PK");
   fake::FailOperation(fake::kOpen, 2, 5);  // the list's, then the snapshot's for reading
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console(), kStamp + " [-] -> Parsing C:\\FILES\\\r\n" + kStamp +
                                  "[err] Access to file falles.bbs denied, can't read list snapshot..\r\n");
   EXPECT_TRUE(fake::Runs().empty());

@@ -20,52 +20,54 @@ inline ShortString TroubleOf(const ShortString& path) {
   return trouble + PrintablePath(path);
 }
 
-inline void TakeOneFile(Run& run, bool bbs2diz, const std::string& file, Pass& pass, const FileSteps& steps) {
-  ShortString path = S(file);
-  JobQueue& queue = PassQueue();
-  OpenJobs(queue, pass, 1);
-  TakeFile(queue, pass, steps, path, TroubleOf(path));
-  FinishFiles(queue, steps);
-  CloseJobs(queue, run);
-  (void)bbs2diz;
-}
-
-inline void StartOnePass(Run& run, bool bbs2diz, const std::string& file, Pass& pass) {
-  pass.run = &run;
-  pass.bbs2diz = bbs2diz;
+// The file through a pass of its directory set up by hand (the direction's start done),
+// alone, and no pass end.
+inline void TakeOneFile(Run& run, const std::string& file, const PassSteps& steps,
+                        ListedNames* listed, ListLookup* lookup) {
+  JobQueue& queue = RunQueue();
+  Pass& pass = *FreePass(queue);
+  pass.inUse = true;
   pass.closed = false;
+  pass.opened = 0;
+  pass.jobs = 1;
+  pass.run = &run;
+  pass.steps = &steps;
   pass.directory = DirectoryPart(S(file));
-  pass.listed = 0;
-  pass.lookup = 0;
   pass.hold.made = false;
-  FindPlaces(run.settings, pass.directory, run.settings.TMPDIR, bbs2diz, pass.places);
+  FindPlaces(run.settings, pass.directory, run.settings.TMPDIR, steps.bbs2diz, pass.places);
+  pass.listed = listed;
+  pass.lookup = lookup;
+  ShortString path = S(file);
+  TakeFile(queue, pass, path, TroubleOf(path));
+  FinishFiles(queue);
+  pass.inUse = false;
 }
 
 // DIZ2BBS for file against the listed names given (0: the snapshot as it stands).
 inline void ImportOne(Run& run, const std::string& file, ListedNames* given = nullptr) {
-  Pass pass;
-  StartOnePass(run, false, file, pass);
+  static const PassSteps steps = {false, true, nullptr, nullptr, BeginImport, ContinueImport, FinishImport};
   if (MatchesPattern(run.skipFiles, NameOnly(S(file)))) return;  // passed over by the walk
+  Places places;
+  FindPlaces(run.settings, DirectoryPart(S(file)), run.settings.TMPDIR, false, places);
   ListedNames listed;
   if (!given) {
-    ReadListedNames(listed, pass.places.snapshot, 0);
+    ReadListedNames(listed, places.snapshot, 0);
     if (listed.lost) NoListedNames(listed);  // no snapshot: nothing listed
   }
-  pass.listed = given ? given : &listed;
-  TakeOneFile(run, false, file, pass, kImportSteps);
+  TakeOneFile(run, file, steps, given ? given : &listed, nullptr);
   if (!given) DropListedNames(listed);
 }
 
 // BBS2DIZ for file, its entry through lookup (0: a lookup of its own for the pass,
 // one that reads the list from its start when fromStart).
 inline void UpdateOne(Run& run, const std::string& file, ListLookup* given = nullptr, bool fromStart = false) {
-  Pass pass;
-  StartOnePass(run, true, file, pass);
+  static const PassSteps steps = {true, false, nullptr, nullptr, BeginArchive, ContinueArchive, FinishArchive};
+  static Places places;  // the lookup's
+  FindPlaces(run.settings, DirectoryPart(S(file)), run.settings.TMPDIR, true, places);
   ListLookup lookup;
-  if (!given) StartListLookup(lookup, run, pass.places);
+  if (!given) StartListLookup(lookup, run, places);
   if (!given && fromStart) lookup.state = kLookupFromStart;
-  pass.lookup = given ? given : &lookup;
-  TakeOneFile(run, true, file, pass, kArchiveSteps);
+  TakeOneFile(run, file, steps, nullptr, given ? given : &lookup);
   if (!given) DropListLookup(lookup);
 }
 

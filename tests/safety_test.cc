@@ -67,8 +67,8 @@ TEST_F(SafetyTest, EachPassHasAPrivateScratchDirectory) {
   fake::PutFile(kList, "");
   AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
   ExtractInto("Own text\r\n");
-  Diz2BbsPass(run, S("C:\\FILES\\"));
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
 
   EXPECT_EQ(fake::FileBytes(kList), "A.ZIP          Own text\r\n");
   ASSERT_EQ(fake::Runs().size(), 1u);
@@ -81,7 +81,7 @@ TEST_F(SafetyTest, EachPassHasAPrivateScratchDirectory) {
   // BBS2DIZ looks for TMPNAME in its own scratch directory too.
   fake::ClearConsole();
   AddArchiverEntry(run.archivers, S("ARCHIVER " + kZip + " zip \"-j @File @FDiz\""));
-  Bbs2DizPass(run, S("C:\\FILES\\"));
+  WholeBbs2DizPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Runs().back().program, kUnzip);  // the extracted file made it count as described
   EXPECT_NE(fake::Console().find("A.ZIP ....skip"), std::string::npos) << fake::Console();
   EXPECT_TRUE(fake::ScratchDirectories().empty());
@@ -102,7 +102,7 @@ TEST_F(SingleRunTest, PassWorksInTmpdirItself) {
   fake::PutFile(kList, "");
   AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
   ExtractInto("Own text\r\n");
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::FileBytes(kList), "A.ZIP          Own text\r\n");
   ASSERT_EQ(fake::Runs().size(), 1u);
   EXPECT_EQ(fake::Runs()[0].parameters, "-o C:\\FILES\\A.ZIP file_id.diz -d C:\\TMP\\");
@@ -135,8 +135,8 @@ class ScratchPlaceTest : public PassTest {
     run.settings.TMPDIR = S(tmpdir);
     fake::ClearConsole();
     return fake::RunGuarded([this, bbs2diz] {
-      if (bbs2diz) Bbs2DizPass(run, S("C:\\FILES\\"));
-      else Diz2BbsPass(run, S("C:\\FILES\\"));
+      if (bbs2diz) WholeBbs2DizPass(run, S("C:\\FILES\\"));
+      else WholeDiz2BbsPass(run, S("C:\\FILES\\"));
     });
   }
 };
@@ -187,10 +187,10 @@ TEST_F(SafetyTest, ScratchDirectoryThatCannotBeMadeLeavesTheDirectoryAlone) {
   fake::PutFile(kList, "OLD.ZIP  x\r\n");
   const std::string error = kStamp + "[err] Path to file C:\\NOSUCH\\ not found, can't make scratch "
                                      "directory, directory left alone..\r\n";
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console(), kParsing + error);
   fake::ClearConsole();
-  Bbs2DizPass(run, S("C:\\FILES\\"));
+  WholeBbs2DizPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console(), kParsing + error);
   EXPECT_TRUE(fake::Runs().empty());
   EXPECT_EQ(fake::FileBytes(kList), "OLD.ZIP  x\r\n");
@@ -210,7 +210,7 @@ TEST_F(SafetyTest, DirectoryHeldByAnotherRunIsLeftAlone) {
     for (bool bbs2diz : {false, true}) {
       fake::ClearConsole();
       fake::HoldDirectory("C:\\FILES\\", c.holder);
-      if (bbs2diz) Bbs2DizPass(run, S("C:\\FILES\\")); else Diz2BbsPass(run, S("C:\\FILES\\"));
+      if (bbs2diz) WholeBbs2DizPass(run, S("C:\\FILES\\")); else WholeDiz2BbsPass(run, S("C:\\FILES\\"));
       EXPECT_EQ(fake::Console(), kParsing + kStamp + "[err] Directory C:\\FILES\\ is held by " +
                                      c.named + ", left alone..\r\n");
     }
@@ -229,20 +229,20 @@ TEST_F(SafetyTest, PassHoldsItsDirectoryOnlyWhileItRuns) {
     heldDuringRun = fake::DirectoriesLocked();
     return ResultCode(0);
   });
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(heldDuringRun, 1);
   EXPECT_EQ(fake::DirectoriesLocked(), 0);
   // With TMPDIR empty the scratch files lie in the current directory: it is held too.
   run.settings.TMPDIR = S("");
   heldDuringRun = -1;
   fake::PutFile("C:\\FILES\\B.ZIP", "PK");  // A.ZIP is listed now
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(heldDuringRun, 2);
   EXPECT_EQ(fake::DirectoriesLocked(), 0);
   // ... unless it is the directory of the pass itself.
   fake::PutFile("B.ZIP", "PK");
   heldDuringRun = -1;
-  Diz2BbsPass(run, S(""));
+  WholeDiz2BbsPass(run, S(""));
   EXPECT_EQ(heldDuringRun, 1) << fake::Console();
   EXPECT_EQ(fake::DirectoriesLocked(), 0);
 }
@@ -254,11 +254,11 @@ TEST_F(SafetyTest, NamesInTwoLetterCasesAreLeftAlone) {
   fake::CaseTwin(kList, "files.bbs");
   const std::string error = kStamp + "[err] Files C:\\FILES\\FILES.BBS and C:\\FILES\\files.bbs differ "
                                      "only in letter case, directory left alone..\r\n";
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console(), kParsing + error);
   fake::ClearConsole();
   AddArchiverEntry(run.archivers, S("ARCHIVER " + kZip + " zip \"-j @File @FDiz\""));
-  Bbs2DizPass(run, S("C:\\FILES\\"));
+  WholeBbs2DizPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console(), kParsing + error);
   EXPECT_TRUE(fake::Runs().empty());
   EXPECT_FALSE(fake::HasFile("file_id.diz"));
@@ -271,7 +271,7 @@ TEST_F(SafetyTest, ExtractedFileInTwoLetterCasesIsNotTaken) {
   AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
   ExtractInto("one of two\r\n");
   fake::CaseTwin("C:\\TMP\\file_id.diz", "FILE_ID.DIZ");
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::FileBytes(kList), "");
   EXPECT_NE(fake::Console().find("GAME.ZIP" + kStamp + "[err] Files C:\\TMP\\file_id.diz and "
                                  "C:\\TMP\\FILE_ID.DIZ differ only in letter case, file left alone..\r\n"),
@@ -283,7 +283,7 @@ TEST_F(SafetyTest, ExtractedFileInTwoLetterCasesIsNotTaken) {
   run.settings.TMPNAME = S("file_id.diz");
   AddArchiverEntry(run.archivers, S("ARCHIVER " + kZip + " zip \"-j @File @FDiz\""));
   fake::PutFile(kList, "GAME.ZIP  text\r\n");
-  Bbs2DizPass(run, S("C:\\FILES\\"));
+  WholeBbs2DizPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Runs().back().program, kUnzip);
   EXPECT_NE(fake::Console().find("GAME.ZIP" + kStamp + "[err] Files C:\\TMP\\file_id.diz and "
                                  "C:\\TMP\\FILE_ID.DIZ differ only in letter case, archive left alone..\r\n"),
@@ -297,7 +297,7 @@ TEST_F(SafetyTest, ListThatIsNoRegularFileLeavesTheDirectoryAlone) {
   fake::PutFile("C:\\FILES\\GAME.ZIP", "PK");
   fake::PutFile(kList, "GAME.ZIP  x\r\n");
   fake::MakeSpecial(kList);
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console(), kParsing + kStamp + "[err] File C:\\FILES\\files.bbs" +
                                  " is not a regular file, can't make list snapshot..\r\n");
   EXPECT_TRUE(fake::Runs().empty());
@@ -307,7 +307,7 @@ TEST_F(SafetyTest, ListThatIsNoRegularFileLeavesTheDirectoryAlone) {
   fake::MakeSpecial("C:\\FILES\\PIPE.ZIP");
   fake::RemoveFile(kList);
   AddPattern(run.skipFiles, S("SKIPFILE FILES.BBS"));
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(Count(fake::Console(), "PIPE.ZIP"), 0u) << fake::Console();
 }
 
@@ -362,7 +362,7 @@ TEST_F(SafetyTest, AliasesAreComparedByIdentity) {
   fake::PutFile("C:\\TMP\\LINK.BBS", "");
   fake::Alias("C:\\TMP\\LINK.BBS", kList);
   run.settings.FBBSTMPNAME = S("LINK.BBS");
-  Diz2BbsPass(run, S("C:\\FILES\\"));
+  WholeDiz2BbsPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Console(), kParsing + kStamp +
                                  "[err] Snapshot C:\\TMP\\LINK.BBS names the list itself, directory left alone..\r\n");
   EXPECT_EQ(fake::FileBytes(kList), "A.ZIP  listed\r\n");
@@ -381,14 +381,14 @@ TEST_F(SafetyTest, Bbs2DizHoldsTheCurrentDirectoryForEachArchive) {
     held.push_back(fake::DirectoriesLocked());
     return ResultCode(0);
   });
-  Bbs2DizPass(run, S("C:\\FILES\\"));
+  WholeBbs2DizPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(held, (std::vector<int>{2, 2, 2, 2}));  // the pass's directory and the current one
   EXPECT_EQ(fake::DirectoriesLocked(), 0);
 
   fake::ClearConsole();
   size_t runs = fake::Runs().size();
   fake::HoldDirectory("", "process 77 (kelmoor)");
-  Bbs2DizPass(run, S("C:\\FILES\\"));
+  WholeBbs2DizPass(run, S("C:\\FILES\\"));
   EXPECT_EQ(fake::Runs().size(), runs);
   EXPECT_EQ(fake::Console(), kParsing + kStamp +
                                  "[err] Current directory is held by process 77 (kelmoor), directory C:\\FILES\\ left "

@@ -41,7 +41,8 @@ void Install(Programs& p) {
 // One run of the program; the code it ended with (0 at its normal end).
 int RunWith(const std::vector<std::string>& arguments) {
   fake::SetArguments(arguments);
-  ResetFileLayer();  // as a new process: nothing open, nothing pending
+  ResetFileLayer();  // as a new process: nothing open, nothing pending, nothing in flight
+  StartQueue();
   int result = 99;
   int stop = fake::RunGuarded([&result] { result = KelmoorMain(); });
   return stop == -1 ? result : stop;

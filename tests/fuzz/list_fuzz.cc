@@ -114,10 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   });
 
-  FUZZ_CHECK(fake::RunGuarded([] { Diz2BbsPass(run, S(kDir)); }) == -1);
+  FUZZ_CHECK(fake::RunGuarded([] { WholeDiz2BbsPass(run, S(kDir)); }) == -1);
   const std::string first = fake::Console(), after = fake::FileBytes(kDir + "files.bbs");
   fake::ClearConsole();
-  FUZZ_CHECK(fake::RunGuarded([] { Diz2BbsPass(run, S(kDir)); }) == -1);
+  FUZZ_CHECK(fake::RunGuarded([] { WholeDiz2BbsPass(run, S(kDir)); }) == -1);
   FUZZ_CHECK(fake::FileBytes(kDir + "files.bbs") == after);  // nothing appended again
 
   // A list whose text ends before its last 128 bytes leaves the directory alone.
