@@ -3,7 +3,7 @@
 #define KELMOOR_BBS2DIZ_BBS2DIZ_H
 
 #include "area/area.h"
-#include "area/index.h"
+#include "area/lists.h"
 #include "platform/platform.h"
 
 enum { kDescriptionCapacity = 1024 };
@@ -21,22 +21,6 @@ struct ArchiveUpdate {
   int32_t cutAt;            // the lines the description was cut at (MAXDESCLINES); 0: whole
 };
 
-// The entries of one pass's description list, found through an index of its names
-// made at the pass's first lookup. The index stands for the list only while the pass
-// itself cannot change the list: where one of its own files or programs may write it,
-// or the index does not fit (always on DOS), every lookup reads the list from its
-// start; a list whose length changed meanwhile is indexed again.
-enum { kLookupUnread = 0, kLookupIndexed = 1, kLookupFromStart = 2 };
-struct ListLookup {
-  const Places* places;  // the pass's: the list and the pass's own files
-  ShortString list;      // the list's path
-  ShortString spelt;     // where names differ in letter case: the path as the list is
-                         // spelt on disk when it was indexed
-  unsigned char state;   // kLookupUnread, kLookupIndexed or kLookupFromStart
-  int32_t length;        // the list's length when it was indexed
-  uint32_t linesRead;    // list lines the lookups read
-  NameIndex index;
-};
 void StartListLookup(ListLookup& lookup, const Run& run, const Places& places);
 // Opens the list for reading (checked), by the spelling the index was made of while
 // there is one.

@@ -31,15 +31,14 @@ static bool ListOpens(const ShortString& list) {
 
 // The pass's lookup of its list; an unreadable list takes one archive at a time.
 static bool OpenUpdate(Pass& pass) {
-  static ListLookup lookupOf[kPassCapacity];  // static: kept off the stack
   Run& run = *pass.run;
   if (kCaseSensitiveNames && !NoCaseTwins(run.log, pass.places.list, "directory")) return false;
-  ListLookup& lookup = lookupOf[&pass - RunQueue().pass];
+  ListLookup& lookup = pass.entries;
   StartListLookup(lookup, run, pass.places);
   pass.lookup = &lookup;
   pass.opened = 1;
   pass.jobs = PassJobs(run, true);
-  if (pass.jobs > 1 && !ListOpens(pass.places.list)) {
+  if (kChildCapacity > 1 && pass.jobs > 1 && !ListOpens(pass.places.list)) {
     TellFallback(run, true, Str("a list that cannot be read"));
     pass.jobs = 1;
   }

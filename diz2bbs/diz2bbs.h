@@ -3,24 +3,8 @@
 #define KELMOOR_DIZ2BBS_DIZ2BBS_H
 
 #include "area/area.h"
-#include "area/index.h"
+#include "area/lists.h"
 #include "platform/platform.h"
-
-// What the list snapshot lists, read once at the start of a pass: an index of the
-// entry names (letter case folded), or, where the index does not fit its blocks
-// (always on DOS), the snapshot held open and scanned on from the line after the
-// previous match, round to where the search began.
-struct ListedNames {
-  ShortString snapshot;     // its path
-  bool nothing;             // no list: no name is listed
-  bool indexed;
-  ResultCode lost;          // not 0: the snapshot could not be read (again)
-  uint32_t linesRead;       // snapshot lines read in the pass
-  NameIndex index;
-  // the scan
-  TextFile file;
-  uint32_t at;              // lines read since the file was opened
-};
 
 // Reads the snapshot at path; blockLimit caps the index's blocks. lost is set when it
 // cannot be opened; its reads are in checked use.

@@ -53,8 +53,7 @@ enum { kSnapshotMade = 1, kNamesRead = 2 };  // Pass.opened
 // The snapshot is read once, here: what it lists stays what the list held when the
 // pass began, whatever happens to the file meanwhile.
 static bool ReadSnapshot(Pass& pass, ResultCode copied) {
-  static ListedNames listedOf[kPassCapacity];  // static: kept off the stack
-  ListedNames& listed = listedOf[&pass - RunQueue().pass];
+  ListedNames& listed = pass.snapshotNames;
   if (copied != 0) NoListedNames(listed);  // no list: nothing is listed
   else ReadListedNames(listed, pass.places.snapshot, kIndexBlocks);
   pass.listed = &listed;

@@ -6,12 +6,11 @@
 #define KELMOOR_JOBS_JOBS_H
 
 #include "area/area.h"
+#include "area/lists.h"
 #include "config/tables.h"
 #include "log/log.h"
 #include "platform/platform.h"
 
-struct ListedNames;
-struct ListLookup;
 struct JobQueue;
 struct Job;
 struct Pass;
@@ -43,9 +42,11 @@ struct Pass {
   const PassSteps* steps;
   ShortString directory;
   Places places;            // found and checked once, when the pass began
-  PassHold hold;
   ListedNames* listed;      // DIZ2BBS: what the snapshot lists
   ListLookup* lookup;       // BBS2DIZ: the list's entries
+  PassHold hold;
+  ListedNames snapshotNames;  // where listed and lookup point, in the pass's time
+  ListLookup entries;
 };
 
 // A scratch directory of a file's own, made once for the run's JOBS.
@@ -53,6 +54,12 @@ struct ScratchSlot {
   bool taken;
   ShortString dizFile, tmpFile;  // its DIZNAME and TMPNAME
   Places places;                 // a file's places in it: its list and scratch file per file
+};
+// The files' scratch directories, inside a private home of the run in TMPDIR.
+struct JobsSetUp {
+  ShortString home;
+  ShortString madeFor[3];        // the TMPDIR, DIZNAME and TMPNAME they were made for
+  ScratchSlot slot[kChildCapacity];
 };
 
 // kJobEnded: its program was waited for and has ended; the job goes on from there.
@@ -85,12 +92,8 @@ struct JobQueue {
   Job job[kQueueCapacity];      // a child's tag is the index of its job
   int order[kQueueCapacity];    // the jobs in flight, in the order their files came
   int first, count;
-  Pass pass[kPassCapacity];
-  // The scratch directories of the files' own, inside a private one of the run.
-  ScratchSlot* slot;
+  JobsSetUp* setUp;             // 0 until JOBS above 1 needs it
   int slots, freeSlots;
-  ShortString home;             // the run's private directory they lie in
-  ShortString madeFor[3];       // the TMPDIR, DIZNAME and TMPNAME they were made for
 };
 
 // The files a pass may have in flight: JOBS within 1 and kChildCapacity, or 1 when
@@ -118,7 +121,10 @@ void EndDirectoryPass(Pass& pass);  // lets go what BeginDirectoryPass holds
 
 // The queue's own steps (queue.cc), which the visit (visit.cc) takes.
 JobQueue& RunQueue();             // the run's one queue (static: it is kept off the stack)
-Pass* FreePass(JobQueue& queue);  // 0 when every pass is in use
+// A pass that may outlive its directory line, while files follow; 0 when every one is
+// in use, and always where one program runs at a time.
+Pass* FreePass();
+bool PassInFlight(const ShortString& directory);  // a pass of that directory has files in flight
 // The scratch directories of the files' own for jobs above 1, made the first time
 // (or again when TMPDIR, DIZNAME or TMPNAME changed); false (said) when there are none:
 // the pass then takes one file at a time.

@@ -12,20 +12,43 @@ JobQueue& RunQueue() {
   return queue;
 }
 
+// The passes whose files are in flight: none where one program runs at a time, where
+// the ring is never made.
+static Pass* Ring() {
+  static Pass ring[kPassCapacity];
+  return ring;
+}
+
 void StartQueue() {
   JobQueue& queue = RunQueue();
   queue.jobs = 1;
   queue.running = queue.first = queue.count = 0;
   for (int i = 0; i < kQueueCapacity; ++i) queue.job[i].state = kJobFree;
-  for (int i = 0; i < kPassCapacity; ++i) queue.pass[i].inUse = false;
-  queue.slot = 0;
+  for (int i = 0; kChildCapacity > 1 && i < kPassCapacity; ++i) Ring()[i].inUse = false;
+  queue.setUp = 0;
   queue.slots = queue.freeSlots = 0;
 }
 
-Pass* FreePass(JobQueue& queue) {
-  for (int i = 0; i < kPassCapacity; ++i)
-    if (!queue.pass[i].inUse) return &queue.pass[i];
+Pass* FreePass() {
+  for (int i = 0; kChildCapacity > 1 && i < kPassCapacity; ++i)
+    if (!Ring()[i].inUse) return &Ring()[i];
   return 0;
+}
+
+// A directory path as a name of the directory itself ("" is the current one).
+static ShortString DirectoryName(const ShortString& directory) {
+  ShortString prefix = DirectoryPart(directory);
+  return Length(prefix) > 0 ? prefix : Str(".");
+}
+
+bool PassInFlight(const ShortString& directory) {
+  ShortString name = DirectoryName(directory);
+  for (int i = 0; kChildCapacity > 1 && i < kPassCapacity; ++i) {
+    const Pass& other = Ring()[i];
+    if (other.inUse && (SameText(other.directory, directory) || SameFile(DirectoryName(other.directory), name)))
+      return true;
+  }
+  return false;
 }
 
 // ---- the scratch directories of the files' own ----------------------------------
@@ -69,51 +92,55 @@ static void RemoveMade(Run& run, const ShortString& made) {
 
 // The slots made so far and the home they lie in.
 static void RemoveSlots(JobQueue& queue, Run& run) {
-  for (int i = 0; i < queue.slots; ++i) RemoveMade(run, queue.slot[i].places.scratchDir);
-  RemoveMade(run, queue.home);
-  FreeBlock(queue.slot, sizeof(ScratchSlot) * kChildCapacity);
-  queue.slot = 0;
+  JobsSetUp& setUp = *queue.setUp;
+  for (int i = 0; i < queue.slots; ++i) RemoveMade(run, setUp.slot[i].places.scratchDir);
+  RemoveMade(run, setUp.home);
+  FreeBlock(queue.setUp, sizeof(JobsSetUp));
+  queue.setUp = 0;
   queue.slots = queue.freeSlots = 0;
 }
 
 void CloseJobs(Run& run) {
   JobQueue& queue = RunQueue();
-  if (queue.slot) RemoveSlots(queue, run);
+  if (kChildCapacity > 1 && queue.setUp) RemoveSlots(queue, run);
 }
 
 bool JobsSetUpFor(const JobQueue& queue, const SettingsRecord& settings) {
-  return queue.slot && queue.madeFor[0] == settings.TMPDIR && queue.madeFor[1] == settings.DIZNAME &&
-         queue.madeFor[2] == settings.TMPNAME;
+  const JobsSetUp* setUp = queue.setUp;
+  return setUp && setUp->madeFor[0] == settings.TMPDIR && setUp->madeFor[1] == settings.DIZNAME &&
+         setUp->madeFor[2] == settings.TMPNAME;
 }
 
 // A private home inside TMPDIR, and in it a directory for each slot.
 static bool MakeSlots(JobQueue& queue, Pass& pass, int slots) {
   Run& run = *pass.run;
   const SettingsRecord& settings = run.settings;
-  ResultCode code = MakeScratchDirectory(settings.TMPDIR, queue.home);
+  ShortString home;
+  ResultCode code = MakeScratchDirectory(settings.TMPDIR, home);
   if (code != 0) {
     TellNoScratch(pass, settings.TMPDIR, code, false);
     return false;
   }
-  queue.slot = static_cast<ScratchSlot*>(GetBlock(sizeof(ScratchSlot) * kChildCapacity));
+  JobsSetUp& setUp = *static_cast<JobsSetUp*>(GetBlock(sizeof(JobsSetUp)));
+  queue.setUp = &setUp;
+  setUp.home = home;
   queue.slots = 0;
   for (int i = 0; i < slots; ++i) {
-    ScratchSlot& slot = queue.slot[i];
-    code = MakeScratchDirectory(queue.home, slot.places.scratchDir);
+    ScratchSlot& slot = setUp.slot[i];
+    code = MakeScratchDirectory(home, slot.places.scratchDir);
     // A layer that gives the place itself has no directory of one's own to give.
-    bool own = code == 0 && slot.places.scratchDir != queue.home;
+    bool own = code == 0 && slot.places.scratchDir != home;
     if (own) queue.slots = i + 1;
     if (!own || !NameSlot(settings, slot)) {
-      ShortString home = queue.home;
       RemoveSlots(queue, run);
       TellNoScratch(pass, home, code, own);
       return false;
     }
   }
   queue.freeSlots = slots;
-  queue.madeFor[0] = settings.TMPDIR;
-  queue.madeFor[1] = settings.DIZNAME;
-  queue.madeFor[2] = settings.TMPNAME;
+  setUp.madeFor[0] = settings.TMPDIR;
+  setUp.madeFor[1] = settings.DIZNAME;
+  setUp.madeFor[2] = settings.TMPNAME;
   return true;
 }
 
@@ -122,14 +149,14 @@ bool SetUpJobs(JobQueue& queue, Pass& pass, int jobs) {
   int slots = 2 * jobs < kChildCapacity ? 2 * jobs : kChildCapacity;
   const SettingsRecord& settings = pass.run->settings;
   if (JobsSetUpFor(queue, settings) && queue.slots == slots) return true;
-  if (queue.slot) RemoveSlots(queue, *pass.run);  // the queue is empty: made for other settings
+  if (queue.setUp) RemoveSlots(queue, *pass.run);  // the queue is empty: made for other settings
   return MakeSlots(queue, pass, slots);
 }
 
 static int TakeSlot(JobQueue& queue) {
   for (int i = 0; i < queue.slots; ++i) {
-    if (queue.slot[i].taken) continue;
-    queue.slot[i].taken = true;
+    if (queue.setUp->slot[i].taken) continue;
+    queue.setUp->slot[i].taken = true;
     --queue.freeSlots;
     return i;
   }
@@ -138,14 +165,14 @@ static int TakeSlot(JobQueue& queue) {
 
 static void GiveBackSlot(JobQueue& queue, Job& job) {
   if (job.slot < 0) return;
-  queue.slot[job.slot].taken = false;
+  queue.setUp->slot[job.slot].taken = false;
   ++queue.freeSlots;
   job.slot = -1;
 }
 
 const Places* NextFreePlaces(JobQueue& queue) {
   for (int i = 0; i < queue.slots; ++i)
-    if (!queue.slot[i].taken) return &queue.slot[i].places;
+    if (!queue.setUp->slot[i].taken) return &queue.setUp->slot[i].places;
   return 0;
 }
 
@@ -182,7 +209,7 @@ Job& AddJob(JobQueue& queue, Pass& pass, const ShortString& path, bool alone) {
   job.alone = alone || queue.slots == 0;
   if (!job.alone) {
     job.slot = TakeSlot(queue);
-    ScratchSlot& slot = queue.slot[job.slot];
+    ScratchSlot& slot = queue.setUp->slot[job.slot];
     slot.places.list = pass.places.list;
     slot.places.scratchFile = pass.steps->bbs2diz ? slot.tmpFile : slot.dizFile;
     job.places = &slot.places;
@@ -210,7 +237,7 @@ Job& FirstJob(JobQueue& queue) { return queue.job[queue.order[queue.first]]; }
 
 void DropFirstJob(JobQueue& queue) {
   Job& job = FirstJob(queue);
-  DropHeldLines(job.lines);
+  if (kChildCapacity > 1) DropHeldLines(job.lines);  // held only where files go side by side
   GiveBackSlot(queue, job);
   job.state = kJobFree;
   queue.first = (queue.first + 1) % kQueueCapacity;

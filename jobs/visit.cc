@@ -36,7 +36,7 @@ static void TakeSteps(JobQueue& queue, int until) {
       FreeIdleSlot(queue, *job);
       continue;
     }
-    WriteHeldLines(job->pass->run->log, job->lines);
+    if (kChildCapacity > 1) WriteHeldLines(job->pass->run->log, job->lines);  // held only side by side
     if (job->kind == kFileJob) job->pass->steps->turn(queue, *job);
     else if (job->kind == kPassEnd) EndPass(*job->pass);
     DropFirstJob(queue);
@@ -102,26 +102,14 @@ void VisitFiles(JobQueue& queue, Pass& pass) {
   EndWalk(walk);
 }
 
-// A directory path as a name of the directory itself ("" is the current one).
-static ShortString DirectoryName(const ShortString& directory) {
-  ShortString prefix = DirectoryPart(directory);
-  return Length(prefix) > 0 ? prefix : Str(".");
-}
-
 // Whether the files of the directory text names may follow those in flight: each pass
 // has a private scratch directory of its own and another directory, and the files
 // have scratch directories of their own made for the settings as they stand.
 static bool MayFollow(JobQueue& queue, const Run& run, const ShortString& text) {
   if (queue.count == 0) return true;
-  if (!kRunsMeet || Length(run.settings.TMPDIR) == 0 || !JobsSetUpFor(queue, run.settings) || !FreePass(queue))
+  if (!kRunsMeet || Length(run.settings.TMPDIR) == 0 || !JobsSetUpFor(queue, run.settings) || !FreePass())
     return false;
-  ShortString directory = CompleteDirectory(text), name = DirectoryName(directory);
-  for (int i = 0; i < kPassCapacity; ++i) {
-    const Pass& other = queue.pass[i];
-    if (other.inUse && (SameText(other.directory, directory) || SameFile(DirectoryName(other.directory), name)))
-      return false;
-  }
-  return true;
+  return !PassInFlight(CompleteDirectory(text));
 }
 
 // The pass's start: what it writes waits behind the files in flight.
@@ -140,7 +128,9 @@ static bool OpenPass(JobQueue& queue, Run& run, const ShortString& text, const P
 void TakeDirectory(Run& run, const ShortString& text, const PassSteps& steps) {
   JobQueue& queue = RunQueue();
   if (!MayFollow(queue, run, text)) FinishFiles(queue);
-  Pass& pass = *FreePass(queue);
+  Pass here;  // one that ends before the next directory line (where one program runs at a time)
+  Pass* free = FreePass();
+  Pass& pass = free ? *free : here;
   pass.inUse = true;
   pass.closed = false;
   pass.opened = 0;
@@ -152,6 +142,10 @@ void TakeDirectory(Run& run, const ShortString& text, const PassSteps& steps) {
   if (!OpenPass(queue, run, text, steps, pass)) return;
   queue.jobs = pass.jobs;
   VisitFiles(queue, pass);
-  if (queue.count > 0) AddMark(queue, pass, kPassEnd);
-  else EndPass(pass);
+  if (queue.count > 0 && &pass != &here) {
+    AddMark(queue, pass, kPassEnd);
+    return;
+  }
+  FinishFiles(queue);
+  EndPass(pass);
 }

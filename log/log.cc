@@ -90,7 +90,7 @@ static void Emit(ActivityLog& log, const ShortString& text, bool lineEnd) {
 }
 
 bool HeldBack(const ActivityLog& log, int kind, const ShortString& text) {
-  if (!log.hold) return false;
+  if (kChildCapacity <= 1 || !log.hold) return false;  // nothing is held where one program runs at a time
   HeldLine* line = static_cast<HeldLine*>(GetBlock(sizeof(HeldLine)));
   line->kind = static_cast<unsigned char>(kind);
   line->text = text;

@@ -25,7 +25,7 @@ inline ShortString TroubleOf(const ShortString& path) {
 inline void TakeOneFile(Run& run, const std::string& file, const PassSteps& steps,
                         ListedNames* listed, ListLookup* lookup) {
   JobQueue& queue = RunQueue();
-  Pass& pass = *FreePass(queue);
+  static Pass pass;
   pass.inUse = true;
   pass.closed = false;
   pass.opened = 0;
