@@ -4,6 +4,7 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,72 @@ ArchiverEntry Entry(const std::string& line) {
   ArchiverEntry entry = *table.entry[0];
   FreeBlock(table.entry[0], sizeof(ArchiverEntry));
   return entry;
+}
+
+// The scratch directories named in the programs' parameters, counted by their numbers.
+std::set<std::string> ScratchNamesUsed() {
+  static const std::regex name("KEL[0-9]{5}");
+  std::set<std::string> used;
+  for (const fake::ProgramRun& r : fake::Runs())
+    for (std::sregex_iterator i(r.parameters.begin(), r.parameters.end(), name), end; i != end; ++i)
+      used.insert(i->str());
+  return used;
+}
+
+// A section of directories with two new archives each: the files of one directory go
+// in while the one before still has children running, everything written is what
+// JOBS 1 writes, and the files' scratch directories are made once for the whole run
+// (each directory still has a private one of its own for its snapshot).
+TEST(Jobs, TheFilesOfASectionShareOneQueue) {
+  Area area;
+  for (int d = 0; d < 6; ++d) {
+    std::string dir = "C:\\D" + std::to_string(d) + "\\";
+    area.files.push_back({dir + "NEW.ZIP", Pack({{"FILE_ID.DIZ", "New in " + std::to_string(d) + "\r\n"}})});
+    area.files.push_back({dir + "BARE.ZIP", Pack({{"README", "x"}})});
+    area.files.push_back({dir + "FILES.BBS", "OLD.ZIP       Listed\r\n"});
+    area.files.push_back({dir + "OLD.ZIP", Pack({})});
+    area.diz2bbs.push_back(dir);
+  }
+  area.tmpDir = "C:\\TMP\\";
+  area.config = Lines({"TMPDIR C:\\TMP\\", "DESCNOFOUND -", "DEARCHIVER C:\\BIN\\UNPACK.EXE zip \"x @File @FDiz @tmpDir\""});
+  Lay(area, 1);
+  ASSERT_EQ(-1, RunWhole());
+  std::map<std::string, std::string> one = Disk();
+  Lay(area, 4);
+  ASSERT_EQ(-1, RunWhole());
+  EXPECT_EQ(one, Disk());
+  EXPECT_GT(fake::PeakChildren(), 2);  // more than one directory's files at once
+  EXPECT_LE(ScratchNamesUsed().size(), 8u);  // the files' own: 2 x JOBS, for all six directories
+  EXPECT_TRUE(fake::ScratchDirectories().empty());
+}
+
+// A line between directories that changes the run (here SELFLOG, between two sections)
+// waits for the files in flight: each log holds what JOBS 1 writes into it.
+TEST(Jobs, ALineThatChangesTheRunComesAfterTheFilesInFlight) {
+  std::map<std::string, std::string> logs[2];
+  for (int jobs : {1, 4}) {
+    fake::Reset();
+    fake::PrivateScratch(true);
+    fake::MakeDirectory("C:\\BIN");
+    fake::MakeDirectory("C:\\TMP");
+    fake::PutFile("C:\\BIN\\UNPACK.EXE", "");
+    for (const char* d : {"C:\\A\\", "C:\\B\\", "C:\\C\\"}) {
+      fake::MakeDirectory(d);
+      for (const char* n : {"X.ZIP", "Y.ZIP", "Z.ZIP"})
+        fake::PutFile(std::string(d) + n, Pack({{"FILE_ID.DIZ", std::string(n) + " in " + d + "\r\n"}}));
+    }
+    fake::PutFile("kelmoor.cfg", Lines({"JOBS " + std::to_string(jobs), "TMPDIR C:\\TMP\\",
+                                        "DEARCHIVER C:\\BIN\\UNPACK.EXE zip \"x @File @FDiz @tmpDir\"",
+                                        "[DIZ2BBS]", "C:\\A\\", "C:\\B\\", "[END]", "SELFLOG second.log",
+                                        "[DIZ2BBS]", "C:\\C\\", "[END]"}));
+    fake::OnRun(Archiver);
+    fake::OnStart([](const std::string& program, const std::string&) { return fake::HasFile(program) ? 0 : 2; });
+    ASSERT_EQ(-1, RunWhole());
+    logs[jobs == 4] = {{"first", Kept(fake::FileBytes("kelmoor.log"))}, {"second", Kept(fake::FileBytes("second.log"))}};
+  }
+  EXPECT_EQ(logs[0], logs[1]);
+  EXPECT_NE(logs[0]["second"].find("Parsing C:\\C\\"), std::string::npos);
+  EXPECT_EQ(logs[0]["first"].find("C:\\C\\"), std::string::npos);
 }
 
 TEST(Jobs, DearchiversRunSideBySideWhenTheyExtractIntoTmpDir) {
