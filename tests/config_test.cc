@@ -129,12 +129,13 @@ TEST(ApplyTextSettingTest, Cases) {
       {"; FILESBBS a", "old"},
   };
   for (const Case& c : cases) {
-    ShortString setting = S("old");
-    ApplyTextSetting("FILESBBS", setting, 255, S(c.line));
-    EXPECT_EQ(T(setting), c.result) << c.line;
+    Configuration config{};
+    config.settings.FILESBBS = S("old");
+    ApplyKeyLine(config, S(c.line), false);
+    EXPECT_EQ(T(config.settings.FILESBBS), c.result) << c.line;
   }
   ShortString cut = S("old");
-  ApplyTextSetting("TMPDIR", cut, 4, S("TMPDIR C:\\TEMP\\"));
+  ApplyTextSetting(cut, 4, S("TMPDIR C:\\TEMP\\"));
   EXPECT_EQ(T(cut), "C:\\T");
 }
 
@@ -165,9 +166,10 @@ TEST(ApplyNumberSettingTest, Cases) {
       {"DESCPOSX 1", 99},
   };
   for (const Case& c : cases) {
-    int32_t setting = 99;
-    ApplyNumberSetting("DESCPOS", setting, S(c.line));
-    EXPECT_EQ(setting, c.result) << c.line;
+    Configuration config{};
+    config.settings.DESCPOS = 99;
+    ApplyKeyLine(config, S(c.line), false);
+    EXPECT_EQ(config.settings.DESCPOS, c.result) << c.line;
   }
 }
 
