@@ -3,7 +3,7 @@
 #include "area/area.h"
 
 #include "log/log.h"
-#include "text/message.h"
+#include "files/message.h"
 #include "text/toolkit.h"
 
 // What a program of entry may do: every one runs for TIMELIMIT seconds at most; a

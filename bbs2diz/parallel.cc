@@ -3,6 +3,7 @@
 // are written at its turn, in the order of the search.
 #include "bbs2diz/bbs2diz.h"
 #include "config/settings.h"
+#include "files/entries.h"
 #include "jobs/jobs.h"
 #include "log/log.h"
 #include "log/status.h"

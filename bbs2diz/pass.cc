@@ -2,10 +2,11 @@
 // its description file.
 #include "bbs2diz/bbs2diz.h"
 #include "config/settings.h"
+#include "files/entries.h"
+#include "files/message.h"
 #include "jobs/jobs.h"
 #include "log/log.h"
 #include "log/status.h"
-#include "text/message.h"
 #include "text/template.h"
 #include "text/toolkit.h"
 

@@ -4,7 +4,7 @@
 
 #include "config/keys.h"
 #include "config/settings.h"
-#include "text/message.h"
+#include "files/message.h"
 #include "text/toolkit.h"
 
 ResultCode OpenConfiguration(ConfigReader& reader, const ShortString& name, bool sections,

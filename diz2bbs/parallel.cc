@@ -2,10 +2,11 @@
 // file's entry and log lines are written at its turn, in the order of the search.
 #include "diz2bbs/diz2bbs.h"
 #include "config/settings.h"
+#include "files/entries.h"
+#include "files/message.h"
 #include "jobs/jobs.h"
 #include "log/log.h"
 #include "log/status.h"
-#include "text/message.h"
 #include "text/toolkit.h"
 
 enum { kWholeTurn = 0, kNotesOnly = 1 };  // Job.stage: whether the turn opens a log line

@@ -4,7 +4,7 @@
 #include "config/settings.h"
 #include "log/log.h"
 #include "log/status.h"
-#include "text/message.h"
+#include "files/message.h"
 #include "text/toolkit.h"
 
 // Why a job's scratch directory is not to be had, told: one that would not fit (a
