@@ -3,7 +3,7 @@
 #ifndef KELMOOR_PLATFORM_SYS_H
 #define KELMOOR_PLATFORM_SYS_H
 
-#include "platform/platform.h"
+#include "platform/port.h"
 
 // ---- written by each port ---------------------------------------------------
 
