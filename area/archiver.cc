@@ -3,7 +3,7 @@
 #include "area/area.h"
 
 #include "log/log.h"
-#include "text/message.h"
+#include "files/message.h"
 #include "text/toolkit.h"
 
 bool FindPlaces(const SettingsRecord& settings, const ShortString& directory,

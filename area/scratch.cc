@@ -2,8 +2,9 @@
 // private scratch directory, and the scratch file the dearchivers extract into.
 #include "area/area.h"
 
+#include "files/entries.h"
+#include "files/message.h"
 #include "log/log.h"
-#include "text/message.h"
 #include "text/toolkit.h"
 
 // Each erase takes one file the name resolves to, in whatever letter case it is

@@ -1,8 +1,9 @@
 // walk.cc — the start of a pass over a directory and the walk over its files.
 #include "area/area.h"
 
+#include "files/entries.h"
+#include "files/message.h"
 #include "log/log.h"
-#include "text/message.h"
 #include "text/toolkit.h"
 
 bool BeginPass(ActivityLog& log, const ShortString& text, ShortString& directory) {

@@ -3,6 +3,7 @@
 // description file and added to it by the archivers.
 #include "bbs2diz/bbs2diz.h"
 #include "config/settings.h"
+#include "files/entries.h"
 #include "jobs/jobs.h"
 #include "log/log.h"
 #include "log/status.h"

@@ -1,10 +1,11 @@
 // pass.cc — the BBS2DIZ directory pass: the list's lookup and the visit of every archive.
 #include "bbs2diz/bbs2diz.h"
 #include "config/settings.h"
+#include "files/entries.h"
+#include "files/message.h"
 #include "jobs/jobs.h"
 #include "log/log.h"
 #include "log/status.h"
-#include "text/message.h"
 #include "text/template.h"
 #include "text/toolkit.h"
 

@@ -2,9 +2,10 @@
 // description file and added to the archive by the archivers.
 #include "bbs2diz/bbs2diz.h"
 #include "config/settings.h"
+#include "files/lines.h"
+#include "files/message.h"
 #include "log/log.h"
 #include "log/status.h"
-#include "text/message.h"
 #include "text/template.h"
 #include "text/toolkit.h"
 #include "text/wording.h"

@@ -24,18 +24,16 @@ const KeyDefinition kKeys[] = {
 };
 const int kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
-bool KeyWordMatches(const char* key, bool valueFollows, const ShortString& line) {
-  ShortString text = WithoutLeadingBlanks(line);
-  if (valueFollows && PosChar(' ', text) == 0) return false;
-  return UpperCase866(FirstWord(text)) == Str(key);
-}
-
-bool KeyMatches(const KeyDefinition& key, const ShortString& line) {
-  return KeyWordMatches(key.name, key.kind == kTextKey || key.kind == kNumberKey, line);
-}
-
+// The first word is taken once and looked up by name; as no two keys share a name,
+// the word names one key at most.
 const KeyDefinition* KeyOf(const ShortString& line) {
-  for (int i = 0; i < kKeyCount; ++i)
-    if (KeyMatches(kKeys[i], line)) return &kKeys[i];
+  ShortString text = WithoutLeadingBlanks(line);
+  ShortString word = UpperCase866(FirstWord(text));
+  bool valueFollows = PosChar(' ', text) > 0;
+  for (int i = 0; i < kKeyCount; ++i) {
+    const KeyDefinition& key = kKeys[i];
+    if (word == Str(key.name))
+      return valueFollows || (key.kind != kTextKey && key.kind != kNumberKey) ? &key : 0;
+  }
   return 0;
 }

@@ -25,17 +25,14 @@ struct KeyDefinition {
   PatternList Configuration::*list;       // kPatternKey
 };
 
-// The keys in the order every key line is tested against them.
+// The keys, each name once.
 extern const KeyDefinition kKeys[];
 extern const int kKeyCount;
 
-// The one matching rule: the line's first word (after its leading blanks), upper-cased,
-// is the key; a setting's key must be followed by a blank, so a text or number key
-// alone on its line is no key line (SELFLOG and the table keys alone still are).
-bool KeyMatches(const KeyDefinition& key, const ShortString& line);
-bool KeyWordMatches(const char* name, bool valueFollows, const ShortString& line);
-
-// The key a line is, or 0.
+// The key a line is, or 0, by the one matching rule: the line's first word (after its
+// leading blanks), upper-cased, is the key; a setting's key must be followed by a blank,
+// so a text or number key alone on its line is no key line (SELFLOG and the table keys
+// alone still are).
 const KeyDefinition* KeyOf(const ShortString& line);
 
 #endif

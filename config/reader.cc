@@ -4,7 +4,7 @@
 
 #include "config/keys.h"
 #include "config/settings.h"
-#include "text/message.h"
+#include "files/message.h"
 #include "text/toolkit.h"
 
 ResultCode OpenConfiguration(ConfigReader& reader, const ShortString& name, bool sections,
@@ -97,8 +97,8 @@ KeyLineOutcome ApplyKeyLine(Configuration& config, const ShortString& line, bool
   if (!key) return kKeyTaken;  // no key: a comment, or a line the program does not know
   SettingsRecord& settings = config.settings;
   switch (key->kind) {
-    case kTextKey: ApplyTextSetting(key->name, settings.*key->text, kShortCapacity, line); break;
-    case kNumberKey: ApplyNumberSetting(key->name, settings.*key->number, line); break;
+    case kTextKey: ApplyTextSetting(settings.*key->text, kShortCapacity, line); break;
+    case kNumberKey: ApplyNumberSetting(settings.*key->number, line); break;
     case kLogKey:  // the rest of the line, literally; the bare key names a file SELFLOG
       settings.*key->text = AfterFirstWord(line);
       return kLogNamed;

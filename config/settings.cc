@@ -31,12 +31,12 @@ ShortString LineValue(const ShortString& text, int capacity) {
   return value;
 }
 
-void ApplyTextSetting(const char* key, ShortString& setting, int capacity, const ShortString& line) {
-  if (KeyWordMatches(key, true, line)) setting = LineValue(WithoutLeadingBlanks(line), capacity);
+void ApplyTextSetting(ShortString& setting, int capacity, const ShortString& line) {
+  setting = LineValue(WithoutLeadingBlanks(line), capacity);
 }
 
-void ApplyNumberSetting(const char* key, int32_t& setting, const ShortString& line) {
-  if (KeyWordMatches(key, true, line)) setting = TextToInt32(LineValue(WithoutLeadingBlanks(line), kShortCapacity));
+void ApplyNumberSetting(int32_t& setting, const ShortString& line) {
+  setting = TextToInt32(LineValue(WithoutLeadingBlanks(line), kShortCapacity));
 }
 
 // Comment lines of a section body begin with ";", "#" or two backslashes.

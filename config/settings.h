@@ -24,8 +24,10 @@ struct SettingsRecord {
 void DefaultSettings(SettingsRecord& settings);  // the built-in defaults
 
 ShortString LineValue(const ShortString& text, int capacity);
-void ApplyTextSetting(const char* key, ShortString& setting, int capacity, const ShortString& line);
-void ApplyNumberSetting(const char* key, int32_t& setting, const ShortString& line);
+// A key line of the setting (KeyOf): the setting takes the line's value, cut to
+// capacity, or the number it denotes (0 when it is none).
+void ApplyTextSetting(ShortString& setting, int capacity, const ShortString& line);
+void ApplyNumberSetting(int32_t& setting, const ShortString& line);
 bool IsContentLine(const ShortString& line);
 
 #endif

@@ -3,10 +3,11 @@
 #include "diz2bbs/diz2bbs.h"
 #include "config/settings.h"
 #include "config/tables.h"
+#include "files/entries.h"
+#include "files/message.h"
 #include "jobs/jobs.h"
 #include "log/log.h"
 #include "log/status.h"
-#include "text/message.h"
 #include "text/template.h"
 #include "text/toolkit.h"
 

@@ -1,9 +1,10 @@
 // pass.cc — the DIZ2BBS directory pass: the list snapshot, the visit of every file.
 #include "diz2bbs/diz2bbs.h"
 #include "config/settings.h"
+#include "files/entries.h"
+#include "files/message.h"
 #include "jobs/jobs.h"
 #include "log/log.h"
-#include "text/message.h"
 #include "text/toolkit.h"
 
 enum { kCopyBlock = 1024 };

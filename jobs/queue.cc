@@ -4,7 +4,7 @@
 
 #include "config/settings.h"
 #include "log/log.h"
-#include "text/message.h"
+#include "files/message.h"
 #include "text/toolkit.h"
 
 JobQueue& RunQueue() {

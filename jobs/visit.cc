@@ -3,6 +3,7 @@
 #include "jobs/jobs.h"
 
 #include "config/settings.h"
+#include "files/entries.h"
 #include "log/log.h"
 #include "text/toolkit.h"
 

@@ -1,4 +1,5 @@
-// files.cc — text and binary files, the console and the pending failure, on the raw services of sys.h.
+// files.cc — what platform/files.h gives every port, on the raw services of sys.h.
+#include "platform/files.h"
 #include "platform/sys.h"
 
 namespace {

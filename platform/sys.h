@@ -1,8 +1,11 @@
-// sys.h — the raw services each platform layer implements beneath platform/files.cc.
+// sys.h — the layers' side of platform/files.cc: the raw services each port writes
+// beneath it, and the two calls files.cc gives the layers alone.
 #ifndef KELMOOR_PLATFORM_SYS_H
 #define KELMOOR_PLATFORM_SYS_H
 
-#include "platform/platform.h"
+#include "platform/port.h"
+
+// ---- written by each port ---------------------------------------------------
 
 enum {
   kSysRead = 0,     // an existing file, read-only
@@ -32,13 +35,14 @@ ResultCode SysUnlock(SysHandle handle);
 void SysWriteConsole(const char* text, int32_t count);
 void SysConsoleLineEnd();                    // LF on POSIX, CR LF on the DOS family
 
-// Implemented by files.cc, for the layers' run-time error stop: puts text and
-// a line end into the stop record (whatever failure is pending), then writes
-// out every open file.
+// ---- given by platform/files.cc to the layers ----------------------------------
+
+// For the layers' run-time error stop: puts text and a line end into the stop
+// record (whatever failure is pending), then writes out every open file.
 void RecordStop(const char* text, int32_t count);
 
-// Implemented by files.cc: forgets the pending failure and every open text
-// file without touching them (a test harness starting afresh).
+// Forgets the pending failure and every open text file without touching them
+// (a test harness starting afresh).
 void ResetFileLayer();
 
 #endif

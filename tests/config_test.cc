@@ -129,12 +129,13 @@ TEST(ApplyTextSettingTest, Cases) {
       {"; FILESBBS a", "old"},
   };
   for (const Case& c : cases) {
-    ShortString setting = S("old");
-    ApplyTextSetting("FILESBBS", setting, 255, S(c.line));
-    EXPECT_EQ(T(setting), c.result) << c.line;
+    Configuration config{};
+    config.settings.FILESBBS = S("old");
+    ApplyKeyLine(config, S(c.line), false);
+    EXPECT_EQ(T(config.settings.FILESBBS), c.result) << c.line;
   }
   ShortString cut = S("old");
-  ApplyTextSetting("TMPDIR", cut, 4, S("TMPDIR C:\\TEMP\\"));
+  ApplyTextSetting(cut, 4, S("TMPDIR C:\\TEMP\\"));
   EXPECT_EQ(T(cut), "C:\\T");
 }
 
@@ -165,9 +166,10 @@ TEST(ApplyNumberSettingTest, Cases) {
       {"DESCPOSX 1", 99},
   };
   for (const Case& c : cases) {
-    int32_t setting = 99;
-    ApplyNumberSetting("DESCPOS", setting, S(c.line));
-    EXPECT_EQ(setting, c.result) << c.line;
+    Configuration config{};
+    config.settings.DESCPOS = 99;
+    ApplyKeyLine(config, S(c.line), false);
+    EXPECT_EQ(config.settings.DESCPOS, c.result) << c.line;
   }
 }
 
@@ -258,6 +260,121 @@ TEST(KeyOf, OneRuleForEveryKey) {
   for (const Case& c : cases) {
     const KeyDefinition* key = KeyOf(S(c.line));
     EXPECT_EQ(key ? std::string(key->name) : "-", c.key ? c.key : "-") << c.line;
+  }
+}
+
+// What a configuration holds beyond the built-in defaults, in words: each setting a
+// line changed ("KEY=value") and each table entry it added ("KEY+program|ext|template").
+std::string ChangesOf(const Configuration& config) {
+  SettingsRecord defaults;
+  DefaultSettings(defaults);
+  std::string changes;
+  for (int i = 0; i < kKeyCount; ++i) {
+    const KeyDefinition& key = kKeys[i];
+    if (key.text && !(config.settings.*key.text == defaults.*key.text))
+      changes += std::string(key.name) + "=" + T(config.settings.*key.text) + " ";
+    if (key.number && config.settings.*key.number != defaults.*key.number)
+      changes += std::string(key.name) + "=" + std::to_string(config.settings.*key.number) + " ";
+  }
+  auto table = [&](const char* name, const ArchiverTable& t) {
+    for (KInt i = 0; i < t.count; i++)
+      changes += std::string(name) + "+" + T(From80(t.entry[i]->program)) + "|" +
+                 T(From80(t.entry[i]->extension)) + "|" + T(From80(t.entry[i]->parameterTemplate)) + " ";
+  };
+  auto list = [&](const char* name, const PatternList& l) {
+    for (KInt i = 0; i < l.count; i++) changes += std::string(name) + "+" + T(*l.pattern[i]) + " ";
+  };
+  table("ARCHIVER", config.archivers);
+  table("DEARCHIVER", config.dearchivers);
+  list("SKIPLINE", config.skipLines);
+  list("SKIPFILE", config.skipFiles);
+  return changes;
+}
+
+// One key line on the defaults, written from the key rules: the first word after the
+// leading blanks, in any letter case, is the key when it is a key's whole name; a
+// setting's key needs a blank after it (a tab is no blank), the others stand alone too;
+// the rest of the line is the key's value by its kind, trailing text and all.
+TEST(ApplyKeyLineTest, EachFormOfALineDoesWhatTheRulesSay) {
+  const std::string p81 = "C:\\" + std::string(78, 'P');
+  struct Case {
+    std::string line;
+    bool cut;
+    KeyLineOutcome outcome;
+    std::string changes;
+  } cases[] = {
+      {"", false, kKeyTaken, ""},
+      {"   ", false, kKeyTaken, ""},
+      {"; FILESBBS a", false, kKeyTaken, ""},
+      {"[BBS2DIZ]", false, kKeyTaken, ""},
+      {"UNKNOWN key", false, kKeyTaken, ""},
+      // text settings
+      {"FILESBBS", false, kKeyTaken, ""},
+      {"FILESBBS ", false, kKeyTaken, "FILESBBS= "},
+      {"FilesBbs Files.Lst", false, kKeyTaken, "FILESBBS=Files.Lst "},
+      {"   filesbbs  a b  ", false, kKeyTaken, "FILESBBS=a b   "},
+      {"FILESBBS\tx", false, kKeyTaken, ""},
+      {"FILESBBS\t x", false, kKeyTaken, ""},
+      {"FILESBBS=x", false, kKeyTaken, ""},
+      {"FILESBBSX x", false, kKeyTaken, ""},
+      {"FILES x", false, kKeyTaken, ""},
+      {"FILESBBS x", true, kKeyTaken, "FILESBBS=x "},  // only a table line minds its cut
+      {"DESCNOFOUND \"No description\" here", false, kKeyTaken, "DESCNOFOUND=No description "},
+      {"DIZNAME a\"b\"c", false, kKeyTaken, "DIZNAME=b "},
+      {"TMPDIR C:\\TMP\\", false, kKeyTaken, "TMPDIR=C:\\TMP\\ "},
+      {"TMP C:\\TMP\\", false, kKeyTaken, ""},
+      {"TMPNAME x.diz", false, kKeyTaken, "TMPNAME=x.diz "},
+      {"fbbstmpname snap.bbs", false, kKeyTaken, "FBBSTMPNAME=snap.bbs "},
+      {"FBBSTMPNAME\tsnap.bbs", false, kKeyTaken, ""},
+      // number settings
+      {"DESCPOS 20", false, kKeyTaken, "DESCPOS=20 "},
+      {"DESCPOS 20 more", false, kKeyTaken, "DESCPOS=0 "},
+      {"DESCPOS", false, kKeyTaken, ""},
+      {"DESC 20", false, kKeyTaken, ""},
+      {"MAXDESCLEN 60", false, kKeyTaken, "MAXDESCLEN=60 "},
+      {"MAXDESCLINES 7", false, kKeyTaken, "MAXDESCLINES=7 "},
+      {"MAXDESCL 7", false, kKeyTaken, ""},
+      {"MAXDESC 7", false, kKeyTaken, ""},
+      {"  jobs $A", false, kKeyTaken, "JOBS=10 "},
+      {"JOBS", false, kKeyTaken, ""},
+      {"JOBS ", false, kKeyTaken, "JOBS=0 "},
+      {"MAXEXTRACT \"-1\"", false, kKeyTaken, "MAXEXTRACT=-1 "},
+      {"TimeLimit 5", false, kKeyTaken, "TIMELIMIT=5 "},
+      {"TIMELIMITS 5", false, kKeyTaken, ""},
+      // the log
+      {"SELFLOG", false, kLogNamed, "SELFLOG=SELFLOG "},
+      {"SELFLOG ", false, kLogNamed, "SELFLOG= "},
+      {"  selflog  run.log ; note ", false, kLogNamed, "SELFLOG=run.log ; note  "},
+      {"SELFLOG \"a b\"", false, kLogNamed, "SELFLOG=\"a b\" "},
+      {"SELFLOGS x", false, kKeyTaken, ""},
+      {"SELFLOG\tx", false, kKeyTaken, ""},
+      // tables
+      {"ARCHIVER", false, kKeyTaken, "ARCHIVER+ARCHIVER|ARCHIVER|ARCHIVER "},
+      {"ARCHIVER ", false, kKeyTaken, "ARCHIVER+|| "},
+      {"archiver P.EXE zip \"a @File\"", false, kKeyTaken, "ARCHIVER+P.EXE|zip|a @File "},
+      {"DEARCHIVER P.EXE ZIP", false, kKeyTaken, "DEARCHIVER+P.EXE|ZIP|ZIP "},
+      {"  DeArchiver P.EXE", false, kKeyTaken, "DEARCHIVER+P.EXE|P.EXE|P.EXE "},
+      {"ARCHIVERS P.EXE ZIP \"x\"", false, kKeyTaken, ""},
+      {"ARCH P.EXE ZIP \"x\"", false, kKeyTaken, ""},
+      {"EARCHIVER P.EXE ZIP \"x\"", false, kKeyTaken, ""},
+      {"ARCHIVER P.EXE ZIP \"x\"", true, kArchiverLineCut, ""},
+      {"DEARCHIVER " + p81 + " ZIP \"x\"", false, kArchiverFieldLong, ""},
+      {"SKIPLINE", false, kKeyTaken, "SKIPLINE+SKIPLINE "},
+      {"SKIPLINE ", false, kKeyTaken, "SKIPLINE+ "},
+      {"  skipline Uploaded by a user ", false, kKeyTaken, "SKIPLINE+Uploaded by a user  "},
+      {"SKIPFILE \" x\" y", false, kKeyTaken, "SKIPFILE+ x "},
+      {"SKIPFILE x", true, kKeyTaken, "SKIPFILE+x "},
+      {"SKIP x", false, kKeyTaken, ""},
+      {"SKIPFILE\tx", false, kKeyTaken, ""},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    Configuration config{};
+    DefaultSettings(config.settings);
+    StartTables(config);
+    EXPECT_EQ(ApplyKeyLine(config, S(c.line), c.cut), c.outcome) << c.line;
+    EXPECT_EQ(ChangesOf(config), c.changes) << c.line;
+    ClearTables(config);
   }
 }
 

@@ -1,5 +1,5 @@
 // message_test.cc — result codes in words.
-#include "text/message.h"
+#include "files/message.h"
 
 #include <gtest/gtest.h>
 

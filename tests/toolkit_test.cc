@@ -10,6 +10,8 @@
 #include <string>
 
 #include "fake_platform.h"
+#include "files/entries.h"
+#include "files/lines.h"
 #include "tests/testutil.h"
 
 namespace {

@@ -124,53 +124,6 @@ KInt TextToInt(const ShortString& text) {
   return low >= 0x8000u ? static_cast<KInt>(static_cast<int32_t>(low) - 0x10000) : static_cast<KInt>(low);
 }
 
-bool EntryExists(const ShortString& pattern, int mask) {
-  SearchState state;
-  bool found = FindFirstEntry(pattern, mask, state) == 0;
-  EndSearch(state);
-  return found;
-}
-
-bool FileExists(const ShortString& name) { return EntryExists(name, kAllAttributes); }
-
-// A search of the directory's entries either finds one or says there is none
-// (2, or 18 on the DOS family); any other answer means the directory is not there.
-ResultCode ProbeDirectory(const ShortString& directory) {
-  if (directory.len == 0) return 0;  // the current directory
-  ShortString pattern;
-  if (!JoinPath(directory, Str("*.*"), pattern)) return kErrNameTooLong;
-  SearchState state;
-  ResultCode code = FindFirstEntry(pattern, kAllAttributes, state);
-  EndSearch(state);
-  return code == kErrFileNotFound || code == kErrNoMoreFiles ? 0 : code;
-}
-
-ShortString CompleteDirectory(const ShortString& text) {
-  if (text.len == 0) return text;
-  char last = text.ch[text.len - 1];
-  if (last == kNameSeparator || last == kDriveSeparator || last == '/') return text;
-  ShortString directory, pattern;
-  if (!JoinPath(text, CharStr(static_cast<char>(kNameSeparator)), directory)) return text;
-  if (ProbeDirectory(directory) == 0) return directory;
-  if (ProbeDirectory(DirectoryPart(text)) != 0) return text;  // the pass names what is missing
-  if (!JoinPath(text, Str("*.*"), pattern)) return text;
-  return EntryExists(pattern, kAttrArchive) ? text : directory;  // the files a pass would find
-}
-
-ShortString NextNonEmptyLine(TextFile& file) {
-  bool ended = AtEnd(file);
-  CheckFailure();
-  ShortString line = Str("");
-  while (!ended) {
-    line = ReadLine(file);
-    CheckFailure();
-    if (line.len > 0) break;
-    ended = AtEnd(file);
-    CheckFailure();
-  }
-  return line;
-}
-
 // A path cut at 255 characters would name another file (or none), so a name
 // that does not fit behind its directory is refused rather than cut.
 bool JoinPath(const ShortString& prefix, const ShortString& name, ShortString& path) {

@@ -2,8 +2,8 @@
 #ifndef KELMOOR_TEXT_TOOLKIT_H
 #define KELMOOR_TEXT_TOOLKIT_H
 
-#include "platform/platform.h"
 #include "text/letters.h"
+#include "text/shortstr.h"
 
 ShortString UpperCase866(const ShortString& text);  // Latin and CP866 Cyrillic letters
 bool SameText(const ShortString& a, const ShortString& b);  // equal under UpperCase866
@@ -23,19 +23,5 @@ ShortString NumberText(unsigned n);
 ShortString ZeroPad(const ShortString& text, KInt width);
 int32_t TextToInt32(const ShortString& text);  // 0 when not a number; blanks only in front
 KInt TextToInt(const ShortString& text);       // the same, cut to the build's width
-
-bool EntryExists(const ShortString& pattern, int mask);  // a search finds one; nothing stays open
-bool FileExists(const ShortString& name);      // any kind of entry; wildcards allowed
-// 0 when directory (a prefix ending in its separator; empty: the current one) is
-// there to be searched, else the search's code (3 when it does not exist;
-// kErrNameTooLong when its search pattern would not fit).
-ResultCode ProbeDirectory(const ShortString& directory);
-// text with the name separator added when it names an existing directory without
-// one, or when it names nothing at all in a directory part that is there (no
-// directory, no file's name begins with it): a missing directory then reads as one
-// written with its separator. A prefix of file names, and a text whose directory
-// part is not there, come back unchanged.
-ShortString CompleteDirectory(const ShortString& text);
-ShortString NextNonEmptyLine(TextFile& file);  // checked use
 
 #endif

@@ -1,5 +1,6 @@
 // dos.cc — the DOS layer: start and end, files, search, exec, heap, clock.
 #include "platform/dos/dos.h"
+#include "platform/platform.h"
 #include "platform/sys.h"
 #include "platform/runerror.h"
 

@@ -24,6 +24,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/platform.h"
 #include "platform/sys.h"
 
 namespace {

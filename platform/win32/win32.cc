@@ -8,6 +8,7 @@
 #include "platform/cmdline.h"
 #include "platform/runerror.h"
 #include "platform/win32/cyrillic.h"
+#include "platform/platform.h"
 #include "platform/sys.h"
 
 // ---- texts -------------------------------------------------------------------

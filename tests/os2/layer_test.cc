@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/driver.h"
+#include "files/entries.h"
 #include "platform/os2/standin/standin.h"
 #include "platform/platform.h"
 #include "platform/sys.h"

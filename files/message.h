@@ -1,6 +1,6 @@
 // message.h — result codes in words.
-#ifndef KELMOOR_TEXT_MESSAGE_H
-#define KELMOOR_TEXT_MESSAGE_H
+#ifndef KELMOOR_FILES_MESSAGE_H
+#define KELMOOR_FILES_MESSAGE_H
 
 #include "platform/platform.h"
 

@@ -1,5 +1,5 @@
 // message.cc — result codes in words, for the log and the console.
-#include "text/message.h"
+#include "files/message.h"
 #include "text/wording.h"
 
 // Only the file-related codes name the file; anything unlisted is unknown. A full
