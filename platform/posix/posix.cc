@@ -776,7 +776,8 @@ bool ReapIfEnded(Child& c) {
 // Reaps the children that have ended, asking for any ended one rather than for each
 // in turn (one call when none has ended); whether one was reaped. each is set when
 // that cannot tell: an ended process that is none of the table's, or no child at all
-// while the table has some (reaped elsewhere); then each is asked for itself.
+// while the table has some (reaped elsewhere); then each is asked for itself. (One
+// reaped elsewhere while others run is so taken once they have ended.)
 bool ReapEnded(bool& each) {
   bool reaped = false;
   each = false;
@@ -806,15 +807,13 @@ bool ReapEnded(bool& each) {
 
 // One look at the children: those that ended are reaped; on a stop every one still
 // running is ended, and so is each past its time. next is the nearest deadline
-// (timed false: none). True when one was reaped. With each, every child is asked for
-// itself.
-bool LookAtChildren(struct timespec& next, bool& timed, bool each = false) {
+// (timed false: none). True when one was reaped.
+bool LookAtChildren(struct timespec& next, bool& timed) {
   struct timespec now = Now();
   timed = false;
   ResultCode stop = stopSignal != 0 || endingAll ? kErrStopped : 0;
-  bool unsure;
-  bool reaped = ReapEnded(unsure);
-  each = each || unsure;
+  bool each;
+  bool reaped = ReapEnded(each);
   for (int i = 0; i < childCount; ++i) {
     Child& c = children[i];
     if (c.ended) continue;
@@ -839,19 +838,16 @@ bool LookAtChildren(struct timespec& next, bool& timed, bool each = false) {
 
 // Sleeps until SIGCHLD or a stop signal comes (waited: both, blocked), or pause has
 // passed (null: no limit). A stop signal taken here is recorded as its handler would.
-// Whether a child's end may have ended it.
-bool Sleep(const sigset_t& waited, const sigset_t& old, const struct timespec* pause) {
+void Sleep(const sigset_t& waited, const sigset_t& old, const struct timespec* pause) {
 #if defined(_POSIX_REALTIME_SIGNALS) && _POSIX_REALTIME_SIGNALS > 0
   (void)old;
   int got = sigtimedwait(&waited, nullptr, pause);
   if (got > 0 && got != SIGCHLD && stopSignal == 0) stopSignal = got;
-  return got == SIGCHLD;
 #else
   sigset_t during = old;  // the handlers run in pselect and end it
   for (int signal = 1; signal < NSIG; ++signal)
     if (sigismember(&waited, signal)) sigdelset(&during, signal);
   pselect(0, nullptr, nullptr, nullptr, pause, &during);
-  return true;
 #endif
 }
 
@@ -876,10 +872,8 @@ void WaitRound() {
         pause.tv_sec--;
       }
     }
-    bool woken = false;
-    if (!timed || pause.tv_sec > 0 || pause.tv_nsec > 0) woken = Sleep(waited, old, timed ? &pause : nullptr);
-    // An end that the look for any cannot find (reaped elsewhere) is found by asking each.
-    if (!LookAtChildren(next, timed) && woken) LookAtChildren(next, timed, true);
+    if (!timed || pause.tv_sec > 0 || pause.tv_nsec > 0) Sleep(waited, old, timed ? &pause : nullptr);
+    LookAtChildren(next, timed);
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
