@@ -62,10 +62,8 @@ static long OwnResident(pid_t pid) {
   return kb;
 }
 
-/* Starts argv with output to /dev/null when quiet; its status and resource use. With
- * own set, the child's own resident memory is read every millisecond while it runs
- * and the highest reading kept. */
-static int Run(char** argv, int quiet, struct rusage* use, long* own) {
+/* Starts argv with output to /dev/null when quiet; its id. */
+static pid_t Start(char** argv, int quiet) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (quiet) {
@@ -79,6 +77,14 @@ static int Run(char** argv, int quiet, struct rusage* use, long* own) {
     errno = error;
     Fail(argv[0]);
   }
+  return child;
+}
+
+/* Starts argv with output to /dev/null when quiet; its status and resource use. With
+ * own set, the child's own resident memory is read every millisecond while it runs
+ * and the highest reading kept. */
+static int Run(char** argv, int quiet, struct rusage* use, long* own) {
+  pid_t child = Start(argv, quiet);
   int status;
   if (own) {
     *own = 0;
@@ -126,19 +132,9 @@ static double OwnCpu(pid_t pid) {
 /* Like Time, but the figures are the program's own processor time, read while it
  * is a zombie (its end seen, not yet reaped), and that of all it waited for. */
 static int Cpu(const char* result, char** argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   struct timespec start, end;
   clock_gettime(CLOCK_MONOTONIC, &start);
-  pid_t child;
-  int error = posix_spawn(&child, argv[0], &actions, NULL, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) {
-    errno = error;
-    Fail(argv[0]);
-  }
+  pid_t child = Start(argv, 1);
   siginfo_t info;
   while (waitid(P_PID, (id_t)child, &info, WEXITED | WNOWAIT) != 0)
     if (errno != EINTR) Fail("waitid");
@@ -151,7 +147,7 @@ static int Cpu(const char* result, char** argv) {
   FILE* out = fopen(result, "w");
   if (!out) Fail(result);
   fprintf(out, "%.6f %.6f %.6f\n", (double)(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9,
-          own, own >= 0 ? all - own : -1);
+          own, own < 0 ? -1 : all > own ? all - own : 0);
   return fclose(out) == 0 ? 0 : 2;
 }
 
