@@ -59,15 +59,19 @@ if has dir; then
 fi
 # The section: dirs directories, each with its uploads (described, not listed) and
 # its listed archives (in its files.bbs, with their entries); "dirs.txt" names them.
+# Each directory's archives are links to a copy of its own: a file takes 65,000
+# links at most, and every run's copy links them again.
 if has section; then
   mkdir "$work/section"
   for d in $(seq -f '%04g' 1 "$dirs"); do
     mkdir "$work/section/D$d"
+    cp "$work/described.zip" "$work/section/D$d/.zip"
     for i in $(seq -f '%03g' 1 "$listedn"); do
-      ln "$work/described.zip" "$work/section/D$d/L$i.ZIP"
+      ln "$work/section/D$d/.zip" "$work/section/D$d/L$i.ZIP"
       printf 'L%s.ZIP      Listed program %s of directory %s\r\n' "$i" "$i" "$d"
     done > "$work/section/D$d/files.bbs"
-    for i in $(seq -f '%03g' 1 "$uploads"); do ln "$work/described.zip" "$work/section/D$d/U$i.ZIP"; done
+    for i in $(seq -f '%03g' 1 "$uploads"); do ln "$work/section/D$d/.zip" "$work/section/D$d/U$i.ZIP"; done
+    rm "$work/section/D$d/.zip"
     echo "area/D$d/"
   done > "$work/dirs.txt"
 fi

@@ -853,28 +853,29 @@ void Sleep(const sigset_t& waited, const sigset_t& old, const struct timespec* p
 
 // Waits until a child ends or a deadline or a stop comes, and acts on it. An end
 // that is there already is taken without the stop signals blocked: the mask is
-// changed only to sleep, and the look made once they are blocked sees a stop that
-// came meanwhile.
+// changed only to sleep. SIGCHLD stays blocked throughout, so an end that comes
+// after the look still ends the sleep; a stop that came before the block is seen
+// by its handler's mark, and then the look comes at once.
 void WaitRound() {
   struct timespec next;
   bool timed;
+  sig_atomic_t seen = stopSignal;
   if (LookAtChildren(next, timed)) return;
   sigset_t waited = stopsCaught, old;
   sigprocmask(SIG_BLOCK, &waited, &old);
   sigaddset(&waited, SIGCHLD);  // blocked already
-  if (!LookAtChildren(next, timed)) {
-    struct timespec pause = {0, 0}, now = Now();
-    if (timed && !Reached(now, next)) {
-      pause.tv_sec = next.tv_sec - now.tv_sec;
-      pause.tv_nsec = next.tv_nsec - now.tv_nsec;
-      if (pause.tv_nsec < 0) {
-        pause.tv_nsec += 1000000000L;
-        pause.tv_sec--;
-      }
+  struct timespec pause = {0, 0}, now = Now();
+  if (timed && !Reached(now, next)) {
+    pause.tv_sec = next.tv_sec - now.tv_sec;
+    pause.tv_nsec = next.tv_nsec - now.tv_nsec;
+    if (pause.tv_nsec < 0) {
+      pause.tv_nsec += 1000000000L;
+      pause.tv_sec--;
     }
-    if (!timed || pause.tv_sec > 0 || pause.tv_nsec > 0) Sleep(waited, old, timed ? &pause : nullptr);
-    LookAtChildren(next, timed);
   }
+  bool due = timed && pause.tv_sec == 0 && pause.tv_nsec == 0;
+  if (stopSignal == seen && !due) Sleep(waited, old, timed ? &pause : nullptr);
+  LookAtChildren(next, timed);
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
