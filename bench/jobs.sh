@@ -4,13 +4,23 @@
 # speed-up is taken against the JOBS 1 time of the same run. Beside each, the floor:
 # the same archiver starts with as many in flight and nothing else (bench/floor.c),
 # run in pairs with kelmoor, each first in turn; what the machine itself gives at n
-# is the floor's speed-up. Not a test: it prints, it never fails on a figure.
-#   bench/jobs.sh [path/to/kelmoor]      N=1000 picks another area size (default 10000),
-#                                        REPS=3 the pairs per JOBS value (default 1)
+# is the floor's speed-up. Then a night's section as sysops have it: DIRS directories,
+# each with UPLOADS new archives and LISTED ones its files.bbs lists already, run as
+# one [DIZ2BBS] section, beside the floor over the same directories with one queue
+# for all. Not a test: it prints, it never fails on a figure.
+#   bench/jobs.sh [--quick] [path/to/kelmoor]
+#       N=1000 picks another area size (default 10000), REPS=3 the pairs per JOBS
+#       value (default 1), DIRS=300 UPLOADS=3 LISTED=40 the section (the defaults),
+#       CASES="dir section" the cases run (both by default); --quick takes N=1000
+#       and DIRS=100 unless they are given, a run of well under a minute
 set -eu
+quick=0
+[ "${1:-}" = --quick ] && { quick=1; shift; }
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
-n=${N:-10000}
+n=${N:-10000} dirs=${DIRS:-300}
+[ $quick = 1 ] && { n=${N:-1000}; dirs=${DIRS:-100}; }
+uploads=${UPLOADS:-3} listedn=${LISTED:-40} cases=${CASES:-dir section}
 cores=$(nproc)
 
 for tool in zip unzip /usr/bin/time; do
@@ -32,16 +42,39 @@ kexe=$(readlink -f "$kelmoor")
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelmoor-jobs.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Two areas of n archives: "new" (described, no list) and "old" (undescribed, listed).
-mkdir "$work/src" "$work/new" "$work/old"
+has() { case " $cases " in *" $1 "*) return 0 ;; esac; return 1; }
+
+mkdir "$work/src"
 printf 'A program of the benchmark area.\r\nIts second description line.\r\n' > "$work/src/FILE_ID.DIZ"
 head -c 4096 /dev/urandom > "$work/src/PROGRAM.EXE"
 (cd "$work/src" && zip -q -X ../described.zip FILE_ID.DIZ PROGRAM.EXE && zip -q -X ../bare.zip PROGRAM.EXE)
-for i in $(seq -f '%05g' 1 "$n"); do
-  ln "$work/described.zip" "$work/new/P$i.ZIP"
-  printf 'P%s.ZIP      Program number %s\r\n' "$i" "$i"
-done > "$work/old/FILES.BBS"
-for i in $(seq -f '%05g' 1 "$n"); do cp "$work/bare.zip" "$work/old/P$i.ZIP"; done
+# Two areas of n archives: "new" (described, no list) and "old" (undescribed, listed).
+if has dir; then
+  mkdir "$work/new" "$work/old"
+  for i in $(seq -f '%05g' 1 "$n"); do
+    ln "$work/described.zip" "$work/new/P$i.ZIP"
+    printf 'P%s.ZIP      Program number %s\r\n' "$i" "$i"
+  done > "$work/old/FILES.BBS"
+  for i in $(seq -f '%05g' 1 "$n"); do cp "$work/bare.zip" "$work/old/P$i.ZIP"; done
+fi
+# The section: dirs directories, each with its uploads (described, not listed) and
+# its listed archives (in its files.bbs, with their entries); "dirs.txt" names them.
+# Each directory's archives are links to a copy of its own: a file takes 65,000
+# links at most, and every run's copy links them again.
+if has section; then
+  mkdir "$work/section"
+  for d in $(seq -f '%04g' 1 "$dirs"); do
+    mkdir "$work/section/D$d"
+    cp "$work/described.zip" "$work/section/D$d/.zip"
+    for i in $(seq -f '%03g' 1 "$listedn"); do
+      ln "$work/section/D$d/.zip" "$work/section/D$d/L$i.ZIP"
+      printf 'L%s.ZIP      Listed program %s of directory %s\r\n' "$i" "$i" "$d"
+    done > "$work/section/D$d/files.bbs"
+    for i in $(seq -f '%03g' 1 "$uploads"); do ln "$work/section/D$d/.zip" "$work/section/D$d/U$i.ZIP"; done
+    rm "$work/section/D$d/.zip"
+    echo "area/D$d/"
+  done > "$work/dirs.txt"
+fi
 
 lines='TMPDIR tmp/\r\nSKIPFILE files.bbs\r\n'
 lines+='DEARCHIVER /usr/bin/unzip zip "-o -qq -C -j @File @FDiz -d @tmpDir"\r\n'
@@ -82,13 +115,39 @@ floor() {
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }'
 }
 
-median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# A fresh copy of the section in run/area: the archives linked, the lists copied.
+section_copy() {
+  rm -rf "$work/run"; mkdir -p "$work/run/tmp"; cp -al "$work/section" "$work/run/area"
+  for f in "$work/run/area"/*/files.bbs; do cp --remove-destination "$work/section/${f#$work/run/area/}" "$f"; done
+}
+
+# srun JOBS: kelmoor in section mode over the section; prints "seconds own-cpu
+# children-cpu" (kelmoor's own processor seconds and its archivers').
+srun() {
+  section_copy
+  { printf "JOBS $1\r\n$lines[DIZ2BBS]\r\n"; sed 's/$/\r/' "$work/dirs.txt"; printf '[END]\r\n'; } > "$work/run/kelmoor.cfg"
+  (cd "$work/run" && "$floor" cpu "$work/cpu" "$kelmoor")
+  cat "$work/cpu"
+}
+
+# sfloor JOBS: the floor over the same directories, one queue for all; the same figures.
+sfloor() {
+  section_copy
+  (cd "$work/run" && "$floor" cpu "$work/cpu" "$floor" diz2bbs "@$work/dirs.txt" tmp/ /usr/bin/unzip "$1")
+  cat "$work/cpu"
+}
+
+# median [DECIMALS]: the median of the numbers on standard input
+median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk -v d="${1:-2}" '{ v[NR] = $1 } END { printf "%." d "f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 values="1 2 4 8"
 [ "$cores" -ne 1 ] && [ "$cores" -ne 2 ] && [ "$cores" -ne 4 ] && [ "$cores" -ne 8 ] && values+=" $cores"
-echo "kelmoor: $kelmoor; floor: $floor; $n archives per area; $cores cores; $reps pair(s) per value"
+echo "kelmoor: $kelmoor; floor: $floor; $cores cores; $reps pair(s) per value"
 echo "s: median seconds; speed-up: against JOBS 1 of the same program; x floor: median of the pairs' kelmoor/floor"
+if has dir; then
+echo
+echo "One directory, $n archives"
 printf '%-4s | %-51s | %-51s\n' "" "DIZ2BBS, every archive new" "BBS2DIZ, every archive undescribed"
 printf '%-4s | %6s %8s %6s %8s %7s %6s %7s | %6s %8s %6s %8s %7s %6s %7s\n' JOBS \
   s speed-up floor speed-up "x floor" goal "peak KB" s speed-up floor speed-up "x floor" goal "peak KB"
@@ -119,3 +178,33 @@ for jobs in $values; do
     "$ds" "$(ratio "$d1" "$ds")" "$dfs" "$(ratio "$df1" "$dfs")" "$(median <<< "$dr_all")" "$goal" "$dpeak" \
     "$bs" "$(ratio "$b1" "$bs")" "$bfs" "$(ratio "$bf1" "$bfs")" "$(median <<< "$br_all")" "$goal" "$bpeak"
 done
+fi
+
+if has section; then
+echo
+echo "A [DIZ2BBS] section: $dirs directories, each $uploads new archives and $listedn listed ($((dirs * uploads)) archives to describe)"
+echo "own us/file: kelmoor's own processor time per new archive (median), without its archivers'; the floor's beside"
+printf '%-4s | %6s %8s %6s %8s %7s | %11s %11s\n' JOBS s speed-up floor speed-up "x floor" "own us/file" "floor's"
+for jobs in $values; do
+  k_all="" f_all="" r_all="" kc_all="" fc_all=""
+  for pair in $(seq "$reps"); do
+    if [ $((pair % 2)) = 1 ]; then
+      read -r ks kc _ <<< "$(srun "$jobs")"
+      entries=$(cat "$work/run/area"/*/files.bbs | grep -c '^U' || true)
+      read -r fs fc _ <<< "$(sfloor "$jobs")"
+    else
+      read -r fs fc _ <<< "$(sfloor "$jobs")"
+      read -r ks kc _ <<< "$(srun "$jobs")"
+      entries=$(cat "$work/run/area"/*/files.bbs | grep -c '^U' || true)
+    fi
+    [ "$entries" = $((dirs * uploads)) ] || echo "   note: JOBS $jobs listed $entries entries for $((dirs * uploads)) uploads"
+    k_all+=" $ks" f_all+=" $fs" r_all+=" $(ratio "$ks" "$fs")"
+    kc_all+=" $(awk -v c="$kc" -v n=$((dirs * uploads)) 'BEGIN { printf "%.1f", c * 1e6 / n }')"
+    fc_all+=" $(awk -v c="$fc" -v n=$((dirs * uploads)) 'BEGIN { printf "%.1f", c * 1e6 / n }')"
+  done
+  ks=$(median 3 <<< "$k_all") fs=$(median 3 <<< "$f_all")
+  [ "$jobs" = 1 ] && { k1=$ks; f1=$fs; }
+  printf '%-4s | %6s %8s %6s %8s %7s | %11s %11s\n' "$jobs" "$ks" "$(ratio "$k1" "$ks")" "$fs" "$(ratio "$f1" "$fs")" \
+    "$(median <<< "$r_all")" "$(median 0 <<< "$kc_all")" "$(median 0 <<< "$fc_all")"
+done
+fi

@@ -79,17 +79,21 @@ int running = 0;            // of them the children not reaped yet
 // ---- names already looked up --------------------------------------------------------
 // What the last lookups learnt of names (spelt as asked, as found, or absent), so a
 // step asks the system once per name. Only this program's own creates and erases and
-// the programs it starts change a directory meanwhile, and each of those forgets it
-// all: nothing an archiver has just written is ever hidden. While started children
-// run, a name is taken from what was learnt only in a scratch directory of this run
-// that none of them was told of (see OutOfChildrensReach).
+// the programs it starts change a directory meanwhile: a create or an erase forgets
+// what was learnt of its directory, a start all that its child may reach, and a
+// child's end all of it, so nothing an archiver has just written is ever hidden.
+// While started children run, a name is taken from what was learnt only in a scratch
+// directory of this run that none of them was told of (see OutOfChildrensReach); that
+// stays known across the starts of others, so a file's scratch name is asked once for
+// the steps it takes between two children's ends, not at each of them.
 
-enum { kKnownNames = 8 };
+enum { kKnownNames = 64 };  // two names or so for each scratch directory of JOBS 8 and more
 
 struct KnownName {
   std::string asked, found;  // found: the spelling on disk, or asked itself when absent
   bool present;
-  bool probed;               // st holds the exact probe's lstat of found
+  bool probed;               // st holds an lstat of found
+  bool only;                 // a whole read of the directory found no other spelling
   unsigned char kind;        // the directory read's d_type of found (DT_UNKNOWN: none)
   struct stat st;
 };
@@ -99,18 +103,55 @@ int knownCount = 0, knownNext = 0;
 
 void ForgetNames() { knownCount = knownNext = 0; }
 
+size_t SkipDotSlash(const std::string& path);
+
+// Whether two paths are one spelling but for leading "./".
+bool SamePath(const std::string& a, const std::string& b) {
+  size_t i = SkipDotSlash(a), j = SkipDotSlash(b);
+  return a.size() - i == b.size() - j && a.compare(i, std::string::npos, b, j, std::string::npos) == 0;
+}
+
+// Whether path lies directly in directory dir (a prefix ending in "/", or "" for the
+// current one).
+bool LiesIn(const std::string& path, const std::string& dir) {
+  size_t slash = path.rfind('/');
+  std::string own = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return SamePath(own, dir);
+}
+
+// Keeps of what was learnt only the names for which keep holds (in some order: it is
+// a cache).
+template <typename Keep>
+void ForgetNamesBut(Keep keep) {
+  int count = 0;
+  for (int i = 0; i < knownCount; i++)
+    if (keep(known[i])) {
+      if (count != i) std::swap(known[count], known[i]);
+      count++;
+    }
+  knownCount = count;
+  knownNext = count % kKnownNames;
+}
+
+// A create or an erase in dir: what was learnt of names there may be wrong now.
+void ForgetDirectory(const std::string& dir) {
+  ForgetNamesBut([&](const KnownName& k) { return !LiesIn(k.asked, dir) && !LiesIn(k.found, dir); });
+}
+
 const KnownName* KnownAs(const std::string& path) {
   for (int i = 0; i < knownCount; i++)
-    if (known[i].asked == path) return &known[i];
+    if (SamePath(known[i].asked, path)) return &known[i];
   return nullptr;
 }
 
 KnownName unkept;  // a lookup's answer that is not to be taken again
 
-// Notes what a lookup found; kept for the lookups after it only when keep is set.
+// Notes what a lookup found; kept for the lookups after it only when keep is set, in
+// place of what was known of the name before.
 KnownName& Remember(bool keep, const std::string& asked, const std::string& found, bool present) {
-  KnownName& k = keep ? known[knownNext] : unkept;
-  if (keep) {
+  KnownName* before = keep ? const_cast<KnownName*>(KnownAs(asked)) : nullptr;
+  KnownName& k = !keep ? unkept : before ? *before : known[knownNext];
+  if (keep && !before) {
     knownNext = (knownNext + 1) % kKnownNames;
     if (knownCount < kKnownNames) knownCount++;
   }
@@ -118,11 +159,35 @@ KnownName& Remember(bool keep, const std::string& asked, const std::string& foun
   k.found = found;
   k.present = present;
   k.probed = false;
+  k.only = false;
   k.kind = DT_UNKNOWN;
   return k;
 }
 
 bool OutOfChildrensReach(const std::string& path);
+
+// The kept answer k (from LookUp), to note more of what is learnt of it; null when k
+// is not kept.
+KnownName* Kept(const KnownName* k) { return k && k != &unkept ? const_cast<KnownName*>(k) : nullptr; }
+
+// Notes the lstat of the name k found, once it has been asked; false when it is gone.
+bool Probe(const KnownName* k, struct stat& st) {
+  if (k->probed) {
+    st = k->st;
+    return true;
+  }
+  if (lstat(k->found.c_str(), &st) != 0) return false;
+  if (KnownName* w = Kept(k)) {
+    w->st = st;
+    w->probed = true;
+  }
+  return true;
+}
+
+// What a start leaves known: names only where none of the running children may write.
+void ForgetChildrensReach() {
+  ForgetNamesBut([](const KnownName& k) { return OutOfChildrensReach(k.asked) && OutOfChildrensReach(k.found); });
+}
 
 // Whether what is learnt of path now may answer later lookups: not while a child at
 // work may write there.
@@ -624,13 +689,14 @@ ResultCode LowerLimits(const ChildLimits& limits) {
 
 // Starts path with args through posix_spawn, which reports a failed exec as its
 // own result; 0 with the child's id, else the program's code for why not.
+// own: RunProgram's child, which may write anywhere; a started one is told where.
 ResultCode Spawn(const std::string& path, const std::vector<std::string>& args, const ChildLimits& limits,
-                 pid_t& child) {
+                 pid_t& child, bool own) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  ForgetNames();  // whatever the child writes must be seen afresh
+  if (own) ForgetNames();  // whatever the child writes must be seen afresh (StartProgram: ForgetChildrensReach)
   WriteOutConsole();  // its output comes after the line begun
   LetGoOfIdleLock();  // the child may run long
   CatchChildEnds();
@@ -680,16 +746,11 @@ void EndChild(Child& c, ResultCode why, const struct timespec& now) {
   c.deadline = Later(now, kGraceSeconds);
 }
 
-// Whether c has ended; if so it is reaped, with whatever it left in its group killed.
-bool ReapIfEnded(Child& c) {
-  siginfo_t info;
-  info.si_pid = 0;
-  int looked;
-  while ((looked = waitid(P_PID, static_cast<id_t>(c.pid), &info, WEXITED | WNOHANG | WNOWAIT)) != 0 &&
-         errno == EINTR) {
-  }
-  if (looked == 0 && info.si_pid == 0) return false;  // still running
-  if (looked == 0) {  // a zombie, not reaped by anyone else: its group is still its own
+// Reaps c, an ended child (a zombie, not reaped by anyone else, so its group is still
+// its own), with whatever it left in its group killed; with zombie false, c is
+// only taken as ended (reaped elsewhere, or gone).
+void Reap(Child& c, bool zombie) {
+  if (zombie) {
     kill(-c.pid, SIGKILL);
     int status;
     while (waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
@@ -698,7 +759,51 @@ bool ReapIfEnded(Child& c) {
   c.ended = true;
   --running;
   ForgetWhatChildWasTold(c);
+}
+
+// Whether c has ended; if so it is reaped.
+bool ReapIfEnded(Child& c) {
+  siginfo_t info;
+  info.si_pid = 0;
+  int looked;
+  while ((looked = waitid(P_PID, static_cast<id_t>(c.pid), &info, WEXITED | WNOHANG | WNOWAIT)) != 0 &&
+         errno == EINTR) {
+  }
+  if (looked == 0 && info.si_pid == 0) return false;  // still running
+  Reap(c, looked == 0);
   return true;
+}
+
+// Reaps the children that have ended, asking for any ended one rather than for each
+// in turn (one call when none has ended); whether one was reaped. each is set when
+// that cannot tell: an ended process that is none of the table's, or no child at all
+// while the table has some (reaped elsewhere); then each is asked for itself. (One
+// reaped elsewhere while others run is so taken once they have ended.)
+bool ReapEnded(bool& each) {
+  bool reaped = false;
+  each = false;
+  for (;;) {
+    siginfo_t info;
+    info.si_pid = 0;
+    int looked;
+    while ((looked = waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT)) != 0 && errno == EINTR) {
+    }
+    if (looked != 0) {
+      each = running > 0;
+      break;
+    }
+    if (info.si_pid == 0) break;  // none has ended
+    Child* c = nullptr;
+    for (int i = 0; i < childCount && !c; ++i)
+      if (!children[i].ended && children[i].pid == info.si_pid) c = &children[i];
+    if (!c) {
+      each = true;
+      break;
+    }
+    Reap(*c, true);
+    reaped = true;
+  }
+  return reaped;
 }
 
 // One look at the children: those that ended are reaped; on a stop every one still
@@ -706,13 +811,14 @@ bool ReapIfEnded(Child& c) {
 // (timed false: none). True when one was reaped.
 bool LookAtChildren(struct timespec& next, bool& timed) {
   struct timespec now = Now();
-  bool reaped = false;
   timed = false;
   ResultCode stop = stopSignal != 0 || endingAll ? kErrStopped : 0;
+  bool each;
+  bool reaped = ReapEnded(each);
   for (int i = 0; i < childCount; ++i) {
     Child& c = children[i];
     if (c.ended) continue;
-    if (ReapIfEnded(c)) {
+    if (each && ReapIfEnded(c)) {
       reaped = true;
       continue;
     }
@@ -727,7 +833,7 @@ bool LookAtChildren(struct timespec& next, bool& timed) {
       timed = true;
     }
   }
-  if (reaped) ForgetNames();
+  if (reaped) ForgetNames();  // a child's end: every name is seen afresh
   return reaped;
 }
 
@@ -746,26 +852,31 @@ void Sleep(const sigset_t& waited, const sigset_t& old, const struct timespec* p
 #endif
 }
 
-// Waits until a child ends or a deadline or a stop comes, and acts on it.
+// Waits until a child ends or a deadline or a stop comes, and acts on it. An end
+// that is there already is taken without the stop signals blocked: the mask is
+// changed only to sleep. SIGCHLD stays blocked throughout, so an end that comes
+// after the look still ends the sleep; a stop that came before the block is seen
+// by its handler's mark, and then the look comes at once.
 void WaitRound() {
+  struct timespec next;
+  bool timed;
+  sig_atomic_t seen = stopSignal;
+  if (LookAtChildren(next, timed)) return;
   sigset_t waited = stopsCaught, old;
   sigprocmask(SIG_BLOCK, &waited, &old);
   sigaddset(&waited, SIGCHLD);  // blocked already
-  struct timespec next;
-  bool timed;
-  if (!LookAtChildren(next, timed)) {
-    struct timespec pause = {0, 0}, now = Now();
-    if (timed && !Reached(now, next)) {
-      pause.tv_sec = next.tv_sec - now.tv_sec;
-      pause.tv_nsec = next.tv_nsec - now.tv_nsec;
-      if (pause.tv_nsec < 0) {
-        pause.tv_nsec += 1000000000L;
-        pause.tv_sec--;
-      }
+  struct timespec pause = {0, 0}, now = Now();
+  if (timed && !Reached(now, next)) {
+    pause.tv_sec = next.tv_sec - now.tv_sec;
+    pause.tv_nsec = next.tv_nsec - now.tv_nsec;
+    if (pause.tv_nsec < 0) {
+      pause.tv_nsec += 1000000000L;
+      pause.tv_sec--;
     }
-    if (!timed || pause.tv_sec > 0 || pause.tv_nsec > 0) Sleep(waited, old, timed ? &pause : nullptr);
-    LookAtChildren(next, timed);
   }
+  bool due = timed && pause.tv_sec == 0 && pause.tv_nsec == 0;
+  if (stopSignal == seen && !due) Sleep(waited, old, timed ? &pause : nullptr);
+  LookAtChildren(next, timed);
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
@@ -869,7 +980,9 @@ ResultCode FindFirstEntry(const ShortString& pattern, int mask, SearchState& sta
     if (!k->present) return kErrFileNotFound;  // its directory was read
     std::string foundDir, foundName;
     SplitPath(k->found, foundDir, foundName);
-    return DescribePath(k->found, foundName, mask, state, k->probed ? &k->st : nullptr, !InScratch(k->found))
+    struct stat st;
+    bool probed = Probe(k, st);  // kept for the open and the erase that follow
+    return DescribePath(k->found, foundName, mask, state, probed ? &st : nullptr, !InScratch(k->found))
                ? 0 : kErrFileNotFound;
   }
 
@@ -909,7 +1022,7 @@ ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
   std::string path = Text(program);
   if (path.empty()) return kErrFileNotFound;
   pid_t child;
-  ResultCode code = Spawn(path, Argv(arguments), limits, child);
+  ResultCode code = Spawn(path, Argv(arguments), limits, child, true);
   if (code != 0) return code;
   AddChild(child, -1, true, limits);
   for (;;) {  // started children that end meanwhile keep their ends for WaitForChild
@@ -928,9 +1041,10 @@ ResultCode StartProgram(const ShortString& program, const ArgumentList& argument
   if (StartedChildren() >= kChildCapacity) return kErrNoMemory;
   pid_t child;
   std::vector<std::string> args = Argv(arguments);
-  ResultCode code = Spawn(path, args, limits, child);
+  ResultCode code = Spawn(path, args, limits, child, false);
   if (code != 0) return code;
   NoteWhatChildWasTold(AddChild(child, tag, false, limits), args);
+  ForgetChildrensReach();  // whatever it writes must be seen afresh
   return 0;
 }
 
@@ -959,8 +1073,12 @@ ResultCode EraseFile(const ShortString& name) {
   else if (k && k->kind != DT_UNKNOWN) st.st_mode = k->kind == DT_DIR ? S_IFDIR : 0;  // as the read found it
   else if (lstat(path.c_str(), &st) != 0) st.st_mode = 0;
   if (S_ISDIR(st.st_mode)) return kErrAccessDenied;
-  ForgetNames();
+  bool only = k && k->only;  // a whole read found no other spelling: none is left
+  std::string dir, last;
+  SplitPath(path, dir, last);
+  ForgetDirectory(dir);
   if (unlink(path.c_str()) != 0) return Code(errno, path);
+  if (only) Remember(MayKeep(asked), asked, asked, false);
   return 0;
 }
 
@@ -1146,6 +1264,8 @@ ResultCode RemoveScratchDirectory(const ShortString& made) {
       scratchDirectories.erase(scratchDirectories.begin() + static_cast<long>(i));
       ForgetNames();
       std::string dir = prefix.substr(0, prefix.size() - 1);
+      // Mostly it is empty by now: the removal alone, which never follows a link.
+      if (lock < 0 && rmdir(dir.c_str()) == 0) return 0;
       int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       ResultCode r = fd < 0 ? Code(errno, prefix) : EmptyDirectory(fd, 0);
       if (fd >= 0 && rmdir(dir.c_str()) != 0 && r == 0) r = Code(errno, prefix);
@@ -1273,7 +1393,11 @@ bool CaseTwins(const ShortString& name, ShortString& first, ShortString& second)
   // The read answers the lookups of the name that follow in the same step.
   bool keep = MayKeep(path);
   if (found.empty()) Remember(keep, path, path, false);
-  if (found.size() == 1) Remember(keep, path, found[0], true).kind = kind;
+  if (found.size() == 1) {
+    KnownName& k = Remember(keep, path, found[0], true);
+    k.kind = kind;
+    k.only = true;
+  }
   if (found.size() < 2) return false;
   std::sort(found.begin(), found.end());
   first = Short(found[0].data(), found[0].size());
@@ -1346,12 +1470,19 @@ ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
   std::string asked = Text(name);
   if (asked.empty()) return kErrFileNotFound;
   const KnownName* k = LookUp(asked);
+  bool create = how == kSysCreate || how == kSysCreateNew;
+  struct stat probe;
+  if (k && k->present && !create) Probe(k, probe);  // kept for what follows (GuardFlags asks it)
   KnownName found;
   if (k) found = *k;  // kept: a create forgets what was learnt
   std::string path = k ? found.found : asked;
   int flags = how == kSysRead ? O_RDONLY : how == kSysUpdate ? O_RDWR : how == kSysAppend ? O_RDWR | O_APPEND
             : how == kSysCreateNew ? O_RDWR | O_CREAT | O_APPEND : O_RDWR | O_CREAT | O_TRUNC;
-  if (how == kSysCreate || how == kSysCreateNew) ForgetNames();  // a new entry may stand beside the names known
+  if (create) {  // a new entry may stand beside the names known there
+    std::string dir, last;
+    SplitPath(path, dir, last);
+    ForgetDirectory(dir);
+  }
   int guard = GuardFlags(path, how, k ? &found : nullptr);
   if (guard < 0) return kErrAccessDenied;
   // Non-blocking, so a FIFO cannot hold the run; it is refused below.
@@ -1369,6 +1500,8 @@ ResultCode SysOpen(const ShortString& name, int how, SysHandle& handle) {
     close(fd);
     return refused;
   }
+  if (how != kSysRead && !create)
+    if (KnownName* w = const_cast<KnownName*>(KnownAs(asked))) w->probed = false;  // its size and time change
   handle = fd;
   return 0;
 }

@@ -964,6 +964,71 @@ TEST_F(Posix, RunningChildrenAreSeenWhereverTheyWereTold) {
   EXPECT_EQ(0, RemoveScratchDirectory(pass));
 }
 
+// A name erased after a whole read found it alone is known to be gone; a child then
+// started with its directory writes there again, in another spelling, and is seen
+// while it runs. A scratch directory's inner directory goes with the pass's.
+TEST_F(Posix, AnErasedNameIsSeenAgainOnceAChildIsToldOfItsDirectory) {
+  ShortString pass, own;
+  ASSERT_EQ(0, MakeScratchDirectory(S(dir), pass));
+  ASSERT_EQ(0, MakeScratchDirectory(pass, own));
+  const std::string d = T(own);
+  Put(d + "FILE_ID.DIZ", "x");
+  ShortString first, second;
+  SearchState st;
+  EXPECT_FALSE(CaseTwins(S(d + "file_id.diz"), first, second));
+  EXPECT_EQ(0, FindFirstEntry(S(d + "file_id.diz"), kAttrArchive, st));
+  EXPECT_EQ(0, EraseFile(S(d + "file_id.diz")));
+  EXPECT_FALSE(Exists(d + "FILE_ID.DIZ"));
+  EXPECT_EQ(2, EraseFile(S(d + "file_id.diz")));
+  EXPECT_EQ(2, FindFirstEntry(S(d + "file_id.diz"), kAttrArchive, st));
+  Put(dir + "writer.sh", "#!/bin/sh\nprintf y > \"$1\"File_Id.Diz\nsleep 1\n", 0755);
+  ASSERT_EQ(0, StartProgram(S(dir + "writer.sh"), Args({d}), 6, kNoLimits));
+  bool seen = false;
+  for (int i = 0; i < 100 && !seen; ++i) {
+    seen = FindFirstEntry(S(d + "file_id.diz"), kAttrArchive, st) == 0;
+    if (!seen) usleep(10000);
+  }
+  EXPECT_TRUE(seen);
+  EXPECT_EQ("File_Id.Diz", std::string(st.name.ch, st.name.len));
+  EXPECT_EQ(0, EraseFile(S(d + "file_id.diz")));
+  int tag = 0;
+  EXPECT_EQ(0, WaitForChild(tag));
+  EXPECT_EQ(6, tag);
+  EXPECT_EQ(0, RemoveScratchDirectory(own));
+  EXPECT_FALSE(Exists(d));
+  Put(T(pass) + "left", "z");  // what a child left in the pass's goes with it
+  EXPECT_EQ(0, RemoveScratchDirectory(pass));
+  EXPECT_FALSE(Exists(T(pass)));
+}
+
+// The waits take the ends of the program's own children whatever else this process
+// has: another child of its own that ended and is not reaped, or one of the
+// program's children reaped by someone else.
+TEST_F(Posix, WaitsTakeTheirChildrensEndsBesideOtherProcesses) {
+  pid_t helper = fork();
+  ASSERT_GE(helper, 0);
+  if (helper == 0) _exit(0);
+  usleep(50000);  // ended by now, a zombie until the test reaps it
+  Put(dir + "quick.sh", "#!/bin/sh\nexit 0\n", 0755);
+  Put(dir + "slow.sh", "#!/bin/sh\nsleep 0.5\n", 0755);
+  int tag = 0;
+  ASSERT_EQ(0, StartProgram(S(dir + "quick.sh"), Args({}), 3, kNoLimits));
+  ASSERT_EQ(0, WaitForChild(tag));
+  EXPECT_EQ(3, tag);
+  EXPECT_EQ(0, RunProgram(S(dir + "quick.sh"), Args({}), kNoLimits));
+  int status;
+  ASSERT_EQ(helper, waitpid(helper, &status, 0));
+  // One child reaped behind the layer's back while another still runs: both ends
+  // are taken, in some order.
+  ASSERT_EQ(0, StartProgram(S(dir + "quick.sh"), Args({}), 4, kNoLimits));
+  ASSERT_EQ(0, StartProgram(S(dir + "slow.sh"), Args({}), 5, kNoLimits));
+  usleep(200000);
+  EXPECT_GT(waitpid(-1, &status, WNOHANG), 0);
+  std::set<int> tags;
+  while (WaitForChild(tag) == 0) tags.insert(tag);
+  EXPECT_EQ((std::set<int>{4, 5}), tags);
+}
+
 // ---- runs side by side, other users ---------------------------------------------------
 
 TEST_F(Posix, ScratchDirectoryIsPrivateAndNeverFollowsALink) {
