@@ -37,12 +37,13 @@ static void StartAdding(JobQueue& queue, Job& job) {
   // In a directory of the archive's own, what the check extracted there in another
   // letter case would take the text, and the archivers would be handed a name that
   // is not there.
-  ResultCode code = job.alone ? 0 : ClearScratch(places.descriptionFile);
+  ResultCode code = job.alone ? 0 : ClearJobFile(queue, job, places.descriptionFile);
   if (code != 0) {
     LogError(run.log, ScratchFailure(code, places.descriptionFile));
     job.state = kJobDone;
     return;
   }
+  TouchJobFiles(queue, job);  // the description file is written there
   WriteDescriptionFile(run, update, places.fdiz);
   if (update.cutAt > 0) LogText(run.log, CutNote("description", update.cutAt, "line"));
   StartNextArchiver(queue, job);
@@ -68,7 +69,7 @@ static void StartNextDearchiver(JobQueue& queue, Job& job) {
     StartAdding(queue, job);
     return;
   }
-  CheckResult(ClearScratch(scratch));
+  CheckResult(ClearJobFile(queue, job, scratch));
   LogRawLine(run.log, Str(" ....skip"));
   job.state = kJobDone;
 }
@@ -92,7 +93,7 @@ void BeginArchive(JobQueue& queue, Job& job) {
   // A leftover that cannot be removed would make the answer unknown: the archive is
   // left alone rather than given a description over one it may already carry.
   const ShortString& scratch = job.places->scratchFile;
-  ResultCode code = ClearScratch(scratch);
+  ResultCode code = ClearJobFile(queue, job, scratch);
   if (code != 0) {
     LogError(run.log, ScratchFailure(code, scratch));
     job.state = kJobDone;

@@ -25,6 +25,8 @@ struct Job;
 void BeginImport(JobQueue& queue, Job& job);
 void ContinueImport(JobQueue& queue, Job& job);
 void FinishImport(JobQueue& queue, Job& job);
-void AppendEntry(Run& run, const Places& places, const ShortString& name);
+// At the file's turn: the entry from the description file extracted into its scratch
+// file (or the default) appended to the list, bound to its name.
+void AppendEntry(JobQueue& queue, Job& job);
 
 #endif

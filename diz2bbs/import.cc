@@ -160,7 +160,7 @@ void BeginImport(JobQueue& queue, Job& job) {
     CloseText(list);  // a failure pending from before ends the run at the entry's checked open
   }
   if (run.dearchivers.count <= 0) return;
-  ResultCode code = ClearScratch(places.scratchFile);
+  ResultCode code = ClearJobFile(queue, job, places.scratchFile);
   if (code != 0) {  // left out: a later run imports the file
     LogError(run.log, ScratchFailure(code, places.scratchFile));
     return;
@@ -177,11 +177,14 @@ void ContinueImport(JobQueue& queue, Job& job) {
   else StartNextDearchiver(queue, job);
 }
 
-void FinishImport(JobQueue&, Job& job) {
-  if (job.finish) AppendEntry(*job.pass->run, *job.places, NameOnly(job.path));
+void FinishImport(JobQueue& queue, Job& job) {
+  if (job.finish) AppendEntry(queue, job);
 }
 
-void AppendEntry(Run& run, const Places& places, const ShortString& name) {
+void AppendEntry(JobQueue& queue, Job& job) {
+  Run& run = *job.pass->run;
+  const Places& places = *job.places;
+  ShortString name = NameOnly(job.path);
   const ShortString& scratch = places.scratchFile;
   TextFile list;
   AssignText(list, places.list);
@@ -201,7 +204,7 @@ void AppendEntry(Run& run, const Places& places, const ShortString& name) {
     WriteEntryLine(run.log, list, EntryStart(name, run.settings.DESCPOS) + run.settings.DESCNOFOUND);
   }
   bool room = !entry || ScratchHasRoom(scratch, found);
-  if (found) CheckResult(ClearScratch(scratch));
+  if (found) CheckResult(ClearJobFile(queue, job, scratch));
   if (!room) {
     ResultCode code = CutBackText(list);
     if (code != 0) RunError(code);

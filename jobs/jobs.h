@@ -52,6 +52,8 @@ struct Pass {
 // A scratch directory of a file's own, made once for the run's JOBS.
 struct ScratchSlot {
   bool taken;
+  unsigned char clear;           // no file at kClearDiz's or kClearTmp's name, in any letter
+                                 // case: no child ran in it since it was made sure of
   ShortString dizFile, tmpFile;  // its DIZNAME and TMPNAME
   Places places;                 // a file's places in it: its list and scratch file per file
 };
@@ -61,6 +63,8 @@ struct JobsSetUp {
   ShortString madeFor[3];        // the TMPDIR, DIZNAME and TMPNAME they were made for
   ScratchSlot slot[kChildCapacity];
 };
+
+enum { kClearDiz = 1, kClearTmp = 2 };
 
 // kJobEnded: its program was waited for and has ended; the job goes on from there.
 enum { kJobFree = 0, kJobRunning = 1, kJobEnded = 2, kJobDone = 3 };
@@ -163,6 +167,11 @@ void EndJobLines(Job& job);
 // has then ended (kJobEnded) and goes on with its next step.
 bool StartJobProgram(const ArchiverEntry& entry, JobQueue& queue, Job& job, bool archiver,
                      FailureReport how);
+// The scratch file name of job cleared as ClearScratch does, at no cost where the job's
+// scratch directory of its own is known to hold no file of that name; TouchJobFiles:
+// what is known of it goes, as when a program runs there or the job writes in it.
+ResultCode ClearJobFile(JobQueue& queue, Job& job, const ShortString& name);
+void TouchJobFiles(JobQueue& queue, Job& job);
 // After a child of job was ended (WasEnded(job.childEnd)): the file is left for a
 // later run (LogLeftForLaterRun, scratch the file it extracts into or empty), and the
 // job is done.

@@ -78,6 +78,7 @@ static bool NameSlot(const SettingsRecord& settings, ScratchSlot& slot) {
   ShortString room;
   if (!JoinPath(made, Str("./") + longest, room)) return false;
   slot.taken = false;
+  slot.clear = kClearDiz | kClearTmp;  // made empty
   slot.dizFile = slot.places.descriptionFile = made + settings.DIZNAME;
   slot.tmpFile = made + settings.TMPNAME;
   slot.places.fdiz = LedByDot(slot.dizFile);
@@ -290,9 +291,27 @@ Job* NextJobStep(JobQueue& queue, int until, bool& turn) {
   }
 }
 
+static ScratchSlot* SlotOf(JobQueue& queue, const Job& job) {
+  return job.slot >= 0 ? &queue.setUp->slot[job.slot] : 0;
+}
+
+ResultCode ClearJobFile(JobQueue& queue, Job& job, const ShortString& name) {
+  ScratchSlot* slot = SlotOf(queue, job);
+  int bit = !slot ? 0 : name == slot->dizFile ? kClearDiz : name == slot->tmpFile ? kClearTmp : 0;
+  if (bit && (slot->clear & bit)) return 0;
+  ResultCode code = ClearScratch(name);
+  if (bit && code == 0) slot->clear |= bit;
+  return code;
+}
+
+void TouchJobFiles(JobQueue& queue, Job& job) {
+  if (ScratchSlot* slot = SlotOf(queue, job)) slot->clear = 0;
+}
+
 bool StartJobProgram(const ArchiverEntry& entry, JobQueue& queue, Job& job, bool archiver,
                      FailureReport how) {
   Run& run = *job.pass->run;
+  TouchJobFiles(queue, job);  // whatever it writes there
   ShortString failure;
   ResultCode code = StartArchiver(run, *job.places, entry, archiver, job.path,
                                   job.alone ? -1 : JobIndex(queue, job), failure);
