@@ -76,7 +76,7 @@ static void StartNextDearchiver(JobQueue& queue, Job& job) {
 
 // An archive going alone writes its description file in the current directory, held
 // for the whole of its work: while another run keeps it, the rest is left alone.
-void BeginArchive(JobQueue& queue, Job& job) {
+static void BeginArchive(JobQueue& queue, Job& job) {
   Pass& pass = *job.pass;
   Run& run = *pass.run;
   if (job.alone && !HoldCurrentDirectory(run.log, pass.directory, job.here)) {
@@ -104,7 +104,7 @@ void BeginArchive(JobQueue& queue, Job& job) {
 
 // After a program's end: the next step, or, when it was ended, the archive as it is
 // (in the presence check: no archiver runs).
-void ContinueArchive(JobQueue& queue, Job& job) {
+static void ContinueArchive(JobQueue& queue, Job& job) {
   if (WasEnded(job.childEnd))
     LeaveJobForLaterRun(job, job.stage == kPresenceCheck ? job.places->scratchFile : Str(""));
   else if (job.stage == kPresenceCheck)
@@ -113,4 +113,6 @@ void ContinueArchive(JobQueue& queue, Job& job) {
     StartNextArchiver(queue, job);
 }
 
-void FinishArchive(JobQueue&, Job& job) { UnlockDirectory(job.here); }
+static void FinishArchive(JobQueue&, Job& job) { UnlockDirectory(job.here); }
+
+const PassSteps kUpdatePass = {true, false, OpenUpdate, CloseUpdate, BeginArchive, ContinueArchive, FinishArchive};

@@ -4,6 +4,7 @@
 
 #include "area/area.h"
 #include "area/lists.h"
+#include "jobs/jobs.h"
 #include "platform/platform.h"
 
 enum { kDescriptionCapacity = 1024 };
@@ -35,13 +36,12 @@ void DropListLookup(ListLookup& lookup);
 // Takes the directory into the run's queue (TakeDirectory): its files follow those in flight.
 void Bbs2DizPass(Run& run, const ShortString& directory);
 
-// The steps of each archive of the pass (archive.cc): its line, the presence check's
-// dearchivers, then its entry from the list written as the description file for its archivers.
-struct JobQueue;
-struct Job;
-void BeginArchive(JobQueue& queue, Job& job);
-void ContinueArchive(JobQueue& queue, Job& job);
-void FinishArchive(JobQueue& queue, Job& job);
+// The pass as the queue takes it: its start (the lookup) and end (pass.cc), and the
+// steps of each archive (archive.cc): its line, the presence check's dearchivers, then
+// its entry from the list written as the description file for its archivers.
+bool OpenUpdate(Pass& pass);
+void CloseUpdate(Pass& pass);
+extern const PassSteps kUpdatePass;
 // After a presence check that found nothing: the run stops unless the scratch
 // directory still takes a file, so a full one never hides an archive's description.
 void CheckScratchTakesFile(const ShortString& scratch);

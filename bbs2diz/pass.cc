@@ -31,7 +31,7 @@ static bool ListOpens(const ShortString& list) {
 }
 
 // The pass's lookup of its list; an unreadable list takes one archive at a time.
-static bool OpenUpdate(Pass& pass) {
+bool OpenUpdate(Pass& pass) {
   Run& run = *pass.run;
   if (kCaseSensitiveNames && !NoCaseTwins(run.log, pass.places.list, "directory")) return false;
   ListLookup& lookup = pass.entries;
@@ -46,10 +46,8 @@ static bool OpenUpdate(Pass& pass) {
   return true;
 }
 
-static void CloseUpdate(Pass& pass) {
+void CloseUpdate(Pass& pass) {
   if (pass.opened) DropListLookup(*pass.lookup);
 }
-
-static const PassSteps kUpdatePass = {true, false, OpenUpdate, CloseUpdate, BeginArchive, ContinueArchive, FinishArchive};
 
 void Bbs2DizPass(Run& run, const ShortString& directory) { TakeDirectory(run, directory, kUpdatePass); }

@@ -4,6 +4,7 @@
 
 #include "area/area.h"
 #include "area/lists.h"
+#include "jobs/jobs.h"
 #include "platform/platform.h"
 
 // Reads the snapshot at path; blockLimit caps the index's blocks. lost is set when it
@@ -18,15 +19,11 @@ void DropListedNames(ListedNames& listed);  // gives back the blocks, closes the
 // Takes the directory into the run's queue (TakeDirectory): its files follow those in flight.
 void Diz2BbsPass(Run& run, const ShortString& directory);
 
-// The steps of each file of the pass (import.cc): its line, the dearchivers, and at its
-// turn the entry from the description file extracted (or the default) appended to the list.
-struct JobQueue;
-struct Job;
-void BeginImport(JobQueue& queue, Job& job);
-void ContinueImport(JobQueue& queue, Job& job);
-void FinishImport(JobQueue& queue, Job& job);
-// At the file's turn: the entry from the description file extracted into its scratch
-// file (or the default) appended to the list, bound to its name.
-void AppendEntry(JobQueue& queue, Job& job);
+// The pass as the queue takes it: its start (the snapshot) and end (pass.cc), and the
+// steps of each file (import.cc): its line, the dearchivers, and at its turn the entry
+// from the description file extracted (or the default) appended to the list.
+bool OpenImport(Pass& pass);
+void CloseImport(Pass& pass);
+extern const PassSteps kImportPass;
 
 #endif

@@ -129,7 +129,7 @@ static void StartNextDearchiver(JobQueue& queue, Job& job) {
 
 // A file's line, then what is decided before its dearchivers run: a file listed
 // already, the list made where there is none, the scratch file cleared.
-void BeginImport(JobQueue& queue, Job& job) {
+static void BeginImport(JobQueue& queue, Job& job) {
   Pass& pass = *job.pass;
   Run& run = *pass.run;
   ShortString name = NameOnly(job.path);
@@ -172,16 +172,15 @@ void BeginImport(JobQueue& queue, Job& job) {
 
 // After a dearchiver's end: the next one, or, when it was ended, no entry at the turn,
 // whatever another dearchiver extracted.
-void ContinueImport(JobQueue& queue, Job& job) {
+static void ContinueImport(JobQueue& queue, Job& job) {
   if (WasEnded(job.childEnd)) LeaveJobForLaterRun(job, job.places->scratchFile);
   else StartNextDearchiver(queue, job);
 }
 
-void FinishImport(JobQueue& queue, Job& job) {
-  if (job.finish) AppendEntry(queue, job);
-}
 
-void AppendEntry(JobQueue& queue, Job& job) {
+// At the file's turn: the entry from the description file extracted into its scratch
+// file (or the default) appended to the list, bound to its name.
+static void AppendEntry(JobQueue& queue, Job& job) {
   Run& run = *job.pass->run;
   const Places& places = *job.places;
   ShortString name = NameOnly(job.path);
@@ -221,3 +220,9 @@ void AppendEntry(JobQueue& queue, Job& job) {
     LogRawLine(run.log, entry ? Str(", using default description") : Str(""));
   }
 }
+
+static void FinishImport(JobQueue& queue, Job& job) {
+  if (job.finish) AppendEntry(queue, job);
+}
+
+const PassSteps kImportPass = {false, true, OpenImport, CloseImport, BeginImport, ContinueImport, FinishImport};

@@ -69,7 +69,7 @@ static bool ReadSnapshot(Pass& pass, ResultCode copied) {
 
 // Without a snapshot of an existing list every listed file would look new and be
 // appended again: then the directory is left as it is.
-static bool OpenImport(Pass& pass) {
+bool OpenImport(Pass& pass) {
   Run& run = *pass.run;
   const Places& places = pass.places;
   // A snapshot of the list's own file would empty the list, and its removal delete it.
@@ -95,14 +95,12 @@ static bool OpenImport(Pass& pass) {
   return ReadSnapshot(pass, copied);
 }
 
-static void CloseImport(Pass& pass) {
+void CloseImport(Pass& pass) {
   if (pass.opened >= kNamesRead) DropListedNames(*pass.listed);
   if (pass.opened < kSnapshotMade) return;
   ResultCode erased = EraseFile(pass.places.snapshot);
   if (erased != 0)
     LogError(pass.run->log, ResultMessage(erased, pass.places.snapshot) + Str(", can't erase file.."));
 }
-
-static const PassSteps kImportPass = {false, true, OpenImport, CloseImport, BeginImport, ContinueImport, FinishImport};
 
 void Diz2BbsPass(Run& run, const ShortString& directory) { TakeDirectory(run, directory, kImportPass); }

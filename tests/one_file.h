@@ -20,8 +20,8 @@ inline ShortString TroubleOf(const ShortString& path) {
   return trouble + PrintablePath(path);
 }
 
-// The file through a pass of its directory set up by hand (the direction's start done),
-// alone, and no pass end.
+// The file through a pass of its directory set up by hand (the direction's start done
+// by the caller), alone, and no pass end.
 inline void TakeOneFile(Run& run, const std::string& file, const PassSteps& steps,
                         ListedNames* listed, ListLookup* lookup) {
   JobQueue& queue = RunQueue();
@@ -45,7 +45,6 @@ inline void TakeOneFile(Run& run, const std::string& file, const PassSteps& step
 
 // DIZ2BBS for file against the listed names given (0: the snapshot as it stands).
 inline void ImportOne(Run& run, const std::string& file, ListedNames* given = nullptr) {
-  static const PassSteps steps = {false, true, nullptr, nullptr, BeginImport, ContinueImport, FinishImport};
   if (MatchesPattern(run.skipFiles, NameOnly(S(file)))) return;  // passed over by the walk
   Places places;
   FindPlaces(run.settings, DirectoryPart(S(file)), run.settings.TMPDIR, false, places);
@@ -54,20 +53,19 @@ inline void ImportOne(Run& run, const std::string& file, ListedNames* given = nu
     ReadListedNames(listed, places.snapshot, 0);
     if (listed.lost) NoListedNames(listed);  // no snapshot: nothing listed
   }
-  TakeOneFile(run, file, steps, given ? given : &listed, nullptr);
+  TakeOneFile(run, file, kImportPass, given ? given : &listed, nullptr);
   if (!given) DropListedNames(listed);
 }
 
 // BBS2DIZ for file, its entry through lookup (0: a lookup of its own for the pass,
 // one that reads the list from its start when fromStart).
 inline void UpdateOne(Run& run, const std::string& file, ListLookup* given = nullptr, bool fromStart = false) {
-  static const PassSteps steps = {true, false, nullptr, nullptr, BeginArchive, ContinueArchive, FinishArchive};
   static Places places;  // the lookup's
   FindPlaces(run.settings, DirectoryPart(S(file)), run.settings.TMPDIR, true, places);
   ListLookup lookup;
   if (!given) StartListLookup(lookup, run, places);
   if (!given && fromStart) lookup.state = kLookupFromStart;
-  TakeOneFile(run, file, steps, nullptr, given ? given : &lookup);
+  TakeOneFile(run, file, kUpdatePass, nullptr, given ? given : &lookup);
   if (!given) DropListLookup(lookup);
 }
 

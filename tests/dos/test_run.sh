@@ -59,7 +59,7 @@ check "the vectors are back after the program ended" "$before" "$(vectors 6)"
 inputs=$(grep -o ' in=[0-9A-F]*' <<<"$args" | tr -d ' \n')
 check "standard input: the console before and after, NUL for the program's children" \
   "in=80D3in=8084in=8084in=8084in=8084in=80D3" "$inputs"
-# The program keeps only its code, data, heap and stack (about 78 KB with its
+# The program keeps only its code, data, heap and stack (about 81 KB with its
 # PSP and environment) while a child runs: the rest is the child's.
 free_of() { sed -n "$1p" <<<"$args" | grep -o 'free=[0-9A-F]*' | cut -d= -f2; }
 held=$(( 16#$(free_of 1) - 16#$(free_of 2) ))
