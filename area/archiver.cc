@@ -12,6 +12,7 @@ bool FindPlaces(const SettingsRecord& settings, const ShortString& directory,
   places.descriptionFile = places.fdiz = settings.DIZNAME;  // in the current directory
   places.snapshot.len = 0;
   if (!JoinPath(DirectoryPart(directory), settings.FILESBBS, places.list)) return false;
+  places.listFile = places.list;
   if (bbs2diz) return JoinPath(scratchDir, settings.TMPNAME, places.scratchFile);
   return JoinPath(scratchDir, settings.FBBSTMPNAME, places.snapshot) &&
          JoinPath(scratchDir, settings.DIZNAME, places.scratchFile);

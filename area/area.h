@@ -36,6 +36,8 @@ const ArchiverEntry* NextFitting(const ArchiverTable& table, const ShortString& 
 // file in flight in a scratch directory of its own has its own copy.
 struct Places {
   ShortString list;             // the directory's description list
+  ShortString listFile;         // the same as its opens name it: as it is spelt on disk
+                                // (found once), where names differ in letter case
   ShortString snapshot;         // DIZ2BBS: the list's copy the pass reads what is listed from
   ShortString scratchDir;       // what "@tmpDir" names: the private directory, else TMPDIR
   ShortString scratchFile;      // what the dearchivers extract: + DIZNAME (DIZ2BBS), + TMPNAME
@@ -120,6 +122,11 @@ bool NoCaseTwins(ActivityLog& log, const ShortString& name, const char* leftAlon
 bool ScratchTwins(const ShortString& scratch, const char* leftAlone, ShortString& line, ResultCode& cleared);
 
 // ---- the walk over a directory (walk.cc) ----------------------------------------------
+
+// Where names differ in letter case, the path of name's file as it is spelt on disk
+// (found by one read of its directory), so that opens by it need no other; name
+// itself where it is not there, or where names ignore letter case.
+void SpellOnDisk(const ShortString& name, ShortString& spelt);
 
 // The start of either pass: the directory text, with its separator added when it
 // names a directory without one (CompleteDirectory), goes into directory and the

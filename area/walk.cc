@@ -51,3 +51,14 @@ bool NextFile(AreaWalk& walk) {
 }
 
 void EndWalk(AreaWalk& walk) { EndSearch(walk.state); }
+
+void SpellOnDisk(const ShortString& name, ShortString& spelt) {
+  spelt = name;
+  if (!kCaseSensitiveNames) return;
+  SearchState state;
+  ShortString found;
+  if (FindFirstEntry(name, kAttrHidden | kAttrSystem | kAttrArchive, state) == 0 &&
+      JoinPath(DirectoryPart(name), state.name, found))
+    spelt = found;
+  EndSearch(state);
+}

@@ -68,16 +68,7 @@ static bool IndexList(ListLookup& lookup, TextFile& list, int32_t length) {
 // Each open of a name spelt otherwise than on disk reads the directory (a big one, the
 // list's own) while the programs it starts may have changed it: the indexed list is
 // opened by its own spelling.
-static void SpellList(ListLookup& lookup) {
-  lookup.spelt = lookup.list;
-  if (!kCaseSensitiveNames) return;
-  SearchState state;
-  ShortString spelt;
-  if (FindFirstEntry(lookup.list, kAttrHidden | kAttrSystem | kAttrArchive, state) == 0 &&
-      JoinPath(DirectoryPart(lookup.list), state.name, spelt))
-    lookup.spelt = spelt;
-  EndSearch(state);
-}
+static void SpellList(ListLookup& lookup) { SpellOnDisk(lookup.list, lookup.spelt); }
 
 void OpenList(ListLookup& lookup, TextFile& list) {
   if (kIndexBlocks != 0 && lookup.state == kLookupIndexed && lookup.spelt != lookup.list) {

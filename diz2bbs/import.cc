@@ -16,22 +16,29 @@ static void CloseChecked(TextFile& file) {
   CheckFailure();
 }
 
+// The list an entry goes into: the file, opened by its spelling on disk, and its name
+// as the log tells it.
+struct EntryList {
+  TextFile file;
+  const ShortString* name;
+};
+
 // An entry goes into the list whole or not at all: a failed write cuts the list back
 // to its length before the entry, then the run ends with the failure, named in the log.
-[[noreturn]] static void EntryFailed(ActivityLog& log, TextFile& list, ResultCode code) {
-  CutBackText(list);
+[[noreturn]] static void EntryFailed(ActivityLog& log, EntryList& list, ResultCode code) {
+  CutBackText(list.file);
   TakeFailure();
-  LogError(log, Str("Error ") + NumberText(static_cast<unsigned>(code)) + Str(" writing ") + list.name +
+  LogError(log, Str("Error ") + NumberText(static_cast<unsigned>(code)) + Str(" writing ") + *list.name +
                     Str(", entry not appended.."));
   RunError(code);
 }
 
 // A last line without its line end would take the entry as its own text: it is
 // ended first.
-static void WriteEntryLine(ActivityLog& log, TextFile& list, const ShortString& line) {
-  EndLastLine(list);
-  WriteText(list, line);
-  WriteLineEnd(list);
+static void WriteEntryLine(ActivityLog& log, EntryList& list, const ShortString& line) {
+  EndLastLine(list.file);
+  WriteText(list.file, line);
+  WriteLineEnd(list.file);
   ResultCode code = TakeFailure();
   if (code != 0) EntryFailed(log, list, code);
 }
@@ -56,7 +63,7 @@ static ShortString EntryStart(const ShortString& name, int32_t width) {
 // builds whose dearchivers cannot be bounded take the same text, and nothing behind
 // is read. The bounds are whole 32-bit values on every build. Gives what the log
 // line tells of them: empty when neither cut the description.
-static ShortString WriteExtractedEntry(Run& run, TextFile& list, const ShortString& name, TextFile& diz) {
+static ShortString WriteExtractedEntry(Run& run, EntryList& list, const ShortString& name, TextFile& diz) {
   const int32_t most = run.settings.MAXDESCLINES, bytes = run.settings.MAXEXTRACT;
   LimitText(diz, bytes);
   ShortString line = EntryStart(name, run.settings.DESCPOS < kShortCapacity ? run.settings.DESCPOS + 1
@@ -149,9 +156,9 @@ static void BeginImport(JobQueue& queue, Job& job) {
     return;
   }
   const Places& places = *job.places;
-  if (!FileExists(places.list)) {
+  if (!FileExists(places.listFile)) {
     TextFile list;
-    AssignText(list, places.list);
+    AssignText(list, places.listFile);
     ResultCode code = CreateEmptyText(list);
     if (code != 0) {
       LogError(run.log, ResultMessage(code, places.list));
@@ -185,10 +192,11 @@ static void AppendEntry(JobQueue& queue, Job& job) {
   const Places& places = *job.places;
   ShortString name = NameOnly(job.path);
   const ShortString& scratch = places.scratchFile;
-  TextFile list;
-  AssignText(list, places.list);
-  CheckResult(OpenTextForAppending(list));
-  MarkText(list);  // from here on, a stop leaves the list as it was
+  EntryList list;
+  list.name = &places.list;
+  AssignText(list.file, places.listFile);
+  CheckResult(OpenTextForAppending(list.file));
+  MarkText(list.file);  // from here on, a stop leaves the list as it was
   CheckFailure();
   bool found = EntryExists(scratch, kAttrArchive);
   bool entry = found || Length(run.settings.DESCNOFOUND) > 0;
@@ -205,12 +213,12 @@ static void AppendEntry(JobQueue& queue, Job& job) {
   bool room = !entry || ScratchHasRoom(scratch, found);
   if (found) CheckResult(ClearJobFile(queue, job, scratch));
   if (!room) {
-    ResultCode code = CutBackText(list);
+    ResultCode code = CutBackText(list.file);
     if (code != 0) RunError(code);
     LogError(run.log, Str("No room for ") + scratch + Str(", file left for a later run.."));
     return;
   }
-  CloseText(list);
+  CloseText(list.file);
   ResultCode code = TakeFailure();
   if (code != 0) EntryFailed(run.log, list, code);
   if (found) {

@@ -78,9 +78,10 @@ bool OpenImport(Pass& pass) {
     return false;
   }
   if (kCaseSensitiveNames && !NoCaseTwins(run.log, places.list, "directory")) return false;
+  SpellOnDisk(pass.places.list, pass.places.listFile);
   pass.opened = kSnapshotMade;
   bool sourceFailed, endsEarly;
-  ResultCode copied = CopyBlocks(places.list, places.snapshot, sourceFailed, endsEarly);
+  ResultCode copied = CopyBlocks(places.listFile, places.snapshot, sourceFailed, endsEarly);
   if (copied != 0 && FileExists(places.list)) {
     LogError(run.log, ResultMessage(copied, sourceFailed ? places.list : places.snapshot) +
                       Str(", can't make list snapshot.."));

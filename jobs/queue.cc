@@ -212,6 +212,7 @@ Job& AddJob(JobQueue& queue, Pass& pass, const ShortString& path, bool alone) {
     job.slot = TakeSlot(queue);
     ScratchSlot& slot = queue.setUp->slot[job.slot];
     slot.places.list = pass.places.list;
+    slot.places.listFile = pass.places.listFile;
     slot.places.scratchFile = pass.steps->bbs2diz ? slot.tmpFile : slot.dizFile;
     job.places = &slot.places;
   }
