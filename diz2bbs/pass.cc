@@ -72,13 +72,13 @@ static bool ReadSnapshot(Pass& pass, ResultCode copied) {
 bool OpenImport(Pass& pass) {
   Run& run = *pass.run;
   const Places& places = pass.places;
+  SpellOnDisk(pass.places.list, pass.places.listFile);  // the one read of the directory for it
   // A snapshot of the list's own file would empty the list, and its removal delete it.
-  if (SameText(places.snapshot, places.list) || (kRunsMeet && SameFile(places.snapshot, places.list))) {
+  if (SameText(places.snapshot, places.list) || (kRunsMeet && SameFile(places.snapshot, places.listFile))) {
     LogError(run.log, Str("Snapshot ") + places.snapshot + Str(" names the list itself, directory left alone.."));
     return false;
   }
   if (kCaseSensitiveNames && !NoCaseTwins(run.log, places.list, "directory")) return false;
-  SpellOnDisk(pass.places.list, pass.places.listFile);
   pass.opened = kSnapshotMade;
   bool sourceFailed, endsEarly;
   ResultCode copied = CopyBlocks(places.listFile, places.snapshot, sourceFailed, endsEarly);
