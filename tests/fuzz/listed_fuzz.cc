@@ -6,6 +6,7 @@
 #include "diz2bbs/diz2bbs.h"
 #include "fake_platform.h"
 #include "fuzz_util.h"
+#include "tests/list_rules.h"
 #include "tests/testrun.h"
 
 using fuzz::S;
