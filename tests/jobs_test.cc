@@ -437,6 +437,38 @@ TEST(Jobs, ALineThatChangesTheRunComesAfterTheFilesInFlight) {
   EXPECT_EQ(logs[0]["first"].find("C:\\C\\"), std::string::npos);
 }
 
+// A key line that changes TMPDIR between sections: the files' scratch directories are
+// made anew in the new place, the old ones removed, and the run writes what JOBS 1 writes.
+TEST(Jobs, ScratchDirectoriesFollowTmpdirFromSectionToSection) {
+  std::map<std::string, std::string> disks[2];
+  for (int jobs : {1, 4}) {
+    fake::Reset();
+    fake::PrivateScratch(true);
+    for (const char* d : {"C:\\BIN", "C:\\T1", "C:\\T2", "C:\\A", "C:\\B"}) fake::MakeDirectory(d);
+    fake::PutFile("C:\\BIN\\UNPACK.EXE", "");
+    for (const char* d : {"C:\\A\\", "C:\\B\\"})
+      for (const char* n : {"X.ZIP", "Y.ZIP", "Z.ZIP"})
+        fake::PutFile(std::string(d) + n, Pack({{"FILE_ID.DIZ", std::string(n) + " in " + d + "\r\n"}}));
+    fake::PutFile("kelmoor.cfg", Lines({"JOBS " + std::to_string(jobs), "TMPDIR C:\\T1\\",
+                                        "DEARCHIVER C:\\BIN\\UNPACK.EXE zip \"x @File @FDiz @tmpDir\"",
+                                        "[DIZ2BBS]", "C:\\A\\", "[END]", "TMPDIR C:\\T2\\",
+                                        "[DIZ2BBS]", "C:\\B\\", "[END]"}));
+    fake::OnRun(Archiver);
+    fake::OnStart([](const std::string& program, const std::string&) { return fake::HasFile(program) ? 0 : 2; });
+    ASSERT_EQ(-1, RunWhole());
+    disks[jobs == 4] = Disk();
+    EXPECT_TRUE(fake::ScratchDirectories().empty()) << jobs;
+    if (jobs == 1) continue;
+    bool inFirst = false, inSecond = false;  // each section's files in its own TMPDIR
+    for (const fake::ProgramRun& r : fake::Runs()) {
+      inFirst |= r.parameters.find("C:\\A\\") != std::string::npos && r.parameters.find("C:\\T1\\KEL") != std::string::npos;
+      inSecond |= r.parameters.find("C:\\B\\") != std::string::npos && r.parameters.find("C:\\T2\\KEL") != std::string::npos;
+    }
+    EXPECT_TRUE(inFirst && inSecond);
+  }
+  EXPECT_EQ(disks[0], disks[1]);
+}
+
 TEST(Jobs, DearchiversRunSideBySideWhenTheyExtractIntoTmpDir) {
   fake::Reset();
   struct Case { const char* line; bool ok; } cases[] = {
