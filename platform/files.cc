@@ -63,7 +63,9 @@ bool FillText(TextFile& f) {
     if (f.start >= f.limit) return false;
     if (f.limit - f.start < count) count = f.limit - f.start;
   }
+  if (f.drained) return false;  // asking again would only read nothing once more
   ResultCode r = SysRead(f.handle, f.buffer, count, done);
+  f.drained = r == 0 && done < count;
   if (r != 0) {
     Fail(r, false);
     return false;
@@ -89,6 +91,7 @@ ResultCode TextStateError(const TextFile& f, int needed) {
 void ClearTextState(TextFile& f) {
   f.mode = kFileClosed;
   f.ended = false;
+  f.drained = false;
   f.cut = false;
   f.lineOpen = 0;
   f.mark = -1;
@@ -138,7 +141,7 @@ ResultCode PrepareAppend(TextFile& f) {
       return SysTruncate(h);
     }
   if (done > 0) f.lineOpen = LineStateAfter(done > 1 ? last[done - 2] : 0, last[done - 1]);
-  return SysSeek(h, 0, kSeekEnd, at);
+  return done == tail ? 0 : SysSeek(h, 0, kSeekEnd, at);  // the read ended at the end
 }
 
 // A held file's lock, taken before its first write-out while held: 0 or the failure.
@@ -304,6 +307,7 @@ void SeekText(TextFile& f, int32_t position) {
   f.position = 0;
   f.filled = 0;
   f.ended = false;
+  f.drained = false;
   f.cut = false;
   if (r != 0) Fail(r, false);
 }
@@ -314,6 +318,7 @@ int32_t TextLength(TextFile& f) {
   int32_t length = 0, at = 0;
   if (r == 0) r = SysSeek(f.handle, 0, kSeekEnd, length);
   if (r == 0) r = SysSeek(f.handle, f.start + f.filled, kSeekSet, at);  // back behind the held bytes
+  if (r == 0 && length > f.start + f.filled) f.drained = false;  // it grew: there is more to read
   if (r != 0) Fail(r, false);
   return r == 0 ? length : 0;
 }

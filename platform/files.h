@@ -32,6 +32,8 @@ struct TextFile {
   bool bound = false;
   unsigned char mode = kFileClosed;  // kFileClosed, kFileReading, kFileWriting
   bool ended = false;       // reading met an end-of-file character (26)
+  bool drained = false;     // reading: the last fill came short, at the physical end (the
+                            // reads of a regular file give less only there)
   bool cut = false;         // reading: the last line read was longer than 255 characters
   unsigned char lineOpen = 0;  // writing: 0 the text ends in a line end or is empty,
                                // 1 it ends in a lone CR, 2 in other text
