@@ -1,4 +1,4 @@
-// pass.cc — the BBS2DIZ directory pass: the list's lookup and the visit of every archive.
+// pass.cc — the BBS2DIZ pass's start and end (the list's lookup) and the probe of a presence check's scratch place.
 #include "bbs2diz/bbs2diz.h"
 #include "config/settings.h"
 #include "files/entries.h"

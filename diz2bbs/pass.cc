@@ -1,4 +1,4 @@
-// pass.cc — the DIZ2BBS directory pass: the list snapshot, the visit of every file.
+// pass.cc — the DIZ2BBS pass's start and end: the list snapshot made, read once and removed.
 #include "diz2bbs/diz2bbs.h"
 #include "config/settings.h"
 #include "files/entries.h"
@@ -9,9 +9,11 @@
 
 enum { kCopyBlock = 1024 };
 
-// The copy behind CopyFileInBlocks; sourceFailed tells which of the two opens failed,
-// endsEarly whether the source holds an end-of-file character (26) that appending
-// would not cut off, one before its last 128 bytes.
+// The list copied to its snapshot block by block: 0, or the code of the open or create
+// that failed (the snapshot is made empty also when the list cannot be opened);
+// sourceFailed tells which of the two opens failed, endsEarly whether the source holds
+// an end-of-file character (26) that appending would not cut off, one before its last
+// 128 bytes.
 static ResultCode CopyBlocks(const ShortString& source, const ShortString& target,
                              bool& sourceFailed, bool& endsEarly) {
   endsEarly = false;
