@@ -94,8 +94,10 @@ void WriteProbeText(TextFile& probe);
 struct PassHold {
   DirectoryLock lock;         // the directory of the pass
   DirectoryLock scratchLock;  // the current directory, when it holds the scratch files
-  bool made;                  // a private scratch directory was made:
+  bool made;                  // a private scratch directory was made (or lent):
   ShortString scratch;        // its prefix
+  bool lent;                  // one made for an earlier pass of the run, lent to this one:
+                              // given back, not removed, at the pass's end
 };
 enum { kPassWaitSeconds = 15 };  // how long a directory held by another run is waited for
 
@@ -103,11 +105,14 @@ enum { kPassWaitSeconds = 15 };  // how long a directory held by another run is 
 // directory inside TMPDIR (ScratchDirectory); with TMPDIR empty the scratch files
 // stay in the current directory, which is held too. False, with an error line,
 // when the directory must be left alone; nothing is then held.
-bool HoldPass(Run& run, const ShortString& directory, PassHold& hold);
+// lend: 0, or a private directory in TMPDIR that an earlier pass of the run made and
+// left empty of scratch files, which this pass takes instead of making one.
+bool HoldPass(Run& run, const ShortString& directory, PassHold& hold, const ShortString* lend);
 // What "@tmpDir" names and the scratch files are joined to: the pass's private
 // directory, else TMPDIR itself.
 const ShortString& ScratchDirectory(const Run& run, const PassHold& hold);
-void ReleasePass(Run& run, PassHold& hold);  // removes the scratch directory and lets the directory go
+// Removes the scratch directory (but one lent) and lets the directory go.
+void ReleasePass(Run& run, PassHold& hold);
 // The description file BBS2DIZ writes in the current directory, which another run's
 // BBS2DIZ pass over another directory writes too, is held for the whole of one
 // archive's work. False, with an error line, when another run keeps it.

@@ -83,11 +83,12 @@ static void NoScratchPlace(Run& run, const ShortString& directory, ResultCode co
                       Str(", can't make scratch directory, directory left alone.."));
 }
 
-bool HoldPass(Run& run, const ShortString& directory, PassHold& hold) {
+bool HoldPass(Run& run, const ShortString& directory, PassHold& hold, const ShortString* lend) {
   const SettingsRecord& settings = run.settings;
   hold.lock.held = false;
   hold.scratchLock.held = false;
   hold.made = false;
+  hold.lent = false;
   if (!kRunsMeet) {
     // One program at a time: TMPDIR is the scratch place. Where it is not there no
     // dearchiver can extract, and every archive would take the default for good.
@@ -106,6 +107,11 @@ bool HoldPass(Run& run, const ShortString& directory, PassHold& hold) {
     if (Hold(run.log, settings.TMPDIR, directory, hold.scratchLock)) return true;
     UnlockDirectory(hold.lock);
     return false;
+  }
+  if (lend) {
+    hold.scratch = *lend;
+    hold.made = hold.lent = true;
+    return true;
   }
   ResultCode made = MakeScratchDirectory(settings.TMPDIR, hold.scratch);
   if (made != 0) {
@@ -129,7 +135,7 @@ bool HoldCurrentDirectory(ActivityLog& log, const ShortString& directory, Direct
 
 void ReleasePass(Run& run, PassHold& hold) {
   if (!kRunsMeet) return;
-  if (hold.made) {
+  if (hold.made && !hold.lent) {
     ResultCode removed = RemoveScratchDirectory(hold.scratch);
     if (removed != 0)
       LogError(run.log, ResultMessage(removed, hold.scratch) + Str(", can't erase directory.."));

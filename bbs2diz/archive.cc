@@ -115,4 +115,7 @@ static void ContinueArchive(JobQueue& queue, Job& job) {
 
 static void FinishArchive(JobQueue&, Job& job) { UnlockDirectory(job.here); }
 
-const PassSteps kUpdatePass = {true, false, OpenUpdate, CloseUpdate, BeginArchive, ContinueArchive, FinishArchive};
+static bool MayUpdate(Pass&, const ShortString&) { return true; }  // every archive is looked at
+
+const PassSteps kUpdatePass = {true, false, OpenUpdate, CloseUpdate, BeginArchive, ContinueArchive, FinishArchive,
+                               MayUpdate};

@@ -15,6 +15,9 @@ void NoListedNames(ListedNames& listed);    // for a directory without a list
 // lost is set and the answer is true, so nothing is appended.
 bool NameListed(ListedNames& listed, const ShortString& name);
 void DropListedNames(ListedNames& listed);  // gives back the blocks, closes the file
+// Whether the index alone tells that the snapshot lists name (as NameListed would say),
+// reading nothing; false wherever it cannot tell so.
+bool ListedForSure(const ListedNames& listed, const ShortString& name);
 
 // Takes the directory into the run's queue (TakeDirectory): its files follow those in flight.
 void Diz2BbsPass(Run& run, const ShortString& directory);

@@ -233,4 +233,10 @@ static void FinishImport(JobQueue& queue, Job& job) {
   if (job.finish) AppendEntry(queue, job);
 }
 
-const PassSteps kImportPass = {false, true, OpenImport, CloseImport, BeginImport, ContinueImport, FinishImport};
+// A listed file (as far as the index tells without reading) starts no dearchiver.
+static bool MayImport(Pass& pass, const ShortString& path) {
+  return pass.run->dearchivers.count > 0 && !ListedForSure(*pass.listed, NameOnly(path));
+}
+
+const PassSteps kImportPass = {false, true, OpenImport, CloseImport, BeginImport, ContinueImport, FinishImport,
+                               MayImport};

@@ -75,6 +75,12 @@ void ReadListedNames(ListedNames& listed, const ShortString& path, unsigned bloc
   OpenSnapshot(listed);  // too big for its share: scanned instead
 }
 
+bool ListedForSure(const ListedNames& listed, const ShortString& name) {
+  if (listed.nothing || listed.lost || kIndexBlocks == 0 || !listed.indexed) return false;
+  IndexedName found;
+  return PosChar(' ', name) == 0 && FindIndexedName(listed.index, name, found);
+}
+
 bool NameListed(ListedNames& listed, const ShortString& name) {
   if (listed.nothing) return false;
   if (listed.lost) return true;

@@ -30,6 +30,9 @@ struct PassSteps {
   void (*begin)(JobQueue& queue, Job& job);  // the file is taken
   void (*resume)(JobQueue& queue, Job& job); // the program it started has ended
   void (*turn)(JobQueue& queue, Job& job);   // every file before it is finished
+  // Whether the file of path may start a program; false where it surely does not (it
+  // is then taken while JOBS programs run, without a scratch directory of its own).
+  bool (*mayStart)(Pass& pass, const ShortString& path);
 };
 
 // One directory's pass as its files go through the queue.
@@ -62,6 +65,10 @@ struct JobsSetUp {
   ShortString home;
   ShortString madeFor[3];        // the TMPDIR, DIZNAME and TMPNAME they were made for
   ScratchSlot slot[kChildCapacity];
+  // Passes' private directories in TMPDIR given back at their ends, for the next
+  // passes to take: each is made once for the run, as a pass of JOBS 1 makes its own.
+  ShortString spare[kPassCapacity];
+  int spares;
 };
 
 enum { kClearDiz = 1, kClearTmp = 2 };
@@ -134,11 +141,19 @@ bool PassInFlight(const ShortString& directory);  // a pass of that directory ha
 // the pass then takes one file at a time.
 bool SetUpJobs(JobQueue& queue, Pass& pass, int jobs);
 bool JobsSetUpFor(const JobQueue& queue, const SettingsRecord& settings);
-// A file taken into the queue (RoomForJob); alone: in the pass's own places.
-Job& AddJob(JobQueue& queue, Pass& pass, const ShortString& path, bool alone);
+// A pass's private directory the next pass may take (0: none); TakeLentDirectory once it
+// took it; KeepPassDirectory gives one back at a pass's end (false: the pass removes it).
+const ShortString* LendPassDirectory(JobQueue& queue, const SettingsRecord& settings);
+void TakeLentDirectory(JobQueue& queue);
+bool KeepPassDirectory(JobQueue& queue, const SettingsRecord& settings, const ShortString& made);
+// A file taken into the queue (RoomForJob, or RoomForEntry where it starts no program);
+// alone: in the pass's own places; else, where it may start a program, in a scratch
+// directory of its own.
+Job& AddJob(JobQueue& queue, Pass& pass, const ShortString& path, bool alone, bool program);
 Job& AddMark(JobQueue& queue, Pass& pass, int kind);  // a pass's start or end, done at once
 const Places* NextFreePlaces(JobQueue& queue);        // those the next file would get; 0 none
 bool RoomForJob(const JobQueue& queue);
+bool RoomForEntry(const JobQueue& queue);          // for a file that starts no program
 Job& FirstJob(JobQueue& queue);
 void DropFirstJob(JobQueue& queue);
 void FreeIdleSlot(JobQueue& queue, Job& job);         // a job done with nothing left for its turn
@@ -146,8 +161,9 @@ void FreeIdleSlot(JobQueue& queue, Job& job);         // a job done with nothing
 // set: finish it and DropFirstJob), else a job whose child ended (continue it),
 // waiting as long as until asks; 0 when there is nothing more to do until then.
 // kUntilRoom gives 0 as soon as there is room, before any turn: the new file's child
-// then starts before the turns are written.
-enum { kUntilTurnsTaken, kUntilRoom, kUntilEmpty };
+// then starts before the turns are written; kUntilEntry as soon as there is room for a
+// file that starts no program.
+enum { kUntilTurnsTaken, kUntilRoom, kUntilEntry, kUntilEmpty };
 Job* NextJobStep(JobQueue& queue, int until, bool& turn);
 
 // The visit of every file of the pass's directory, through the queue.
@@ -155,6 +171,8 @@ void VisitFiles(JobQueue& queue, Pass& pass);
 // One file of the pass taken (trouble not empty: it is left alone with that line);
 // its steps go on until its turn or until the queue has room for another.
 void TakeFile(JobQueue& queue, Pass& pass, const ShortString& path, const ShortString& trouble);
+// Whether that file may start a program (PassSteps::mayStart where files go side by side).
+bool MayStartProgram(const JobQueue& queue, Pass& pass, const ShortString& path, const ShortString& trouble);
 void FinishFiles(JobQueue& queue);  // every file in flight finished
 
 // What a file's steps write goes to the log as it is written when the file goes alone;

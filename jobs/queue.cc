@@ -94,6 +94,7 @@ static void RemoveMade(Run& run, const ShortString& made) {
 // The slots made so far and the home they lie in.
 static void RemoveSlots(JobQueue& queue, Run& run) {
   JobsSetUp& setUp = *queue.setUp;
+  for (int i = 0; i < setUp.spares; ++i) RemoveMade(run, setUp.spare[i]);
   for (int i = 0; i < queue.slots; ++i) RemoveMade(run, setUp.slot[i].places.scratchDir);
   RemoveMade(run, setUp.home);
   FreeBlock(queue.setUp, sizeof(JobsSetUp));
@@ -125,6 +126,7 @@ static bool MakeSlots(JobQueue& queue, Pass& pass, int slots) {
   JobsSetUp& setUp = *static_cast<JobsSetUp*>(GetBlock(sizeof(JobsSetUp)));
   queue.setUp = &setUp;
   setUp.home = home;
+  setUp.spares = 0;
   queue.slots = 0;
   for (int i = 0; i < slots; ++i) {
     ScratchSlot& slot = setUp.slot[i];
@@ -152,6 +154,19 @@ bool SetUpJobs(JobQueue& queue, Pass& pass, int jobs) {
   if (JobsSetUpFor(queue, settings) && queue.slots == slots) return true;
   if (queue.setUp) RemoveSlots(queue, *pass.run);  // the queue is empty: made for other settings
   return MakeSlots(queue, pass, slots);
+}
+
+const ShortString* LendPassDirectory(JobQueue& queue, const SettingsRecord& settings) {
+  if (kChildCapacity <= 1 || !JobsSetUpFor(queue, settings) || queue.setUp->spares == 0) return 0;
+  return &queue.setUp->spare[queue.setUp->spares - 1];
+}
+
+void TakeLentDirectory(JobQueue& queue) { --queue.setUp->spares; }
+
+bool KeepPassDirectory(JobQueue& queue, const SettingsRecord& settings, const ShortString& made) {
+  if (kChildCapacity <= 1 || !JobsSetUpFor(queue, settings) || queue.setUp->spares >= kPassCapacity) return false;
+  queue.setUp->spare[queue.setUp->spares++] = made;
+  return true;
 }
 
 static int TakeSlot(JobQueue& queue) {
@@ -204,11 +219,11 @@ static Job& NewEntry(JobQueue& queue, Pass& pass, int kind) {
   return job;
 }
 
-Job& AddJob(JobQueue& queue, Pass& pass, const ShortString& path, bool alone) {
+Job& AddJob(JobQueue& queue, Pass& pass, const ShortString& path, bool alone, bool program) {
   Job& job = NewEntry(queue, pass, kFileJob);
   job.path = path;
   job.alone = alone || queue.slots == 0;
-  if (!job.alone) {
+  if (!job.alone && program) {
     job.slot = TakeSlot(queue);
     ScratchSlot& slot = queue.setUp->slot[job.slot];
     slot.places.list = pass.places.list;
@@ -229,6 +244,11 @@ Job& AddMark(JobQueue& queue, Pass& pass, int kind) {
 bool RoomForJob(const JobQueue& queue) {
   if (queue.slots == 0) return queue.count == 0;  // one file at a time
   return queue.count < kQueueCapacity && queue.running < queue.jobs && queue.freeSlots > 0;
+}
+
+bool RoomForEntry(const JobQueue& queue) {
+  if (queue.slots == 0) return queue.count == 0;
+  return queue.count < kQueueCapacity;
 }
 
 static bool FirstJobDone(const JobQueue& queue) {
@@ -281,6 +301,7 @@ Job* NextJobStep(JobQueue& queue, int until, bool& turn) {
   for (;;) {
     // A new file is begun before the turns that wait: its child starts the sooner.
     if (until == kUntilRoom && RoomForJob(queue)) return 0;
+    if (until == kUntilEntry && RoomForEntry(queue)) return 0;
     turn = FirstJobDone(queue);
     if (turn) return &FirstJob(queue);
     if (Job* ended = EndedJob(queue)) return ended;

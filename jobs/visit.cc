@@ -9,19 +9,25 @@
 
 bool BeginDirectoryPass(Run& run, const ShortString& text, bool bbs2diz, Pass& pass) {
   if (!BeginPass(run.log, text, pass.directory)) return false;
-  if (!HoldPass(run, pass.directory, pass.hold)) return false;
+  if (!HoldPass(run, pass.directory, pass.hold, LendPassDirectory(RunQueue(), run.settings))) return false;
+  if (pass.hold.lent) TakeLentDirectory(RunQueue());
   // A cut path would name another file: a directory whose paths do not fit is left alone.
   if (FindPlaces(run.settings, pass.directory, ScratchDirectory(run, pass.hold), bbs2diz, pass.places)) return true;
   LogError(run.log, Str("Path too long, directory left alone: ") + pass.directory);
+  if (pass.hold.lent) KeepPassDirectory(RunQueue(), run.settings, pass.hold.scratch);  // unused: back
   ReleasePass(run, pass.hold);
   return false;
 }
 
 void EndDirectoryPass(Pass& pass) { ReleasePass(*pass.run, pass.hold); }
 
-// The direction's end of the pass and its hold let go; the pass is free again.
+// The direction's end of the pass and its hold let go; the pass is free again. With the
+// files' scratch directories of the run, its own (the snapshot removed, every scratch
+// file cleared) serves a later pass.
 static void EndPass(Pass& pass) {
   pass.steps->close(pass);
+  PassHold& hold = pass.hold;
+  if (hold.made && KeepPassDirectory(RunQueue(), pass.run->settings, hold.scratch)) hold.lent = true;
   EndDirectoryPass(pass);
   pass.inUse = false;
 }
@@ -75,11 +81,16 @@ static bool FitsInScratch(JobQueue& queue, Pass& pass, const ShortString& path) 
   return false;
 }
 
+bool MayStartProgram(const JobQueue& queue, Pass& pass, const ShortString& path, const ShortString& trouble) {
+  if (Length(trouble) > 0) return false;  // left alone with its line
+  return kChildCapacity <= 1 || queue.slots == 0 || pass.jobs <= 1 || pass.steps->mayStart(pass, path);
+}
+
 void TakeFile(JobQueue& queue, Pass& pass, const ShortString& path, const ShortString& trouble) {
-  bool alone = kChildCapacity <= 1 || pass.jobs <= 1 ||
-               (Length(trouble) == 0 && !FitsInScratch(queue, pass, path));
+  bool program = MayStartProgram(queue, pass, path, trouble);
+  bool alone = kChildCapacity <= 1 || pass.jobs <= 1 || (program && !FitsInScratch(queue, pass, path));
   if (alone) TakeSteps(queue, kUntilEmpty);
-  Job& job = AddJob(queue, pass, path, alone);
+  Job& job = AddJob(queue, pass, path, alone, program);
   BeginJobLines(job);
   if (Length(trouble) > 0) {
     LogError(pass.run->log, trouble);
@@ -96,8 +107,11 @@ void VisitFiles(JobQueue& queue, Pass& pass) {
   AreaWalk walk;
   BeginWalk(walk, pass.directory, pass.steps->skipsFiles ? &pass.run->skipFiles : 0);
   for (;;) {
-    TakeSteps(queue, kUntilRoom);  // the search goes on once another file can be taken
     if (pass.closed || !NextFile(walk)) break;
+    // A file that starts no program is taken while JOBS programs run; one that may, once
+    // another can start.
+    TakeSteps(queue, MayStartProgram(queue, pass, walk.path, walk.trouble) ? kUntilRoom : kUntilEntry);
+    if (pass.closed) break;
     TakeFile(queue, pass, walk.path, walk.trouble);
   }
   EndWalk(walk);

@@ -383,11 +383,12 @@ std::set<std::string> ScratchNamesUsed() {
 
 // A section of directories with two new archives each: the files of one directory go
 // in while the one before still has children running, everything written is what
-// JOBS 1 writes, and the files' scratch directories are made once for the whole run
-// (each directory still has a private one of its own for its snapshot).
+// JOBS 1 writes, and the files' scratch directories are made once for the whole run;
+// each directory still has a private one of its own for its snapshot, which a later
+// directory takes over once its pass has ended.
 TEST(Jobs, TheFilesOfASectionShareOneQueue) {
   Area area;
-  for (int d = 0; d < 6; ++d) {
+  for (int d = 0; d < 30; ++d) {
     std::string dir = "C:\\D" + std::to_string(d) + "\\";
     area.files.push_back({dir + "NEW.ZIP", Pack({{"FILE_ID.DIZ", "New in " + std::to_string(d) + "\r\n"}})});
     area.files.push_back({dir + "BARE.ZIP", Pack({{"README", "x"}})});
@@ -401,10 +402,16 @@ TEST(Jobs, TheFilesOfASectionShareOneQueue) {
   ASSERT_EQ(-1, RunWhole());
   std::map<std::string, std::string> one = Disk();
   Lay(area, 4);
+  std::set<std::string> made;  // every scratch directory there was while a program ran
+  fake::OnRun([&made](const std::string& program, const std::string& parameters) {
+    for (const std::string& d : fake::ScratchDirectories()) made.insert(d);
+    return Archiver(program, parameters);
+  });
   ASSERT_EQ(-1, RunWhole());
   EXPECT_EQ(one, Disk());
   EXPECT_GT(fake::PeakChildren(), 2);  // more than one directory's files at once
-  EXPECT_LE(ScratchNamesUsed().size(), 8u);  // the files' own: 2 x JOBS, for all six directories
+  EXPECT_LE(ScratchNamesUsed().size(), 8u);  // the files' own: 2 x JOBS, for all thirty directories
+  EXPECT_LT(made.size(), 1u + 8u + 12u);     // with the run's own and at most 12 of passes, not 30
   EXPECT_TRUE(fake::ScratchDirectories().empty());
 }
 
