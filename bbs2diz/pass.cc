@@ -1,4 +1,4 @@
-// pass.cc — the BBS2DIZ pass's start and end (the list's lookup) and the probe of a presence check's scratch place.
+// pass.cc — the BBS2DIZ pass's start and end (the list's lookup), and the scratch place's probe.
 #include "bbs2diz/bbs2diz.h"
 #include "config/settings.h"
 #include "files/entries.h"
