@@ -22,6 +22,8 @@ ShortString CutNote(const char* what, int32_t count, const char* unit);
 // pattern; trouble then holds the start of the error line, to be followed by the path.
 bool NameCanBeListed(const ShortString& name, ShortString& trouble);
 ShortString PrintablePath(const ShortString& path);  // control characters shown as "?"
+// A directory prefix as a name of the directory itself ("" is the current one).
+ShortString DirectoryName(const ShortString& prefix);
 
 // Whether entry serves the archive: its extension equals, without regard to
 // letter case, ExtensionOf(NameOnly(path)).

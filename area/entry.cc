@@ -48,6 +48,8 @@ bool NameCanBeListed(const ShortString& name, ShortString& trouble) {
   return false;
 }
 
+ShortString DirectoryName(const ShortString& prefix) { return Length(prefix) > 0 ? prefix : Str("."); }
+
 // The path as a log line can show it: control characters become "?".
 ShortString PrintablePath(const ShortString& path) {
   ShortString shown = path;

@@ -52,11 +52,6 @@ bool ScratchTwins(const ShortString& scratch, const char* leftAlone, ShortString
   return true;
 }
 
-// A directory prefix as a name of the directory itself ("" is the current one).
-static ShortString DirectoryName(const ShortString& prefix) {
-  return Length(prefix) > 0 ? prefix : Str(".");
-}
-
 // Holds place for this pass, or says who holds it and that directory is left alone;
 // the current directory, held for the scratch or the description file, is named so.
 static bool Hold(ActivityLog& log, const ShortString& place, const ShortString& directory,

@@ -124,11 +124,8 @@ void StartQueue();
 // The scratch directories of the files' own removed, at the run's end.
 void CloseJobs(Run& run);
 
-// The start of a pass (BeginPass): the directory held, its scratch directory made
-// (HoldPass) and its places found. False, after an error line, when it is left
-// alone; nothing is held then.
-bool BeginDirectoryPass(Run& run, const ShortString& text, bool bbs2diz, Pass& pass);
-void EndDirectoryPass(Pass& pass);  // lets go what BeginDirectoryPass holds
+// A pass before its start: in use for run and the direction's steps, nothing done yet.
+void ReadyPass(Pass& pass, Run& run, const PassSteps& steps);
 
 // The queue's own steps (queue.cc), which the visit (visit.cc) takes.
 JobQueue& RunQueue();             // the run's one queue (static: it is kept off the stack)

@@ -35,17 +35,12 @@ Pass* FreePass() {
   return 0;
 }
 
-// A directory path as a name of the directory itself ("" is the current one).
-static ShortString DirectoryName(const ShortString& directory) {
-  ShortString prefix = DirectoryPart(directory);
-  return Length(prefix) > 0 ? prefix : Str(".");
-}
-
 bool PassInFlight(const ShortString& directory) {
-  ShortString name = DirectoryName(directory);
+  ShortString name = DirectoryName(DirectoryPart(directory));
   for (int i = 0; kChildCapacity > 1 && i < kPassCapacity; ++i) {
     const Pass& other = Ring()[i];
-    if (other.inUse && (SameText(other.directory, directory) || SameFile(DirectoryName(other.directory), name)))
+    if (other.inUse && (SameText(other.directory, directory) ||
+                        SameFile(DirectoryName(DirectoryPart(other.directory)), name)))
       return true;
   }
   return false;

@@ -7,19 +7,32 @@
 #include "log/log.h"
 #include "text/toolkit.h"
 
-bool BeginDirectoryPass(Run& run, const ShortString& text, bool bbs2diz, Pass& pass) {
+void ReadyPass(Pass& pass, Run& run, const PassSteps& steps) {
+  pass.inUse = true;
+  pass.closed = false;
+  pass.opened = 0;
+  pass.jobs = 1;
+  pass.run = &run;
+  pass.steps = &steps;
+  pass.listed = 0;
+  pass.lookup = 0;
+}
+
+// The start of a pass (BeginPass): the directory held, its scratch directory made or
+// lent (HoldPass) and its places found. False, after an error line, when it is left
+// alone; nothing is held then, and a lent directory stays to be lent.
+static bool BeginDirectoryPass(Run& run, const ShortString& text, Pass& pass) {
   if (!BeginPass(run.log, text, pass.directory)) return false;
   if (!HoldPass(run, pass.directory, pass.hold, LendPassDirectory(RunQueue(), run.settings))) return false;
-  if (pass.hold.lent) TakeLentDirectory(RunQueue());
   // A cut path would name another file: a directory whose paths do not fit is left alone.
-  if (FindPlaces(run.settings, pass.directory, ScratchDirectory(run, pass.hold), bbs2diz, pass.places)) return true;
+  if (FindPlaces(run.settings, pass.directory, ScratchDirectory(run, pass.hold), pass.steps->bbs2diz, pass.places)) {
+    if (pass.hold.lent) TakeLentDirectory(RunQueue());
+    return true;
+  }
   LogError(run.log, Str("Path too long, directory left alone: ") + pass.directory);
-  if (pass.hold.lent) KeepPassDirectory(RunQueue(), run.settings, pass.hold.scratch);  // unused: back
   ReleasePass(run, pass.hold);
   return false;
 }
-
-void EndDirectoryPass(Pass& pass) { ReleasePass(*pass.run, pass.hold); }
 
 // The direction's end of the pass and its hold let go; the pass is free again. With the
 // files' scratch directories of the run, its own (the snapshot removed, every scratch
@@ -28,7 +41,7 @@ static void EndPass(Pass& pass) {
   pass.steps->close(pass);
   PassHold& hold = pass.hold;
   if (hold.made && KeepPassDirectory(RunQueue(), pass.run->settings, hold.scratch)) hold.lent = true;
-  EndDirectoryPass(pass);
+  ReleasePass(*pass.run, hold);
   pass.inUse = false;
 }
 
@@ -131,7 +144,7 @@ static bool MayFollow(JobQueue& queue, const Run& run, const ShortString& text) 
 static bool OpenPass(JobQueue& queue, Run& run, const ShortString& text, const PassSteps& steps, Pass& pass) {
   Job* start = queue.count > 0 ? &AddMark(queue, pass, kPassStart) : 0;
   HoldLog(run.log, start ? &start->lines : 0);
-  bool begun = BeginDirectoryPass(run, text, steps.bbs2diz, pass);
+  bool begun = BeginDirectoryPass(run, text, pass);
   bool open = begun && steps.open(pass);
   if (open && pass.jobs > 1 && !SetUpJobs(queue, pass, pass.jobs)) pass.jobs = 1;
   if (!open && begun) EndPass(pass);
@@ -146,14 +159,7 @@ void TakeDirectory(Run& run, const ShortString& text, const PassSteps& steps) {
   Pass here;  // one that ends before the next directory line (where one program runs at a time)
   Pass* free = FreePass();
   Pass& pass = free ? *free : here;
-  pass.inUse = true;
-  pass.closed = false;
-  pass.opened = 0;
-  pass.run = &run;
-  pass.steps = &steps;
-  pass.listed = 0;
-  pass.lookup = 0;
-  pass.jobs = 1;
+  ReadyPass(pass, run, steps);
   if (!OpenPass(queue, run, text, steps, pass)) return;
   queue.jobs = pass.jobs;
   VisitFiles(queue, pass);

@@ -26,12 +26,7 @@ inline void TakeOneFile(Run& run, const std::string& file, const PassSteps& step
                         ListedNames* listed, ListLookup* lookup) {
   JobQueue& queue = RunQueue();
   static Pass pass;
-  pass.inUse = true;
-  pass.closed = false;
-  pass.opened = 0;
-  pass.jobs = 1;
-  pass.run = &run;
-  pass.steps = &steps;
+  ReadyPass(pass, run, steps);
   pass.directory = DirectoryPart(S(file));
   pass.hold.made = false;
   FindPlaces(run.settings, pass.directory, run.settings.TMPDIR, steps.bbs2diz, pass.places);
