@@ -124,9 +124,9 @@ bool HoldCurrentDirectory(ActivityLog& log, const ShortString& directory, Direct
 // spellings and what is left alone ("directory", "file").
 bool NoCaseTwins(ActivityLog& log, const ShortString& name, const char* leftAlone);
 // Two files at the scratch name in two letter cases, as an archive carrying both
-// leaves them: which is its own cannot be told, so the line names both and every
-// spelling is removed (cleared: 0, or the code of the removal when one stays).
-bool ScratchTwins(const ShortString& scratch, const char* leftAlone, ShortString& line, ResultCode& cleared);
+// leaves them: which is its own cannot be told, so an error line names both, every
+// spelling is removed (and a second line tells of one that stays), and it is false.
+bool NoScratchTwins(ActivityLog& log, const ShortString& scratch, const char* leftAlone);
 
 // ---- the walk over a directory (walk.cc) ----------------------------------------------
 

@@ -45,11 +45,13 @@ bool NoCaseTwins(ActivityLog& log, const ShortString& name, const char* leftAlon
   return false;
 }
 
-bool ScratchTwins(const ShortString& scratch, const char* leftAlone, ShortString& line, ResultCode& cleared) {
-  cleared = 0;
-  if (!FindCaseTwins(scratch, leftAlone, line)) return false;
-  cleared = ClearScratch(scratch);  // neither may count for the next file
-  return true;
+bool NoScratchTwins(ActivityLog& log, const ShortString& scratch, const char* leftAlone) {
+  ShortString line;
+  if (!FindCaseTwins(scratch, leftAlone, line)) return true;
+  LogError(log, line);
+  ResultCode cleared = ClearScratch(scratch);  // neither may count for the next file
+  if (cleared != 0) LogError(log, ScratchFailure(cleared, scratch));
+  return false;
 }
 
 // Holds place for this pass, or says who holds it and that directory is left alone;

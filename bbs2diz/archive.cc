@@ -56,11 +56,7 @@ static void StartNextDearchiver(JobQueue& queue, Job& job) {
   while (const ArchiverEntry* entry = NextFitting(run.dearchivers, job.path, job.nextEntry))
     if (StartJobProgram(*entry, queue, job, false, kReportOnConsole)) return;  // the log's line stays open
   const ShortString& scratch = job.places->scratchFile;
-  ShortString twins;
-  ResultCode cleared;
-  if (ScratchTwins(scratch, "archive", twins, cleared)) {  // which one is its own cannot be told
-    LogError(run.log, twins);
-    if (cleared != 0) LogError(run.log, ScratchFailure(cleared, scratch));
+  if (!NoScratchTwins(run.log, scratch, "archive")) {  // which one is its own cannot be told
     job.state = kJobDone;
     return;
   }

@@ -123,14 +123,7 @@ static void StartNextDearchiver(JobQueue& queue, Job& job) {
     if (StartJobProgram(*entry, queue, job, false, kReportAsError)) return;  // its end comes back here
   // Two extracted files of one name in two letter cases: which one is the archive's
   // own cannot be told, so neither is taken and a later run tries again.
-  const ShortString& scratch = job.places->scratchFile;
-  ShortString twins;
-  ResultCode cleared;
-  if (ScratchTwins(scratch, "file", twins, cleared)) {
-    LogError(run.log, twins);
-    if (cleared != 0) LogError(run.log, ScratchFailure(cleared, scratch));
-    job.finish = false;
-  }
+  if (!NoScratchTwins(run.log, job.places->scratchFile, "file")) job.finish = false;
   job.state = kJobDone;
 }
 
@@ -183,7 +176,6 @@ static void ContinueImport(JobQueue& queue, Job& job) {
   if (WasEnded(job.childEnd)) LeaveJobForLaterRun(job, job.places->scratchFile);
   else StartNextDearchiver(queue, job);
 }
-
 
 // At the file's turn: the entry from the description file extracted into its scratch
 // file (or the default) appended to the list, bound to its name.
