@@ -31,6 +31,11 @@ static ShortString TooLong(const ShortString& program) {
   return Str("Parameters for ") + program + Str(" too long, not started");
 }
 
+ShortString StartFailure(const ArchiverEntry& entry, ResultCode code) {
+  ShortString program = From80(entry.program);
+  return code == kErrArgumentsTooLong ? TooLong(program) : ResultMessage(code, program);
+}
+
 ResultCode StartArchiver(Run& run, const Places& places, const ArchiverEntry& entry, bool archiver,
                          const ShortString& path, int tag, ShortString& failure) {
   ShortString program = From80(entry.program);
@@ -44,8 +49,7 @@ ResultCode StartArchiver(Run& run, const Places& places, const ArchiverEntry& en
   ChildLimits limits = LimitsOf(run.settings, archiver);
   ResultCode code = tag < 0 ? RunProgram(program, arguments, limits) : StartProgram(program, arguments, tag, limits);
   if (tag < 0) EndRunIfStopped(run.log);  // nothing of what it left is taken in
-  if (code != 0 && !WasEnded(code))
-    failure = code == kErrArgumentsTooLong ? TooLong(program) : ResultMessage(code, program);
+  if (code != 0 && !WasEnded(code)) failure = StartFailure(entry, code);
   return code;
 }
 

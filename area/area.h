@@ -64,6 +64,8 @@ ResultCode StartArchiver(Run& run, const Places& places, const ArchiverEntry& en
 
 // Whether a program's end says it was ended (past its time limit, or on a stop).
 bool WasEnded(ResultCode end);
+// Why entry's program did not start, as StartArchiver tells it: code is the start's.
+ShortString StartFailure(const ArchiverEntry& entry, ResultCode code);
 // A program of path's file that was ended leaves the file for a later run, as a file
 // left alone: nothing it left counts, so the scratch file it extracts into (scratch;
 // empty: none) is removed. The error lines say so: the program, the file and the

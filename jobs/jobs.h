@@ -89,7 +89,9 @@ struct Job {
   KInt nextEntry;           // the table entry to look at next
   int slot;                 // its scratch directory of its own, -1 none
   const ArchiverEntry* program;  // the one started last
-  ResultCode childEnd;      // how its child ended: 0 by itself, else it was ended (WasEnded)
+  ResultCode childEnd;      // how its child ended: 0 by itself, it was ended (WasEnded), or
+                            // any other code: it did not start after all (a layer's late word)
+  unsigned char report;     // how that start is told (FailureReport)
   Pass* pass;
   const Places* places;     // the pass's, or those of its own scratch directory
   ShortString path;         // the file
@@ -182,6 +184,10 @@ void EndJobLines(Job& job);
 // has then ended (kJobEnded) and goes on with its next step.
 bool StartJobProgram(const ArchiverEntry& entry, JobQueue& queue, Job& job, bool archiver,
                      FailureReport how);
+// A layer may learn only later that a start it took failed: the child's end then holds
+// the start's code. That is told here as StartJobProgram tells a failed start, and the
+// job goes on as after one (its next program): its steps see an end by itself.
+void TellLateStartFailure(Job& job);
 // The scratch file name of job cleared as ClearScratch does, at no cost where the job's
 // scratch directory of its own is known to hold no file of that name; TouchJobFiles:
 // what is known of it goes, as when a program runs there or the job writes in it.

@@ -205,6 +205,7 @@ static Job& NewEntry(JobQueue& queue, Pass& pass, int kind) {
   job.slot = -1;
   job.program = 0;
   job.childEnd = 0;
+  job.report = kReportAsError;
   job.pass = &pass;
   job.places = &pass.places;
   job.here.held = false;
@@ -337,12 +338,19 @@ bool StartJobProgram(const ArchiverEntry& entry, JobQueue& queue, Job& job, bool
     job.childEnd = code;
     job.state = kJobEnded;
   } else if (code == 0) {
+    job.report = static_cast<unsigned char>(how);
     ++queue.running;
   } else {
     ReportFailure(run.log, how, failure);
     return false;
   }
   return true;
+}
+
+void TellLateStartFailure(Job& job) {
+  if (job.childEnd == 0 || WasEnded(job.childEnd)) return;
+  ReportFailure(job.pass->run->log, static_cast<FailureReport>(job.report), StartFailure(*job.program, job.childEnd));
+  job.childEnd = 0;
 }
 
 void LeaveJobForLaterRun(Job& job, const ShortString& scratch) {

@@ -51,6 +51,7 @@ static void TakeSteps(JobQueue& queue, int until) {
   while (Job* job = NextJobStep(queue, until, turn)) {
     if (!turn) {
       BeginJobLines(*job);
+      TellLateStartFailure(*job);
       job->pass->steps->resume(queue, *job);
       EndJobLines(*job);
       FreeIdleSlot(queue, *job);

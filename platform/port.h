@@ -83,15 +83,17 @@ ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
                       const ChildLimits& limits);
 
 // Starts program as RunProgram does but returns at once; tag is the caller's name
-// for the child, given back by WaitForChild. 0 when it started, else the reason.
+// for the child, given back by WaitForChild. 0 when it started (or, where the start
+// goes on beside the caller, when it was taken), else the reason.
 // At most kChildCapacity children run at once (8 beyond that). The DOS layer runs
 // the child to its end here, so its children end in the order they were started.
 ResultCode StartProgram(const ShortString& program, const ArgumentList& arguments, int tag,
                         const ChildLimits& limits);
 
 // Waits until one child of StartProgram has ended, with its tag: 0 when it ended by
-// itself, kErrTimeLimit or kErrStopped when it was ended as RunProgram tells;
-// kErrNoChildren when none is left to wait for. Children end in any order; each
+// itself, kErrTimeLimit or kErrStopped when it was ended as RunProgram tells; any
+// other code when a start that was taken did not succeed after all (the reason, as
+// StartProgram would have given it); kErrNoChildren when none is left to wait for. Children end in any order; each
 // keeps its own deadline, also while RunProgram waits for another program.
 ResultCode WaitForChild(int& tag);
 

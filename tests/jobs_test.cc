@@ -279,13 +279,17 @@ TEST(Jobs, RandomAreasGiveWhatOneAtATimeGives) {
     EXPECT_EQ(0, fake::PeakChildren());
     if (code != -1) ++stopped;
     ended += static_cast<int>(Count(console, "ran past its time limit"));
-    for (int jobs : {2, 8}) {
+    // The last run's layer learns of a failed start only at the child's end.
+    for (int jobs : {2, 8, -8}) {
+      bool late = jobs < 0;
+      jobs = late ? -jobs : jobs;
       Lay(area, jobs);
+      fake::StartsFailLate(late);
       std::mt19937 pick(seed * 7 + static_cast<unsigned>(jobs));
       fake::PickEndingChild([&pick](size_t running) { return pick() % running; });
-      EXPECT_EQ(code, RunWhole()) << "seed " << seed << " JOBS " << jobs;
-      EXPECT_EQ(one, Disk()) << "seed " << seed << " JOBS " << jobs;  // lists, archives, log
-      EXPECT_EQ(console, Kept(fake::Console())) << "seed " << seed << " JOBS " << jobs;
+      EXPECT_EQ(code, RunWhole()) << "seed " << seed << " JOBS " << jobs << " late " << late;
+      EXPECT_EQ(one, Disk()) << "seed " << seed << " JOBS " << jobs << " late " << late;  // lists, archives, log
+      EXPECT_EQ(console, Kept(fake::Console())) << "seed " << seed << " JOBS " << jobs << " late " << late;
       EXPECT_TRUE(fake::ScratchDirectories().empty()) << "seed " << seed;
       EXPECT_LE(fake::PeakChildren(), jobs);
       if (fake::PeakChildren() > 1) ++sideBySide;

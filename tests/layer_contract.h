@@ -166,7 +166,9 @@ const EraseCase kErases[] = {
     {"a file in another letter case", "readme", 0, kAny},
 };
 
-// RunProgram and StartProgram answer alike, and a child that never started is not waited for.
+// RunProgram and StartProgram answer alike, and a child that never started is not waited
+// for. A layer that makes its starts beside the caller's work may answer only later,
+// with the child's end.
 struct StartCase { const char* what; const char* path; ResultCode code; };
 const StartCase kStarts[] = {
     {"a missing program", "NONE.EXE", kErrFileNotFound},
@@ -203,13 +205,23 @@ inline void RunErases(const Harness& h, Findings& f) {
   f.Expect(left == kept, "erase: left " + Listed(left) + ", not " + Listed(kept));
 }
 
+// What a start of program answers: StartProgram's own code, or, where the layer took
+// the start, the end WaitForChild gives for its tag (kErrNoChildren for none).
+inline ResultCode StartAnswer(const ShortString& program, const ArgumentList& arguments, int tag) {
+  ResultCode start = StartProgram(program, arguments, tag, kNoLimits);
+  if (start != 0) return start;
+  int ended = -1;
+  ResultCode end = WaitForChild(ended);
+  return ended == tag ? end : kErrNoChildren;
+}
+
 inline void RunStarts(const Harness& h, Findings& f) {
   ArgumentList arguments;
   ClearArguments(arguments);
   AddArgument(arguments, Short("x"));
   for (const StartCase& c : kStarts) {
     ResultCode run = RunProgram(Short(h.path(c.path)), arguments, kNoLimits);
-    ResultCode start = StartProgram(Short(h.path(c.path)), arguments, 1, kNoLimits);
+    ResultCode start = StartAnswer(Short(h.path(c.path)), arguments, 1);
     const std::string want = ", not " + Code(c.code);
     f.Expect(run == c.code, std::string("run ") + c.what + ": code " + Code(run) + want);
     f.Expect(start == c.code, std::string("start ") + c.what + ": code " + Code(start) + want);

@@ -68,9 +68,10 @@ struct Child {
   bool ending;              // asked to end (TERM); KILL at deadline
   bool timed;               // deadline means something
   bool killed;              // KILL sent
-  ResultCode end;           // 0, kErrTimeLimit or kErrStopped
+  ResultCode end;           // 0, kErrTimeLimit or kErrStopped; a start's failure
   struct timespec deadline; // its time limit, or once ending the grace's end
   std::vector<std::string> told;  // their prefixes
+  struct StartOrder* order; // its start, handed to the starter and not yet settled
 };
 Child children[kChildCapacity + 1];  // one more for RunProgram's
 int childCount = 0;         // entries of the table
@@ -583,6 +584,9 @@ volatile sig_atomic_t stopSignal = 0;
 posix_spawnattr_t spawnSignals;
 posix_spawn_file_actions_t spawnFiles;
 bool spawnSignalsMade = false, spawnSignalsRead = false;
+int handledSignals[NSIG];  // those this program handles: a started child resets them first
+int handledCount = 0;
+bool childLeadsSession = false;
 sigset_t childMask;     // the signal mask children start with (CatchChildEnds)
 sigset_t stopsCaught;   // the stop signals this program's handler takes (none ignored)
 
@@ -608,14 +612,18 @@ void ReadSpawnSignals() {
   posix_spawnattr_init(&spawnSignals);
   sigset_t reset;
   sigfillset(&reset);  // the C library's own signals stay out of it
+  handledCount = 0;
   for (int signal = 1; signal < NSIG; ++signal) {
     struct sigaction now;
-    if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) sigdelset(&reset, signal);
+    if (sigaction(signal, nullptr, &now) != 0) continue;
+    if (now.sa_handler == SIG_IGN) sigdelset(&reset, signal);
+    else if (now.sa_handler != SIG_DFL) handledSignals[handledCount++] = signal;
   }
   posix_spawnattr_setsigdefault(&spawnSignals, &reset);
   posix_spawnattr_setsigmask(&spawnSignals, &childMask);
   posix_spawnattr_setpgroup(&spawnSignals, 0);
-  short group = HasTerminal() ? kOwnSession : POSIX_SPAWN_SETPGROUP;
+  childLeadsSession = HasTerminal();
+  short group = childLeadsSession ? kOwnSession : POSIX_SPAWN_SETPGROUP;
   posix_spawnattr_setflags(&spawnSignals,
                            static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | group));
   posix_spawn_file_actions_init(&spawnFiles);
@@ -708,6 +716,196 @@ ResultCode Spawn(const std::string& path, const std::vector<std::string>& args, 
   return error == 0 ? 0 : Code(error, path);
 }
 
+// ---- the starter: children started beside the run's own work ------------------------
+// A start holds whoever makes it until the child has its program (vfork and exec: a
+// tenth of a millisecond and more, most of what a run side by side does itself). So
+// StartProgram hands it to a thread of its own and goes on. What a start gave is
+// taken at each look at the children (TakeMadeStarts): the child's process, or an end
+// with the start's code when it failed (the starter then wakes the wait with SIGCHLD).
+// An ended process not known yet is a child whose start is still being made: the
+// look waits for every start handed over (SettleStarts), as do the stop and the
+// program's own waited-for start. That thread makes the child with vfork rather than
+// posix_spawn, so that the child's limits are set in the child alone: lowered for the
+// whole process, they would bound the run's own writes.
+struct StartOrder {
+  std::string path;
+  std::vector<std::string> args;
+  std::vector<char*> argv;     // path, args, null
+  struct rlimit core, fileSize;
+  bool lowerCore, lowerFileSize;
+  int handled[NSIG];           // the signals to reset, as ReadSpawnSignals found them
+  int handledCount;
+  bool ownSession;
+  sigset_t mask;               // what the child's signal mask starts as
+  pid_t pid;                   // made: the child
+  int error;                   // errno of a start that failed, else 0
+  bool made;                   // under startLock: pid or error tells
+};
+
+pthread_mutex_t startLock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t startAsked = PTHREAD_COND_INITIALIZER, startMade = PTHREAD_COND_INITIALIZER;
+std::vector<StartOrder*> startQueue;  // under startLock, as startsAsked and startsMade
+long startsAsked = 0, startsMade = 0;
+bool starterRuns = false;             // the rest is the program's own thread's
+pthread_t programThread;              // the one that starts children and waits for them
+int unsettled = 0;                    // children whose start is not settled yet
+
+// The child, between vfork and its program: only system calls, on what o holds, and
+// its error where the starter reads it. Signals stay blocked (the starter's mask)
+// until the handlers it shares with this program are reset.
+[[noreturn]] void BecomeProgram(const StartOrder& o, volatile int* error) {
+  for (int i = 0; i < o.handledCount; ++i) signal(o.handled[i], SIG_DFL);
+  int input = open("/dev/null", O_RDONLY);
+  bool ready = input >= 0 && (input == 0 || (dup2(input, 0) == 0 && close(input) == 0)) &&
+               (o.ownSession ? setsid() >= 0 : setpgid(0, 0) == 0) &&
+               (!o.lowerCore || setrlimit(RLIMIT_CORE, &o.core) == 0) &&
+               (!o.lowerFileSize || setrlimit(RLIMIT_FSIZE, &o.fileSize) == 0) &&
+               sigprocmask(SIG_SETMASK, &o.mask, nullptr) == 0;
+  if (ready) execve(o.path.c_str(), o.argv.data(), environ);
+  *error = errno != 0 ? errno : ENOEXEC;
+  _exit(127);
+}
+
+void MakeChild(StartOrder& o) {
+  volatile int error = 0;
+  pid_t pid = vfork();
+  if (pid == 0) BecomeProgram(o, &error);
+  o.pid = 0;
+  o.error = pid < 0 ? errno : error;
+  if (pid < 0 || o.error == 0) {
+    o.pid = pid < 0 ? 0 : pid;
+    return;
+  }
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {  // the child that failed is reaped here
+  }
+}
+
+void* Starter(void*) {
+  pthread_mutex_lock(&startLock);
+  for (;;) {
+    while (startQueue.empty()) pthread_cond_wait(&startAsked, &startLock);
+    StartOrder* o = startQueue.front();
+    startQueue.erase(startQueue.begin());
+    pthread_mutex_unlock(&startLock);
+    MakeChild(*o);
+    pthread_mutex_lock(&startLock);
+    o->made = true;
+    ++startsMade;
+    pthread_cond_signal(&startMade);
+    if (o->error != 0) pthread_kill(programThread, SIGCHLD);  // no end of its own comes
+  }
+}
+
+void SettleStarts();
+
+// A forked copy of the program has no starter: it makes its own when it starts a child.
+void BeforeFork() {
+  SettleStarts();
+  pthread_mutex_lock(&startLock);
+}
+void AfterFork() { pthread_mutex_unlock(&startLock); }
+void InForkedStarter() {
+  pthread_mutex_unlock(&startLock);
+  startQueue.clear();
+  startsAsked = startsMade = 0;
+  starterRuns = false;
+}
+
+// The starter runs with every signal blocked: they are this program's to take.
+bool RunStarter() {
+  if (starterRuns) return true;
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  pthread_t thread;
+  starterRuns = pthread_create(&thread, nullptr, Starter, nullptr) == 0;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (!starterRuns) return false;
+  pthread_detach(thread);
+  programThread = pthread_self();
+  static bool forkSeen = false;
+  if (!forkSeen) pthread_atfork(BeforeFork, AfterFork, InForkedStarter);
+  forkSeen = true;
+  return true;
+}
+
+// The order for a child of path with args, its limits and signals those of the moment.
+StartOrder* OrderStart(const std::string& path, const std::vector<std::string>& args,
+                       const ChildLimits& limits, ResultCode& code) {
+  code = 0;
+  if (!ownLimitsRead) {
+    if (getrlimit(RLIMIT_CORE, &ownCore) != 0 || getrlimit(RLIMIT_FSIZE, &ownFileSize) != 0) {
+      code = Code(errno, "");
+      return nullptr;
+    }
+    ownLimitsRead = true;
+  }
+  StartOrder* o = new StartOrder;
+  o->path = path;
+  o->args = args;
+  o->argv.push_back(const_cast<char*>(o->path.c_str()));
+  for (std::string& a : o->args) o->argv.push_back(const_cast<char*>(a.c_str()));
+  o->argv.push_back(nullptr);
+  o->core = ownCore;
+  o->core.rlim_cur = 0;
+  o->lowerCore = ownCore.rlim_cur != 0;
+  o->fileSize = ownFileSize;
+  rlim_t bound = static_cast<rlim_t>(limits.fileSize);
+  o->lowerFileSize = limits.fileSize > 0 && (ownFileSize.rlim_cur == RLIM_INFINITY || ownFileSize.rlim_cur > bound);
+  if (o->lowerFileSize) o->fileSize.rlim_cur = bound;
+  memcpy(o->handled, handledSignals, sizeof o->handled);
+  o->handledCount = handledCount;
+  o->ownSession = childLeadsSession;
+  o->mask = childMask;
+  o->pid = 0;
+  o->error = 0;
+  o->made = false;
+  return o;
+}
+
+void HandOver(StartOrder* o) {
+  pthread_mutex_lock(&startLock);
+  startQueue.push_back(o);
+  ++startsAsked;
+  pthread_cond_signal(&startAsked);
+  pthread_mutex_unlock(&startLock);
+  ++unsettled;
+}
+
+void ForgetWhatChildWasTold(Child& c);
+
+// What the starts made so far gave: each such child has its process, or has ended
+// with the start's code.
+void TakeMadeStarts() {
+  if (unsettled == 0) return;
+  pthread_mutex_lock(&startLock);
+  for (int i = 0; i < childCount; ++i) {
+    Child& c = children[i];
+    StartOrder* o = c.order;
+    if (!o || !o->made) continue;
+    c.order = nullptr;
+    --unsettled;
+    c.pid = o->pid;
+    if (o->error != 0) {
+      c.end = Code(o->error, o->path);
+      c.ended = true;
+      --running;
+      ForgetWhatChildWasTold(c);
+    }
+    delete o;
+  }
+  pthread_mutex_unlock(&startLock);
+}
+
+// Waits until every start handed over is made, and takes what they gave.
+void SettleStarts() {
+  if (unsettled == 0) return;
+  pthread_mutex_lock(&startLock);
+  while (startsMade < startsAsked) pthread_cond_wait(&startMade, &startLock);
+  pthread_mutex_unlock(&startLock);
+  TakeMadeStarts();
+}
+
 // ---- the wait for children, their time limits, and the stop ---------------------------
 // Ending a child: TERM to its process group (and CONT, should it be stopped), then,
 // after kGraceSeconds, KILL. Once the child itself has ended, whatever it left running
@@ -780,7 +978,7 @@ bool ReapIfEnded(Child& c) {
 // while the table has some (reaped elsewhere); then each is asked for itself. (One
 // reaped elsewhere while others run is so taken once they have ended.)
 bool ReapEnded(bool& each) {
-  bool reaped = false;
+  bool reaped = false, settled = false;
   each = false;
   for (;;) {
     siginfo_t info;
@@ -795,7 +993,12 @@ bool ReapEnded(bool& each) {
     if (info.si_pid == 0) break;  // none has ended
     Child* c = nullptr;
     for (int i = 0; i < childCount && !c; ++i)
-      if (!children[i].ended && children[i].pid == info.si_pid) c = &children[i];
+      if (!children[i].ended && !children[i].order && children[i].pid == info.si_pid) c = &children[i];
+    if (!c && unsettled > 0 && !settled) {  // a child whose start is still being made
+      SettleStarts();
+      settled = true;
+      continue;
+    }
     if (!c) {
       each = true;
       break;
@@ -806,6 +1009,13 @@ bool ReapEnded(bool& each) {
   return reaped;
 }
 
+// Whether a child whose start is still being made is past its time.
+bool StartPastItsTime(const struct timespec& now) {
+  for (int i = 0; unsettled > 0 && i < childCount; ++i)
+    if (children[i].order && children[i].timed && Reached(now, children[i].deadline)) return true;
+  return false;
+}
+
 // One look at the children: those that ended are reaped; on a stop every one still
 // running is ended, and so is each past its time. next is the nearest deadline
 // (timed false: none). True when one was reaped.
@@ -813,11 +1023,20 @@ bool LookAtChildren(struct timespec& next, bool& timed) {
   struct timespec now = Now();
   timed = false;
   ResultCode stop = stopSignal != 0 || endingAll ? kErrStopped : 0;
+  if (stop != 0 || StartPastItsTime(now)) SettleStarts();  // a child to end must have its process
+  TakeMadeStarts();
   bool each;
   bool reaped = ReapEnded(each);
   for (int i = 0; i < childCount; ++i) {
     Child& c = children[i];
     if (c.ended) continue;
+    if (c.order) {  // its start still being made: its deadline counts all the same
+      if (c.timed && (!timed || Reached(next, c.deadline))) {
+        next = c.deadline;
+        timed = true;
+      }
+      continue;
+    }
     if (each && ReapIfEnded(c)) {
       reaped = true;
       continue;
@@ -890,6 +1109,7 @@ Child& AddChild(pid_t pid, int tag, bool own, const ChildLimits& limits) {
   c.end = 0;
   if (c.timed) c.deadline = Later(Now(), limits.seconds);
   c.told.clear();
+  c.order = nullptr;
   ++running;
   return c;
 }
@@ -913,6 +1133,7 @@ int StartedChildren() {
 // the program's end): they are outside the terminal's process group, so nobody else
 // would end them.
 void EndChildren() {
+  SettleStarts();
   endingAll = true;
   while (running > 0) WaitRound();
   childCount = 0;
@@ -1021,6 +1242,7 @@ ResultCode RunProgram(const ShortString& program, const ArgumentList& arguments,
                       const ChildLimits& limits) {
   std::string path = Text(program);
   if (path.empty()) return kErrFileNotFound;
+  SettleStarts();  // nothing started beside while limits are lowered for this one
   pid_t child;
   ResultCode code = Spawn(path, Argv(arguments), limits, child, true);
   if (code != 0) return code;
@@ -1039,18 +1261,34 @@ ResultCode StartProgram(const ShortString& program, const ArgumentList& argument
   std::string path = Text(program);
   if (path.empty()) return kErrFileNotFound;
   if (StartedChildren() >= kChildCapacity) return kErrNoMemory;
-  pid_t child;
   std::vector<std::string> args = Argv(arguments);
-  ResultCode code = Spawn(path, args, limits, child, false);
-  if (code != 0) return code;
-  NoteWhatChildWasTold(AddChild(child, tag, false, limits), args);
+  WriteOutConsole();  // its output comes after the line begun
+  CatchChildEnds();
+  if (!spawnSignalsRead) ReadSpawnSignals();
+  ResultCode code;
+  StartOrder* order = OrderStart(path, args, limits, code);
+  if (!order) return code;
+  if (!RunStarter()) {  // no thread to spare: started here
+    delete order;
+    pid_t child;
+    code = Spawn(path, args, limits, child, false);
+    if (code != 0) return code;
+    NoteWhatChildWasTold(AddChild(child, tag, false, limits), args);
+    ForgetChildrensReach();
+    return 0;
+  }
+  Child& c = AddChild(0, tag, false, limits);
+  c.order = order;
+  NoteWhatChildWasTold(c, args);
   ForgetChildrensReach();  // whatever it writes must be seen afresh
+  HandOver(order);
   return 0;
 }
 
 ResultCode WaitForChild(int& tag) {
   WriteOutConsole();
   LetGoOfIdleLock();
+  TakeMadeStarts();  // a start that failed is an end to take
   for (;;) {
     bool alive = false;
     for (int i = 0; i < childCount; ++i) {

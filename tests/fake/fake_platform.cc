@@ -63,6 +63,7 @@ struct World {
   std::function<ResultCode(const std::string&, const std::string&)> onRun;
   std::function<ResultCode(const std::string&, const std::string&)> onStart;
   std::function<size_t(size_t)> pickChild;
+  bool startsFailLate = false;
   std::vector<fake::ProgramRun> children;  // started and not yet ended
   int peakChildren = 0;
   int year, month, day, hour, minute, second;
@@ -309,7 +310,8 @@ ResultCode StartProgram(const ShortString& program, const ArgumentList& argument
   } else {
     code = world.onRun ? 0 : WhyNoProgram(p);
   }
-  if (code != 0) return code;
+  if (code != 0 && !world.startsFailLate) return code;
+  run.lateFailure = code;
   world.children.push_back(run);
   world.peakChildren = std::max(world.peakChildren, static_cast<int>(world.children.size()));
   return 0;
@@ -322,11 +324,12 @@ ResultCode WaitForChild(int& tag) {
   fake::ProgramRun child = world.children[index];
   world.children.erase(world.children.begin() + static_cast<long>(index));
   ResultCode end = 0;
+  tag = child.tag;
+  if (child.lateFailure != 0) return child.lateFailure;
   if (world.onRun) {
     auto handler = world.onRun;
     end = handler(child.program, child.parameters);
   }
-  tag = child.tag;
   return end == kErrTimeLimit || end == kErrStopped ? end : 0;  // a body that was ended
 }
 
@@ -629,6 +632,7 @@ void Reset() {
   world.onRun = nullptr;
   world.onStart = nullptr;
   world.pickChild = nullptr;
+  world.startsFailLate = false;
   world.children.clear();
   world.peakChildren = 0;
   SetClock(2024, 3, 7, 9, 5, 3);
@@ -764,6 +768,8 @@ void OnRun(std::function<ResultCode(const std::string&, const std::string&)> han
 void OnStart(std::function<ResultCode(const std::string&, const std::string&)> handler) {
   world.onStart = std::move(handler);
 }
+
+void StartsFailLate(bool late) { world.startsFailLate = late; }
 
 void PickEndingChild(std::function<size_t(size_t)> pick) { world.pickChild = std::move(pick); }
 

@@ -62,6 +62,7 @@ struct ProgramRun {
   int tag = -1;                 // StartProgram's tag; -1 for RunProgram
   std::vector<std::string> arguments;
   ChildLimits limits = kNoLimits;  // what it was allowed
+  ResultCode lateFailure = 0;   // StartsFailLate: the start's failure, given as its end
 };
 std::vector<ProgramRun> Runs();
 // Called for each RunProgram after it is recorded (with the parameters as
@@ -80,6 +81,10 @@ void OnStart(std::function<ResultCode(const std::string& program, const std::str
 // running children and returns the index of one, in start order (default 0, the
 // oldest).
 void PickEndingChild(std::function<size_t(size_t running)> pick);
+// With late set, StartProgram takes a start that fails (but for a full table) and
+// WaitForChild gives the failure as that child's end, its body never run: a layer
+// that starts programs beside the caller's work and learns only later.
+void StartsFailLate(bool late);
 int RunningChildren();
 int PeakChildren();             // the most children that ran at once since Reset
 

@@ -373,6 +373,7 @@ TEST_F(Posix, StartedProgramsRunSideBySideAndEndInAnyOrder) {
   EXPECT_EQ(kErrNoChildren, WaitForChild(tag));
 }
 
+// StartProgram takes a start and makes it beside the run: a failed one is told by its end.
 TEST_F(Posix, StartedProgramsFailToStartAsRunOnesDo) {
   mkdir((dir + "sub").c_str(), 0755);
   Put(dir + "plain.txt", "not a program", 0644);
@@ -382,7 +383,8 @@ TEST_F(Posix, StartedProgramsFailToStartAsRunOnesDo) {
     std::string program = *p ? dir + p : std::string();
     ResultCode run = RunProgram(S(program), Args({"x"}), kNoLimits);
     EXPECT_NE(0, run) << p;
-    EXPECT_EQ(run, StartProgram(S(program), Args({"x"}), 1, kNoLimits)) << p;
+    ArgumentList x = Args({"x"});
+    EXPECT_EQ(run, contract::StartAnswer(S(program), x, 1)) << p;
   }
   int tag;
   EXPECT_EQ(kErrNoChildren, WaitForChild(tag));  // none of them is waited for
@@ -528,6 +530,39 @@ TEST_F(Posix, AFileSizeBoundCutsWhatTheChildWrites) {
     }
   Put(dir + "mine", std::string(200000, 'x'));  // this program writes beyond any child's bound
   EXPECT_EQ(200000u, Get(dir + "mine").size());
+}
+
+// Children start beside the program's own work: while their starts are made, the
+// program's own limits stay as they are (its lists outgrow any child's bound), and a
+// start that fails ends its child at once, while the others still run.
+TEST_F(Posix, StartsBesideTheRunKeepItsLimitsAndTellFailuresAtOnce) {
+  Put(dir + "sleep.sh", "#!/bin/sh\nexec sleep \"$1\"\n", 0755);
+  struct rlimit before, now;
+  getrlimit(RLIMIT_FSIZE, &before);
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(0, StartProgram(S(dir + "sleep.sh"), Args({"0"}), i, ChildLimits{0, 1000}));
+    for (int look = 0; look < 50; ++look) {
+      getrlimit(RLIMIT_FSIZE, &now);
+      ASSERT_EQ(before.rlim_cur, now.rlim_cur) << "start " << i;
+    }
+  }
+  int tag;
+  while (WaitForChild(tag) != kErrNoChildren) {
+  }
+  ASSERT_EQ(0, StartProgram(S(dir + "sleep.sh"), Args({"3"}), 1, kNoLimits));
+  ResultCode start = StartProgram(S(dir + "none"), Args({"x"}), 2, kNoLimits);
+  if (start == 0) {
+    ResultCode end = -1;
+    double took = SecondsOf([&] { end = WaitForChild(tag); });
+    EXPECT_EQ(2, tag);
+    EXPECT_EQ(kErrFileNotFound, end);
+    EXPECT_LT(took, 2.0);  // not once the other has ended
+  } else {
+    EXPECT_EQ(kErrFileNotFound, start);
+  }
+  EXPECT_EQ(0, WaitForChild(tag));
+  EXPECT_EQ(1, tag);
+  EXPECT_EQ(kErrNoChildren, WaitForChild(tag));
 }
 
 // A child that runs past its time is ended with what it started: TERM to its process
