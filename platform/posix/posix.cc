@@ -799,12 +799,18 @@ void* Starter(void*) {
 void SettleStarts();
 
 // A forked copy of the program has no starter: it makes its own when it starts a child.
+// (Where vfork is a fork, as under a thread checker, the starter's own forks pass.)
+bool InProgramThread() { return pthread_equal(pthread_self(), programThread) != 0; }
 void BeforeFork() {
+  if (!InProgramThread()) return;
   SettleStarts();
   pthread_mutex_lock(&startLock);
 }
-void AfterFork() { pthread_mutex_unlock(&startLock); }
+void AfterFork() {
+  if (InProgramThread()) pthread_mutex_unlock(&startLock);
+}
 void InForkedStarter() {
+  if (!InProgramThread()) return;
   pthread_mutex_unlock(&startLock);
   startQueue.clear();
   startsAsked = startsMade = 0;
