@@ -349,7 +349,8 @@ bool StartJobProgram(const ArchiverEntry& entry, JobQueue& queue, Job& job, bool
 
 void TellLateStartFailure(Job& job) {
   if (job.childEnd == 0 || WasEnded(job.childEnd)) return;
-  ReportFailure(job.pass->run->log, static_cast<FailureReport>(job.report), StartFailure(*job.program, job.childEnd));
+  FailureReport how = static_cast<FailureReport>(job.report);
+  ReportFailure(job.pass->run->log, how, StartFailure(*job.program, job.childEnd));
   job.childEnd = 0;
 }
 

@@ -93,8 +93,9 @@ ResultCode StartProgram(const ShortString& program, const ArgumentList& argument
 // Waits until one child of StartProgram has ended, with its tag: 0 when it ended by
 // itself, kErrTimeLimit or kErrStopped when it was ended as RunProgram tells; any
 // other code when a start that was taken did not succeed after all (the reason, as
-// StartProgram would have given it); kErrNoChildren when none is left to wait for. Children end in any order; each
-// keeps its own deadline, also while RunProgram waits for another program.
+// StartProgram would have given it); kErrNoChildren when none is left to wait for.
+// Children end in any order; each keeps its own deadline, also while RunProgram
+// waits for another program.
 ResultCode WaitForChild(int& tag);
 
 ResultCode EraseFile(const ShortString& name);  // 0 or the platform's code

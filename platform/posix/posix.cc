@@ -857,7 +857,8 @@ StartOrder* OrderStart(const std::string& path, const std::vector<std::string>& 
   o->lowerCore = ownCore.rlim_cur != 0;
   o->fileSize = ownFileSize;
   rlim_t bound = static_cast<rlim_t>(limits.fileSize);
-  o->lowerFileSize = limits.fileSize > 0 && (ownFileSize.rlim_cur == RLIM_INFINITY || ownFileSize.rlim_cur > bound);
+  o->lowerFileSize =
+      limits.fileSize > 0 && (ownFileSize.rlim_cur == RLIM_INFINITY || ownFileSize.rlim_cur > bound);
   if (o->lowerFileSize) o->fileSize.rlim_cur = bound;
   memcpy(o->handled, handledSignals, sizeof o->handled);
   o->handledCount = handledCount;
