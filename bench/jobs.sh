@@ -80,6 +80,9 @@ lines='TMPDIR tmp/\r\nSKIPFILE files.bbs\r\n'
 lines+='DEARCHIVER /usr/bin/unzip zip "-o -qq -C -j @File @FDiz -d @tmpDir"\r\n'
 lines+='ARCHIVER /usr/bin/zip zip "-q -j @File @FDiz"\r\n'
 
+# Each timed run starts with the data of the runs before it written out (sync): a
+# BBS2DIZ pass leaves 10,000 rewritten archives, and their writeback would otherwise
+# fall into whichever pass comes next.
 # run JOBS DIRECTORY [-BBS2DIZ]: one pass on a fresh copy; prints "seconds peakKB",
 # the peak being kelmoor's own (its resident memory counted page by page, read every
 # 50 ms while it runs; VmHWM is summed from per-CPU counters and may be off by
@@ -88,6 +91,7 @@ run() {
   local jobs=$1 dir=$2; shift 2
   rm -rf "$work/run"; mkdir -p "$work/run/tmp"; cp -a "$work/$dir" "$work/run/area"
   printf "JOBS $jobs\r\n$lines" > "$work/run/kelmoor.cfg"
+  sync
   local start end pid hwm=0 h
   start=$(date +%s.%N)
   (cd "$work/run" && exec "$kelmoor" area/ "$@" > /dev/null 2>&1) &
@@ -108,6 +112,7 @@ run() {
 floor() {
   local jobs=$1 mode=$2 dir=$3; shift 3
   rm -rf "$work/run"; mkdir -p "$work/run/tmp"; cp -a "$work/$dir" "$work/run/area"
+  sync
   local start end
   start=$(date +%s.%N)
   (cd "$work/run" && "$floor" "$mode" area/ tmp/ /usr/bin/unzip "$@" "$jobs" > /dev/null 2>&1)
@@ -119,6 +124,7 @@ floor() {
 section_copy() {
   rm -rf "$work/run"; mkdir -p "$work/run/tmp"; cp -al "$work/section" "$work/run/area"
   for f in "$work/run/area"/*/files.bbs; do cp --remove-destination "$work/section/${f#$work/run/area/}" "$f"; done
+  sync
 }
 
 # srun JOBS: kelmoor in section mode over the section; prints "seconds own-cpu
@@ -153,22 +159,32 @@ printf '%-4s | %6s %8s %6s %8s %7s %6s %7s | %6s %8s %6s %8s %7s %6s %7s\n' JOBS
   s speed-up floor speed-up "x floor" goal "peak KB" s speed-up floor speed-up "x floor" goal "peak KB"
 for jobs in $values; do
   dk_all="" df_all="" dr_all="" bk_all="" bf_all="" br_all="" dpeak=0 bpeak=0
+  # The first pass after one of the other direction runs slower here, whichever
+  # program runs it (by a fifth at JOBS 8): each direction's pairs come together,
+  # behind one pass of that direction that is not timed.
+  floor "$jobs" diz2bbs new > /dev/null
   for pair in $(seq "$reps"); do
     if [ $((pair % 2)) = 1 ]; then
       read -r ds dk <<< "$(run "$jobs" new)"; entries=$(grep -c '^P' "$work/run/area/files.bbs" || true)
       dfs=$(floor "$jobs" diz2bbs new)
-      read -r bs bk <<< "$(run "$jobs" old -BBS2DIZ)"
-      bfs=$(floor "$jobs" describe old /usr/bin/zip)
     else
       dfs=$(floor "$jobs" diz2bbs new)
       read -r ds dk <<< "$(run "$jobs" new)"; entries=$(grep -c '^P' "$work/run/area/files.bbs" || true)
-      bfs=$(floor "$jobs" describe old /usr/bin/zip)
-      read -r bs bk <<< "$(run "$jobs" old -BBS2DIZ)"
     fi
     [ "$entries" = "$n" ] || echo "   note: JOBS $jobs listed $entries entries for $n archives"
     dk_all+=" $ds" df_all+=" $dfs" dr_all+=" $(ratio "$ds" "$dfs")"
-    bk_all+=" $bs" bf_all+=" $bfs" br_all+=" $(ratio "$bs" "$bfs")"
     [ "$dk" -gt "$dpeak" ] && dpeak=$dk
+  done
+  floor "$jobs" describe old /usr/bin/zip > /dev/null
+  for pair in $(seq "$reps"); do
+    if [ $((pair % 2)) = 1 ]; then
+      read -r bs bk <<< "$(run "$jobs" old -BBS2DIZ)"
+      bfs=$(floor "$jobs" describe old /usr/bin/zip)
+    else
+      bfs=$(floor "$jobs" describe old /usr/bin/zip)
+      read -r bs bk <<< "$(run "$jobs" old -BBS2DIZ)"
+    fi
+    bk_all+=" $bs" bf_all+=" $bfs" br_all+=" $(ratio "$bs" "$bfs")"
     [ "$bk" -gt "$bpeak" ] && bpeak=$bk
   done
   ds=$(median <<< "$dk_all") dfs=$(median <<< "$df_all") bs=$(median <<< "$bk_all") bfs=$(median <<< "$bf_all")
