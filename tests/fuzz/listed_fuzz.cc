@@ -24,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   names.push_back(name);
   if (names.size() > 64) names.resize(64);
+  // A name the program holds is 255 characters at most (a walk's or a path's last
+  // part): the rule is asked of what the matcher is given.
+  for (std::string& n : names)
+    if (n.size() > kShortCapacity) n.resize(kShortCapacity);
 
   FreshRun(run);
   fake::PutFile("falles.bbs", fields[0]);
