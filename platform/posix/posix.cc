@@ -882,9 +882,10 @@ void HandOver(StartOrder* o) {
 void ForgetWhatChildWasTold(Child& c);
 
 // What the starts made so far gave: each such child has its process, or has ended
-// with the start's code.
-void TakeMadeStarts() {
-  if (unsettled == 0) return;
+// with the start's code (then true).
+bool TakeMadeStarts() {
+  bool failed = false;
+  if (unsettled == 0) return false;
   pthread_mutex_lock(&startLock);
   for (int i = 0; i < childCount; ++i) {
     Child& c = children[i];
@@ -895,13 +896,14 @@ void TakeMadeStarts() {
     c.pid = o->pid;
     if (o->error != 0) {
       c.end = Code(o->error, o->path);
-      c.ended = true;
+      c.ended = failed = true;
       --running;
       ForgetWhatChildWasTold(c);
     }
     delete o;
   }
   pthread_mutex_unlock(&startLock);
+  return failed;
 }
 
 // Waits until every start handed over is made, and takes what they gave.
@@ -1031,9 +1033,9 @@ bool LookAtChildren(struct timespec& next, bool& timed) {
   timed = false;
   ResultCode stop = stopSignal != 0 || endingAll ? kErrStopped : 0;
   if (stop != 0 || StartPastItsTime(now)) SettleStarts();  // a child to end must have its process
-  TakeMadeStarts();
+  bool failed = TakeMadeStarts();
   bool each;
-  bool reaped = ReapEnded(each);
+  bool reaped = ReapEnded(each) || failed;
   for (int i = 0; i < childCount; ++i) {
     Child& c = children[i];
     if (c.ended) continue;
