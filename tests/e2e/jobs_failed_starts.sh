@@ -1,5 +1,5 @@
-# JOBS with programs that cannot be started, beside real zip and unzip: for each
-# format a dearchiver and an archiver that are not there, and one that is no program
+# JOBS with programs that cannot be started, beside real zip and unzip: zip lines
+# name a dearchiver and an archiver that are not there, and one that is no program
 # (a file of no known format, a directory). Where the program learns of such a start
 # only once it was tried beside the run, JOBS 8 still gives every list, archive
 # member, log and console line and the exit status that JOBS 1 gives, in both
