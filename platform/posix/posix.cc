@@ -665,10 +665,13 @@ void CatchChildEnds() {
 struct rlimit ownCore, ownFileSize;
 bool ownLimitsRead = false, coreLowered = false, sizeLowered = false;
 
-// Lowers the soft limit of resource to to, unless it is as low already; lowered tells.
+// Whether a child's soft limit must come down from own to to: unless it is as low already.
+bool MustLower(const struct rlimit& own, rlim_t to) { return own.rlim_cur == RLIM_INFINITY || own.rlim_cur > to; }
+
+// Lowers the soft limit of resource to to where it must; lowered tells.
 bool Lower(int resource, const struct rlimit& own, rlim_t to, bool& lowered) {
   lowered = false;
-  if (own.rlim_cur != RLIM_INFINITY && own.rlim_cur <= to) return true;
+  if (!MustLower(own, to)) return true;
   struct rlimit lower = own;
   lower.rlim_cur = to;
   lowered = setrlimit(resource, &lower) == 0;
@@ -681,11 +684,15 @@ void RestoreLimits() {
   coreLowered = sizeLowered = false;
 }
 
+// The program's own limits, read once; false (errno tells) when they cannot be.
+bool ReadOwnLimits() {
+  if (!ownLimitsRead)
+    ownLimitsRead = getrlimit(RLIMIT_CORE, &ownCore) == 0 && getrlimit(RLIMIT_FSIZE, &ownFileSize) == 0;
+  return ownLimitsRead;
+}
+
 ResultCode LowerLimits(const ChildLimits& limits) {
-  if (!ownLimitsRead) {
-    if (getrlimit(RLIMIT_CORE, &ownCore) != 0 || getrlimit(RLIMIT_FSIZE, &ownFileSize) != 0) return Code(errno, "");
-    ownLimitsRead = true;
-  }
+  if (!ReadOwnLimits()) return Code(errno, "");
   bool fits = Lower(RLIMIT_CORE, ownCore, 0, coreLowered) &&
               (limits.fileSize <= 0 ||
                Lower(RLIMIT_FSIZE, ownFileSize, static_cast<rlim_t>(limits.fileSize), sizeLowered));
@@ -695,15 +702,21 @@ ResultCode LowerLimits(const ChildLimits& limits) {
   return code;  // not started unbounded
 }
 
+// A child's argv: path and args as they are, then null (pointers into both).
+std::vector<char*> ArgvOf(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
 // Starts path with args through posix_spawn, which reports a failed exec as its
 // own result; 0 with the child's id, else the program's code for why not.
 // own: RunProgram's child, which may write anywhere; a started one is told where.
 ResultCode Spawn(const std::string& path, const std::vector<std::string>& args, const ChildLimits& limits,
                  pid_t& child, bool own) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(path.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ArgvOf(path, args);
   if (own) ForgetNames();  // whatever the child writes must be seen afresh (StartProgram: ForgetChildrensReach)
   WriteOutConsole();  // its output comes after the line begun
   LetGoOfIdleLock();  // the child may run long
@@ -839,26 +852,20 @@ bool RunStarter() {
 StartOrder* OrderStart(const std::string& path, const std::vector<std::string>& args,
                        const ChildLimits& limits, ResultCode& code) {
   code = 0;
-  if (!ownLimitsRead) {
-    if (getrlimit(RLIMIT_CORE, &ownCore) != 0 || getrlimit(RLIMIT_FSIZE, &ownFileSize) != 0) {
-      code = Code(errno, "");
-      return nullptr;
-    }
-    ownLimitsRead = true;
+  if (!ReadOwnLimits()) {
+    code = Code(errno, "");
+    return nullptr;
   }
   StartOrder* o = new StartOrder;
   o->path = path;
   o->args = args;
-  o->argv.push_back(const_cast<char*>(o->path.c_str()));
-  for (std::string& a : o->args) o->argv.push_back(const_cast<char*>(a.c_str()));
-  o->argv.push_back(nullptr);
+  o->argv = ArgvOf(o->path, o->args);
   o->core = ownCore;
   o->core.rlim_cur = 0;
-  o->lowerCore = ownCore.rlim_cur != 0;
+  o->lowerCore = MustLower(ownCore, 0);
   o->fileSize = ownFileSize;
   rlim_t bound = static_cast<rlim_t>(limits.fileSize);
-  o->lowerFileSize =
-      limits.fileSize > 0 && (ownFileSize.rlim_cur == RLIM_INFINITY || ownFileSize.rlim_cur > bound);
+  o->lowerFileSize = limits.fileSize > 0 && MustLower(ownFileSize, bound);
   if (o->lowerFileSize) o->fileSize.rlim_cur = bound;
   memcpy(o->handled, handledSignals, sizeof o->handled);
   o->handledCount = handledCount;
@@ -1274,23 +1281,17 @@ ResultCode StartProgram(const ShortString& program, const ArgumentList& argument
   WriteOutConsole();  // its output comes after the line begun
   CatchChildEnds();
   if (!spawnSignalsRead) ReadSpawnSignals();
-  ResultCode code;
-  StartOrder* order = OrderStart(path, args, limits, code);
-  if (!order) return code;
-  if (!RunStarter()) {  // no thread to spare: started here
-    delete order;
-    pid_t child;
-    code = Spawn(path, args, limits, child, false);
-    if (code != 0) return code;
-    NoteWhatChildWasTold(AddChild(child, tag, false, limits), args);
-    ForgetChildrensReach();
-    return 0;
-  }
-  Child& c = AddChild(0, tag, false, limits);
+  ResultCode code = 0;
+  pid_t child = 0;
+  StartOrder* order = nullptr;
+  if (RunStarter()) order = OrderStart(path, args, limits, code);
+  else code = Spawn(path, args, limits, child, false);  // no thread to spare: started here
+  if (code != 0) return code;
+  Child& c = AddChild(child, tag, false, limits);
   c.order = order;
   NoteWhatChildWasTold(c, args);
   ForgetChildrensReach();  // whatever it writes must be seen afresh
-  HandOver(order);
+  if (order) HandOver(order);
   return 0;
 }
 
